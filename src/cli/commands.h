@@ -1,0 +1,13 @@
+// The subcommands of the command-line front end. Each takes the arguments
+// behind its name and returns the process exit code.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace ryx::cli {
+
+using Args = std::vector<std::string>;
+
+int infoCommand(const Args& args);
+
+}  // namespace ryx::cli

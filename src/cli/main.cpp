@@ -1,0 +1,33 @@
+// ryx: prints what the disassembler shows, for scripts and tests.
+#include <cstdio>
+#include <cstring>
+
+#include "cli/commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(const ryx::cli::Args&);
+  const char* usage;
+};
+
+const Command kCommands[] = {
+    {"info", ryx::cli::infoCommand, "ryx info FILE              the parsed image model"},
+};
+
+int usage() {
+  std::fprintf(stderr, "usage:\n");
+  for (const Command& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  for (const Command& c : kCommands)
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(ryx::cli::Args(argv + 2, argv + argc));
+  std::fprintf(stderr, "ryx: unknown command '%s'\n", argv[1]);
+  return usage();
+}

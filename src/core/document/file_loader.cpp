@@ -1,0 +1,78 @@
+#include "core/document/file_loader.h"
+
+#include <cstdio>
+
+#include "core/ui/prompt.h"
+
+namespace ryx {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool fileSize(std::FILE* f, uint64_t& size) {
+#ifdef _WIN32
+  if (_fseeki64(f, 0, SEEK_END) != 0) return false;
+  long long end = _ftelli64(f);
+#else
+  if (fseeko(f, 0, SEEK_END) != 0) return false;
+  long long end = ftello(f);
+#endif
+  if (end < 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
+  size = uint64_t(end);
+  return true;
+}
+
+}  // namespace
+
+TLoadedFile readFileIntoBlock(const std::string& path) {
+  TLoadedFile out;
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  if (!f) {
+    out.error = LoadError::Open;
+    return out;
+  }
+  uint64_t size = 0;
+  if (!fileSize(f.get(), size)) {
+    out.error = LoadError::Size;
+    return out;
+  }
+  std::unique_ptr<TFileBlock> block = TFileBlock::allocate(size);
+  if (!block) {
+    out.error = LoadError::Allocate;
+    return out;
+  }
+  TBlockLock lock(block.get());
+  if (!lock.bytes()) {
+    out.error = LoadError::Lock;
+    return out;
+  }
+  if (size > 0 && std::fread(lock.bytes(), 1, size_t(size), f.get()) != size) {
+    out.error = LoadError::Read;
+    return out;
+  }
+  out.size = uint32_t(size);
+  out.block = std::move(block);
+  return out;
+}
+
+TLoadErrorText loadErrorText(LoadError error, const std::string& path) {
+  switch (error) {
+    case LoadError::None: break;
+    case LoadError::Open: return {path, "文件错误: 不能打开文件:"};
+    case LoadError::Size: return {"不能得到文件大小!", "文件错误"};
+    case LoadError::Allocate: return {"不能定位内存!", "内存错误"};
+    case LoadError::Lock: return {"不能锁定内存!", "内存错误"};
+    case LoadError::Read: return {"不能载入文件进入内存!", "文件错误"};
+  }
+  return {};
+}
+
+void reportLoadError(LoadError error, const std::string& path, void* owner) {
+  if (error == LoadError::None) return;
+  TLoadErrorText t = loadErrorText(error, path);
+  showMessage(t.text, t.caption, MsgIcon::Exclamation, MsgButtons::Ok, owner);
+}
+
+}  // namespace ryx

@@ -1,0 +1,263 @@
+#include "core/image/image_info.h"
+
+#include <algorithm>
+
+#include "core/ui/prompt.h"
+
+namespace ryx {
+namespace {
+
+// Offsets of the PE header fields, relative to the "PE" signature.
+constexpr uint32_t kNumberOfSections = 6;
+constexpr uint32_t kAddressOfEntryPoint = 0x28;
+constexpr uint32_t kImageBase = 0x34;
+constexpr uint32_t kNumberOfRvaAndSizes = 0x74;
+constexpr uint32_t kDataDirectories = 0x78;
+constexpr uint32_t kSectionHeaderSize = 40;
+
+enum DataDirectory : uint32_t { kExportDir = 0, kImportDir = 1, kResourceDir = 2, kRelocDir = 5, kTlsDir = 9 };
+
+// DOS header fields.
+constexpr uint32_t kECparhdr = 8;
+constexpr uint32_t kEIp = 0x14;
+constexpr uint32_t kECs = 0x16;
+constexpr uint32_t kELfanew = 0x3C;
+
+uint32_t clampTo32(uint64_t v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(v); }
+
+struct PeHeader {
+  const ByteReader& file;
+  uint32_t pe;
+  uint32_t directoryCount;
+
+  // The directory's RVA and size, when the header has and holds that entry.
+  bool directory(uint32_t index, uint32_t& rva, uint32_t& size) const {
+    if (index >= directoryCount) return false;
+    uint64_t at = uint64_t(pe) + kDataDirectories + 8ull * index;
+    return file.u32(at, rva) && file.u32(at + 4, size);
+  }
+};
+
+}  // namespace
+
+void TImageInfo::reset(const std::string& name) {
+  isMZ = isPE = dosHeaderSize = peOffset = imageBase = 0;
+  dosCS = 0;
+  dosEntryOffset = entryOffset = entryAddress = kNone;
+  sections.clear();
+  sectionCount = 0;
+  tlsCallbackOffsets.clear();
+  tlsCallbackSlots.clear();
+  tlsCallbackCount = 0;
+  minRawPointer = minVirtualAddress = kNone;
+  imageEnd = 0;
+  hasImports = hasExports = hasResourceMenus = hasResourceStrings = 0;
+  importDirOffset = importSectionEnd = 0;
+  fileName = name;
+  relocations.reset();
+}
+
+void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name) {
+  hImage = block;
+  fileSize = size;
+  reset(name);
+  TBlockLock lockGuard(block);
+  if (!lockGuard.bytes()) return;
+  ByteReader file(lockGuard.bytes(), fileSize);
+  if (fileSize < 64 || !file.bytesEqual(0, "MZ", 2)) return;
+  parseDos(file);
+  uint32_t pe = file.u32or0(kELfanew);
+  if (pe != 0 && uint64_t(pe) + 0x8C < fileSize && file.bytesEqual(pe, "PE", 2)) parsePe(file, pe);
+}
+
+void TImageInfo::parseDos(const ByteReader& file) {
+  dosHeaderSize = uint32_t(file.u16or0(kECparhdr)) * 16;
+  dosCS = file.u16or0(kECs);
+  uint64_t entry = uint64_t(dosHeaderSize) + uint64_t(dosCS) * 16 + file.u16or0(kEIp);
+  if (dosHeaderSize < fileSize && entry < fileSize) {
+    isMZ = 1;
+    dosEntryOffset = entryOffset = uint32_t(entry);
+    entryAddress = uint32_t(entry) - dosHeaderSize;
+    imageBase = 0u - dosHeaderSize;
+  }
+}
+
+void TImageInfo::readSections(const ByteReader& file, uint64_t table, uint32_t count) {
+  sections.clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t at = table + uint64_t(i) * kSectionHeaderSize;
+    if (!file.has(at, kSectionHeaderSize)) break;
+    TSection s;
+    std::memcpy(s.name, file.data() + at, 8);
+    file.u32(at + 8, s.virtualSize);
+    file.u32(at + 12, s.virtualAddress);
+    file.u32(at + 16, s.rawSize);
+    file.u32(at + 20, s.rawPointer);
+    file.u32(at + 36, s.characteristics);
+    minRawPointer = std::min(minRawPointer, s.rawPointer);
+    minVirtualAddress = std::min(minVirtualAddress, s.virtualAddress);
+    imageEnd = std::max(imageEnd, s.virtualAddress + s.virtualSize);
+    sections.push_back(s);
+  }
+  sectionCount = uint8_t(sections.size());
+}
+
+void TImageInfo::parsePe(const ByteReader& file, uint32_t pe) {
+  PeHeader header{file, pe, file.u32or0(uint64_t(pe) + kNumberOfRvaAndSizes)};
+  readSections(file, uint64_t(pe) + kDataDirectories + 8ull * header.directoryCount,
+               file.u16or0(uint64_t(pe) + kNumberOfSections) & 0xFF);
+  isPE = 1;
+  peOffset = pe;
+  imageBase = file.u32or0(uint64_t(pe) + kImageBase);
+
+  uint32_t entryRva = file.u32or0(uint64_t(pe) + kAddressOfEntryPoint);
+  uint32_t off = rvaToOffset(entryRva, true);
+  if (off < fileSize) {
+    entryOffset = off;
+    entryAddress = entryRva + imageBase;
+  }
+
+  uint32_t rva = 0, size = 0;
+  if (header.directory(kExportDir, rva, size)) {
+    off = rvaToOffset(rva, false);
+    if (off != kNone && uint64_t(off) + 40 <= fileSize) hasExports = 1;
+  }
+  if (header.directory(kImportDir, rva, size)) {
+    off = rvaToOffset(rva, false);
+    if (off != kNone && uint64_t(off) + 20 <= fileSize) {
+      hasImports = 1;
+      importDirOffset = off;
+      // The holding section always exists: rvaToOffset only answers offsets inside one.
+      const TSection* s = sectionByOffset(off);
+      importSectionEnd = s ? clampTo32(uint64_t(s->rawPointer) + s->rawSize) : fileSize;
+    }
+  }
+  if (header.directory(kResourceDir, rva, size)) {
+    off = rvaToOffset(rva, false);
+    if (off != kNone && uint64_t(off) + 0x15 < fileSize) readResourceRoot(file, off);
+  }
+  if (header.directory(kRelocDir, rva, size)) {
+    off = rvaToOffset(rva, false);
+    if (off != kNone && uint64_t(off) + size <= fileSize)
+      relocations = std::make_unique<TRelocationTable>(off, size);
+  }
+  if (header.directory(kTlsDir, rva, size)) {
+    off = rvaToOffset(rva, false);
+    if (off != kNone && uint64_t(off) + 16 < fileSize) readTlsCallbacks(file, off);
+  }
+}
+
+void TImageInfo::readResourceRoot(const ByteReader& file, uint32_t off) {
+  uint32_t entries = uint32_t(file.u16or0(uint64_t(off) + 12)) + file.u16or0(uint64_t(off) + 14);
+  for (uint32_t i = 0; i < entries; ++i) {
+    uint64_t entry = uint64_t(off) + 16 + 8ull * i;
+    if (entry + 7 >= fileSize) break;
+    uint32_t id = file.u32or0(entry);
+    uint64_t data = uint64_t(file.u32or0(entry + 4) & 0x7FFFFFFF) + off + 0x19;
+    if (data >= fileSize) continue;
+    if (id == 4) hasResourceMenus = 1;
+    if (id == 6) hasResourceStrings = 1;
+  }
+}
+
+void TImageInfo::readTlsCallbacks(const ByteReader& file, uint32_t off) {
+  uint32_t arr = rvaToOffset(file.u32or0(uint64_t(off) + 0x0C) - imageBase, true);
+  if (arr == kNone || uint64_t(arr) + 4 >= fileSize) return;
+  uint32_t count = 0;
+  while (uint64_t(arr) + 4ull * count + 4 < fileSize && file.u32or0(uint64_t(arr) + 4ull * count) != 0)
+    ++count;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t callback = file.u32or0(uint64_t(arr) + 4ull * i);
+    tlsCallbackOffsets.push_back(rvaToOffset(callback - imageBase, true));
+    tlsCallbackSlots.push_back(arr + 4 * i + 4);
+  }
+  tlsCallbackCount = count;
+}
+
+const TSection* TImageInfo::getSection(uint32_t index) const {
+  if (index >= sections.size()) {
+    showMessage("已坏区段号!", "TImageInfo::getSection()", MsgIcon::Exclamation);
+    return nullptr;
+  }
+  return &sections[index];
+}
+
+const TSection* TImageInfo::sectionByRva(uint32_t rva) const {
+  for (const TSection& s : sections)
+    if (s.virtualAddress <= rva && rva < uint64_t(s.virtualAddress) + s.virtualSize) return &s;
+  return nullptr;
+}
+
+const TSection* TImageInfo::sectionByOffset(uint32_t offset) const {
+  for (const TSection& s : sections)
+    if (s.rawPointer <= offset && offset < uint64_t(s.rawPointer) + s.rawSize) return &s;
+  return nullptr;
+}
+
+uint32_t TImageInfo::rvaToOffset(uint32_t rva, bool allowHeader) const {
+  if (const TSection* s = sectionByRva(rva)) {
+    if (s->rawSize == 0) return kNone;
+    uint64_t off = uint64_t(rva - s->virtualAddress) + s->rawPointer;
+    if (off < fileSize && s->rawPointer <= off && off < uint64_t(s->rawPointer) + s->rawSize)
+      return uint32_t(off);
+    return kNone;
+  }
+  if (allowHeader && rva < minVirtualAddress && rva < minRawPointer && rva < fileSize) return rva;
+  return kNone;
+}
+
+uint32_t TImageInfo::offsetToRva(uint32_t offset) const {
+  if (const TSection* s = sectionByOffset(offset)) return offset - s->rawPointer + s->virtualAddress;
+  if (offset < minRawPointer && offset < minVirtualAddress && offset < fileSize) return offset;
+  return kNone;
+}
+
+uint32_t TImageInfo::offsetToAddress(uint32_t offset) const {
+  uint32_t rva = offsetToRva(offset);
+  return rva == kNone ? kNone : rva + imageBase;
+}
+
+int32_t TImageInfo::tlsCallbackIndex(uint32_t offset) const {
+  for (uint32_t i = 0; i < tlsCallbackCount; ++i)
+    if (tlsCallbackOffsets[i] == offset) return int32_t(i);
+  return -1;
+}
+
+uint32_t peOffsetToAddress(uint32_t offset, const uint8_t* image, uint32_t size, uint32_t* outVa,
+                           uint32_t* outRaw) {
+  if (outVa) *outVa = 0;
+  if (size < 512) return 0;
+  ByteReader file(image, size);
+  uint32_t pe = file.u32or0(kELfanew);
+  if (uint64_t(pe) + 119 >= size) return 0;
+  uint32_t count = file.u16or0(uint64_t(pe) + kNumberOfSections);
+  uint32_t imageBase = file.u32or0(uint64_t(pe) + kImageBase);
+  uint64_t table = uint64_t(pe) + kDataDirectories + 8ull * file.u32or0(uint64_t(pe) + kNumberOfRvaAndSizes);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t header = table + uint64_t(i) * kSectionHeaderSize;
+    if (header + 23 >= size) return 0;
+    uint32_t va = file.u32or0(header + 12);
+    uint32_t rawSize = file.u32or0(header + 16);
+    uint32_t raw = file.u32or0(header + 20);
+    if (raw <= offset && offset < uint64_t(raw) + rawSize) {
+      if (outVa) *outVa = va;
+      if (outRaw) *outRaw = raw;
+      return va + offset - raw + imageBase;
+    }
+  }
+  if (outRaw) *outRaw = 0;
+  return imageBase + offset;
+}
+
+uint32_t displayAddress(uint32_t offset, const uint8_t* image, uint32_t size, bool isVirtual) {
+  if (!isVirtual) return offset;
+  ByteReader file(image, size);
+  if (!file.bytesEqual(0, "MZ", 2)) return offset + 0x200000;
+  uint32_t pe = 0;
+  if (!file.u32(kELfanew, pe) || int32_t(pe) < 0 || uint64_t(pe) + 120 > size ||
+      !file.bytesEqual(pe, "PE", 2))
+    return offset;
+  return peOffsetToAddress(offset, image, size);
+}
+
+}  // namespace ryx

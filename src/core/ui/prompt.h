@@ -1,0 +1,75 @@
+// The one seam through which the program asks the user anything: message
+// boxes, file dialogs and the colour dialog. The Win32 program installs the
+// real dialogs; tests install a recorder that reads the request and answers.
+// Texts are UTF-8.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ryx {
+
+enum class MsgIcon { None, Exclamation, Question, Information, Error };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+struct MessageRequest {
+  void* owner = nullptr;  // native window handle, null for owner-less boxes
+  std::string text;
+  std::string caption;
+  MsgIcon icon = MsgIcon::None;
+  MsgButtons buttons = MsgButtons::Ok;
+};
+
+struct FileFilter {
+  std::string label;    // "全部文件(*.*)"
+  std::string pattern;  // "*.*"
+};
+
+struct FileDialogRequest {
+  void* owner = nullptr;
+  bool save = false;
+  std::string title;
+  std::vector<FileFilter> filters;
+  std::string fileName;  // initial name
+  std::string defaultExtension;
+  bool mustExist = true;  // file and path must exist (open dialogs)
+};
+
+struct FileDialogAnswer {
+  bool confirmed = false;
+  std::string fileName;  // full path, in the system's narrow code page
+};
+
+struct ColorDialogRequest {
+  void* owner = nullptr;
+  uint32_t color = 0;                // 0xBBGGRR
+  std::vector<uint32_t> customColors;  // 16 entries, updated by the dialog
+};
+
+struct ColorDialogAnswer {
+  bool confirmed = false;
+  uint32_t color = 0;
+  std::vector<uint32_t> customColors;
+};
+
+class IPrompt {
+ public:
+  virtual ~IPrompt() = default;
+  virtual MsgAnswer message(const MessageRequest& request) = 0;
+  virtual FileDialogAnswer fileDialog(const FileDialogRequest& request) = 0;
+  virtual ColorDialogAnswer colorDialog(const ColorDialogRequest& request) = 0;
+};
+
+// The installed prompt; a stderr printer that answers Ok/No/cancels until
+// the program or a test installs its own.
+IPrompt& prompt();
+// Installs `p` (not owned) and returns the previous one; null restores the default.
+IPrompt* setPrompt(IPrompt* p);
+
+// Shorthand for the common message box.
+MsgAnswer showMessage(const std::string& text, const std::string& caption,
+                      MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
+                      void* owner = nullptr);
+
+}  // namespace ryx
