@@ -1,0 +1,32 @@
+// Any bytes parse without reading outside the file, and the model's promises
+// hold: sections match the count, entry and TLS offsets lie inside the file,
+// and every conversion answers inside the file or "none".
+#include <cstring>
+
+#include "core/image/image_info.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ryx;
+  auto block = TFileBlock::allocate(size);
+  if (!block) return 0;
+  if (size) std::memcpy(block->lock(), data, size);
+  block->unlock();
+  TImageInfo m;
+  m.parse(block.get(), uint32_t(size), "fuzz.exe");
+  if (m.sections.size() != m.sectionCount) __builtin_trap();
+  if (m.entryOffset != kNone && m.entryOffset >= size) __builtin_trap();
+  if ((m.entryOffset == kNone) != (m.entryAddress == kNone)) __builtin_trap();
+  if (m.tlsCallbackOffsets.size() != m.tlsCallbackCount) __builtin_trap();
+  for (uint32_t off : m.tlsCallbackOffsets)
+    if (off != kNone && off >= size) __builtin_trap();
+  for (const TSection& s : m.sections) {
+    uint32_t off = m.rvaToOffset(s.virtualAddress, true);
+    if (off != kNone && off >= size) __builtin_trap();
+  }
+  for (size_t off = 0; off < size; off += 61) {
+    m.offsetToAddress(uint32_t(off));
+    // displayAddress reads the exact-size input, so the sanitizer sees any overrun.
+    displayAddress(uint32_t(off), data, uint32_t(size), true);
+  }
+  return 0;
+}

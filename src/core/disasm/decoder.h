@@ -1,0 +1,46 @@
+// The one-pass x86 decoder and printer for 32- and 16-bit code (80386 to
+// Pentium Pro integer, system and x87 instructions). There is no decoded
+// instruction record: callers take the length, the text, or the raw-byte
+// tests below. Re-entrant: all state lives in the call.
+#pragma once
+#include <cstdint>
+
+#include "core/disasm/known_registers.h"
+#include "core/disasm/symbol_source.h"
+
+namespace ryx {
+
+class TImageInfo;
+
+enum DisasmMode : uint32_t {
+  DISASM_LENGTH = 0,   // only the position advances
+  DISASM_SYMBOLS = 1,  // text, with operand annotations
+  DISASM_PLAIN = 2     // text without annotations
+};
+
+// Decodes the instruction at `pos` and leaves `pos` on the byte after it; an
+// undecodable byte counts as a one-byte "db" instruction. In the text modes
+// the text is appended to `out` (capacity `outSize` >= 1 including the zero)
+// and cut where it would overflow. `imageStart` is the start of the image
+// buffer and `addressDelta` turns image offsets into displayed addresses
+// (target = offset - delta). The buffer must hold 16 readable bytes after the
+// last byte of the image. `regs` and `symbols` may be null.
+void decodeInstruction(const uint8_t*& pos, DisasmMode mode, const uint8_t* imageStart,
+                       int32_t addressDelta, char* out, uint32_t outSize, bool code16,
+                       const TKnownRegs* regs = nullptr, const TSymbolSource* symbols = nullptr);
+
+// The image offset `count` instructions before `offset` (offset <= file size),
+// found by decoding forward from up to 48 bytes before it. Returns `offset`
+// unchanged when the image cannot be locked.
+uint32_t previousInstruction(uint32_t offset, uint32_t count, bool code16, const TImageInfo& image);
+
+// ret / retf, with or without an immediate.
+inline bool isReturn(const uint8_t* p) { return p[0] == 0xC2 || p[0] == 0xC3 || p[0] == 0xCA || p[0] == 0xCB; }
+
+// jmp rel8/rel32/far and jmp through a register or memory (FF /4, FF /5).
+inline bool isUnconditionalJump(const uint8_t* p) {
+  if (p[0] == 0xEB || p[0] == 0xE9 || p[0] == 0xEA) return true;
+  return p[0] == 0xFF && ((p[1] & 0x38) == 0x20 || (p[1] & 0x38) == 0x28);
+}
+
+}  // namespace ryx

@@ -1,0 +1,121 @@
+// The row types of the decoder's constant opcode tables. A row names the
+// mnemonic, whether a ModRM byte follows, the size class and up to three
+// operand kinds; group rows send the ModRM reg field to a second table.
+#pragma once
+#include <cstdint>
+
+namespace ryx::disasm {
+
+// Operand size classes of a row. 0...2 double as the current operand size.
+enum SizeClass : uint8_t {
+  kByte = 0,
+  kWord = 1,
+  kVar = 2,      // word or dword by operand size
+  kQword = 3,
+  kSingle = 4,
+  kDouble = 5,
+  kTbyte = 6,
+  kBySize = 7,   // mnemonic by operand size: the row's for word, `alternative` for dword
+  kNoSize = 8,   // operand size untouched, no size word
+  kFar = 9,
+  kInherit = 10, // entry-group rows that keep the size class of their opcode row
+  kByAddress = 11  // as kBySize, chosen by address size (jcxz / jecxz)
+};
+
+// Operand kinds. The numbers are the operand codes of the instruction set
+// description the tables follow.
+namespace operand {
+enum Kind : uint8_t {
+  None = 0,
+  E = 1,      // r/m, current operand size
+  Ef = 2,     // r/m; memory only with size class kFar ("far ptr")
+  Ew = 3,     // r/m, word
+  Eb = 4,     // r/m, byte
+  G = 5,      // register from the reg field, current operand size
+  Gw = 6,     // register from the reg field, word
+  Z = 7,      // register from the low three opcode bits
+  Sw = 8,     // segment register from the reg field
+  Sop = 9,    // segment register from opcode bits 3...5
+  Acc = 10,   // al / ax / eax
+  Xlat = 11,  // [ebx] or [bx]
+  CL = 12,
+  DX = 13,
+  Src = 14,   // [esi] or [si]
+  Dst = 15,   // es:[edi] or es:[di]
+  Cr = 16,
+  Dr = 17,
+  Tr = 18,
+  Iv = 19,    // immediate of the operand size, unsigned
+  Is = 20,    // immediate of the operand size, sign-extended
+  Ib = 21,
+  Isb = 22,   // signed immediate byte
+  Iw = 23,
+  Moffs = 25, // memory offset without ModRM (A0...A3)
+  Jb = 26,
+  Jv = 27,
+  One = 28,
+  Three = 29,
+  Ap = 30,    // far pointer offset:selector
+  Cv = 35     // relative call target
+};
+}  // namespace operand
+
+constexpr int kMaxOperands = 3;
+
+struct OpcodeEntry {
+  const char* mnemonic;           // "" = undecodable
+  bool hasModRM;
+  SizeClass size;
+  operand::Kind operands[kMaxOperands];
+  const char* alternative;        // kBySize, kByAddress: the dword-size mnemonic
+  const char* const* nameGroup;   // mnemonic by ModRM reg field (8 names)
+  const OpcodeEntry* entryGroup;  // whole row by ModRM reg field (8 rows)
+
+  constexpr OpcodeEntry(const char* m, bool modrm, SizeClass s, operand::Kind a = operand::None,
+                        operand::Kind b = operand::None, operand::Kind c = operand::None)
+      : mnemonic(m), hasModRM(modrm), size(s), operands{a, b, c}, alternative(nullptr),
+        nameGroup(nullptr), entryGroup(nullptr) {}
+};
+
+// Row builders, so every table row reads as one short call.
+constexpr OpcodeEntry undecodable() { return OpcodeEntry("", false, kNoSize); }
+
+constexpr OpcodeEntry bySize(const char* word, const char* dword, SizeClass by = kBySize,
+                             operand::Kind a = operand::None) {
+  OpcodeEntry e(word, false, by, a);
+  e.alternative = dword;
+  return e;
+}
+
+constexpr OpcodeEntry nameGroup(const char* const* names, SizeClass s, operand::Kind a,
+                                operand::Kind b = operand::None) {
+  OpcodeEntry e("", true, s, a, b);
+  e.nameGroup = names;
+  return e;
+}
+
+constexpr OpcodeEntry entryGroup(const OpcodeEntry* rows, SizeClass s) {
+  OpcodeEntry e("", true, s);
+  e.entryGroup = rows;
+  return e;
+}
+
+// x87 register forms (mod = 3) of one escape row.
+enum class X87Form : uint8_t {
+  None,      // undecodable
+  StI,       // "st(i)"
+  StStI,     // "st,st(i)"
+  StIst,     // "st(i),st"
+  ByRM,      // mnemonic from the r/m field, no operand
+  ByRMax     // mnemonic from the r/m field, operand "ax"
+};
+
+struct X87Entry {
+  const char* memory;           // memory-form mnemonic, "" = undecodable
+  SizeClass memorySize;
+  X87Form form;
+  const char* registerName;     // register-form mnemonic when it differs from `memory`
+  const char* const* byRM;      // ByRM / ByRMax: 8 names by the r/m field
+};
+
+}  // namespace ryx::disasm
