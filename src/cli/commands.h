@@ -9,5 +9,6 @@ namespace ryx::cli {
 using Args = std::vector<std::string>;
 
 int infoCommand(const Args& args);
+int disasmCommand(const Args& args);
 
 }  // namespace ryx::cli

@@ -14,6 +14,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"info", ryx::cli::infoCommand, "ryx info FILE              the parsed image model"},
+    {"disasm", ryx::cli::disasmCommand, "ryx disasm FILE [--bits 16|32] [--from OFF] [--to OFF | --count N]"},
 };
 
 int usage() {
