@@ -1,0 +1,54 @@
+/* Menu and tool-button command numbers. Plain macros: the resource script
+   includes this file too. Button bitmaps carry the number of their command. */
+#ifndef RYX_COMMAND_IDS_H
+#define RYX_COMMAND_IDS_H
+
+#define CM_OPEN 100
+#define CM_SAVE 101
+#define CM_SAVEAS 102
+#define CM_LOADPROJECT 103
+#define CM_SAVEPROJECT 104
+#define CM_SAVEPROJECTAS 105
+#define CM_LOADMAP 106
+#define CM_RESCAN 107
+#define CM_PREFERENCES 108
+#define CM_EXIT 109
+#define CM_LOADDEF 110
+#define CM_MODE32 111
+#define CM_MODE16 112
+#define CM_HEXMODE 113
+#define CM_AUTOSTRINGS 114
+#define CM_RAWOFFSETS 115
+#define CM_VIRTUALOFFSETS 116
+#define CM_SAVEENLARGED 117
+#define CM_RELOCMARKS 118
+#define CM_GOTO 120
+#define CM_GOTOEP 121
+#define CM_SEARCH 125
+#define CM_SETREGISTERS 126
+#define CM_SHOWREGISTERS 127
+#define CM_IMAGEPROPS 130
+#define CM_TRACESTEP 140
+#define CM_TRACERUN 141
+#define CM_TRACERESET 143
+#define CM_TRACEENTRY 144
+#define CM_TLSCALLBACK1 145
+#define CM_TLSCALLBACK4 148
+#define CM_TLSMORE 149
+#define CM_CLEARBREAKPOINTS 150
+#define CM_TRACEVIS 151
+#define CM_EXPORTS 155
+#define CM_IMPORTS 156
+#define CM_SHOWRESMENUS 161
+#define CM_SHOWRESSTRINGS 162
+#define CM_UNDO 185
+#define CM_REDO 186
+#define CM_ABOUT 190
+
+/* Resource numbers. */
+#define IDM_MAIN 19
+#define IDI_MAIN 609
+#define IDD_ABOUT 6
+#define IDC_ABOUT_VERSION 601
+
+#endif

@@ -1,0 +1,41 @@
+#include "core/document/open_requests.h"
+
+#include <cctype>
+
+namespace ryx {
+namespace {
+
+const FileFilter kAllFiles{"全部文件(*.*)", "*.*"};
+const FileFilter kModules{"模组(*.EXE;*.DLL)", "*.EXE;*.DLL"};
+const FileFilter kProjects{"项目文件(*.RYX)", "*.RYX"};
+
+FileDialogRequest openRequest(const std::string& title, std::vector<FileFilter> filters,
+                              const std::string& fileName) {
+  FileDialogRequest r;
+  r.title = title;
+  r.filters = std::move(filters);
+  r.fileName = fileName;
+  r.mustExist = true;
+  return r;
+}
+
+}  // namespace
+
+FileDialogRequest startupOpenRequest(const std::string& fileName) {
+  return openRequest("打开文件反汇编或打开项目...", {kAllFiles, kModules, kProjects}, fileName);
+}
+
+FileDialogRequest openCommandRequest(const std::string& fileName) {
+  return openRequest("打开文件进行反汇编...", {kAllFiles, kModules}, fileName);
+}
+
+bool isProjectFileName(const std::string& fileName) {
+  size_t dot = fileName.find_last_of(".\\/");
+  if (dot == std::string::npos || fileName[dot] != '.') return false;
+  std::string ext = fileName.substr(dot + 1);
+  if (ext.size() != 3) return false;
+  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return ext == "RYX";
+}
+
+}  // namespace ryx

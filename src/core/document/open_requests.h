@@ -1,0 +1,16 @@
+// The open-file dialogs of the document: at start-up (files and projects)
+// and for the open command (files only).
+#pragma once
+#include <string>
+
+#include "core/ui/prompt.h"
+
+namespace ryx {
+
+FileDialogRequest startupOpenRequest(const std::string& fileName);
+FileDialogRequest openCommandRequest(const std::string& fileName);
+
+// Whether a chosen name is a project file: extension "RYX" in any case.
+bool isProjectFileName(const std::string& fileName);
+
+}  // namespace ryx
