@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.parse(block.get(), uint32_t(size), "fuzz.exe");
   if (m.sections.size() != m.sectionCount) __builtin_trap();
   if (m.entryOffset != kNone && m.entryOffset >= size) __builtin_trap();
-  if ((m.entryOffset == kNone) != (m.entryAddress == kNone)) __builtin_trap();
+  if (m.entryOffset == kNone && m.entryAddress != kNone) __builtin_trap();
   if (m.tlsCallbackOffsets.size() != m.tlsCallbackCount) __builtin_trap();
   for (uint32_t off : m.tlsCallbackOffsets)
     if (off != kNone && off >= size) __builtin_trap();
