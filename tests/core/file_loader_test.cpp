@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "core/document/file_loader.h"
+#include "prompt_recorder.h"
+#include "temp_dir.h"
+
+namespace ryx {
+namespace {
+
+using test::TempDir;
+
+TEST(FileLoaderTest, ReadsWholeFilesWithSixteenZeroBytesBehind) {
+  TempDir dir;
+  for (const std::string& bytes : {std::string(), std::string("\x90", 1), std::string("MZ\x00\x01\xFF", 5)}) {
+    TLoadedFile f = readFileIntoBlock(dir.write("f.bin", bytes));
+    ASSERT_EQ(f.error, LoadError::None);
+    ASSERT_NE(f.block, nullptr);
+    EXPECT_EQ(f.size, bytes.size());
+    EXPECT_EQ(f.block->fileSize(), bytes.size());
+    TBlockLock lock(f.block.get());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(lock.bytes()), bytes.size()), bytes);
+    for (uint32_t i = 0; i < TFileBlock::kPadding; ++i) EXPECT_EQ(lock.bytes()[bytes.size() + i], 0);
+  }
+}
+
+TEST(FileLoaderTest, FailuresCarryTheirCodeAndMessage) {
+  TempDir dir;
+  TLoadedFile missing = readFileIntoBlock(dir.file("missing.exe"));
+  EXPECT_EQ(missing.error, LoadError::Open);
+  EXPECT_EQ(missing.block, nullptr);
+
+  test::PromptRecorder recorder;
+  reportLoadError(LoadError::Open, "C:\\x\\missing.exe", nullptr);
+  reportLoadError(LoadError::Allocate, "C:\\x\\big.bin", nullptr);
+  reportLoadError(LoadError::None, "C:\\x\\fine.bin", nullptr);
+  ASSERT_EQ(recorder.messages.size(), 2u);
+  EXPECT_EQ(recorder.messages[0].text, "C:\\x\\missing.exe");
+  EXPECT_EQ(recorder.messages[0].caption, "文件错误: 不能打开文件:");
+  EXPECT_EQ(recorder.messages[0].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(recorder.messages[1].text, "不能定位内存!");
+  EXPECT_EQ(recorder.messages[1].caption, "内存错误");
+  EXPECT_EQ(loadErrorText(LoadError::Size, "").caption, "文件错误");
+  EXPECT_EQ(loadErrorText(LoadError::Read, "").text, "不能载入文件进入内存!");
+  EXPECT_EQ(loadErrorText(LoadError::Lock, "").text, "不能锁定内存!");
+}
+
+TEST(FileBlockTest, RefusesSizesThatDoNotFitAndCountsLocks) {
+  EXPECT_EQ(TFileBlock::allocate(0xFFFFFFFFull - 15), nullptr);
+  EXPECT_EQ(TFileBlock::allocate(0xFFFFFFFFull), nullptr);
+  EXPECT_EQ(TFileBlock::allocate(1ull << 33), nullptr);
+  auto block = TFileBlock::allocate(4);
+  ASSERT_NE(block, nullptr);
+  {
+    TBlockLock a(block.get());
+    TBlockLock b(block.get());
+    EXPECT_EQ(block->lockCount(), 2u);
+  }
+  EXPECT_EQ(block->lockCount(), 0u);
+  block->unlock();  // an unbalanced unlock never wraps the count
+  EXPECT_EQ(block->lockCount(), 0u);
+}
+
+}  // namespace
+}  // namespace ryx
