@@ -1,0 +1,260 @@
+#include "win/document/td_win.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "core/document/close_question.h"
+#include "core/document/command_ids.h"
+#include "core/document/file_loader.h"
+#include "core/document/open_requests.h"
+#include "core/document/status_texts.h"
+#include "core/settings/settings.h"
+#include "core/ui/prompt.h"
+#include "win/prefs/about_dialog.h"
+#include "win/shell/app.h"
+#include "win/shell/globals.h"
+#include "win/ui/menu_bar.h"
+#include "win/ui/text_convert.h"
+
+namespace ryx::win {
+
+char ProjectFileName[260] = "";
+HFONT ListingFont = nullptr;
+
+namespace {
+
+void CopyName(char (&to)[260], const std::string& from) {
+  size_t n = std::min(from.size(), sizeof to - 1);
+  std::memcpy(to, from.data(), n);
+  to[n] = '\0';
+}
+
+}  // namespace
+
+TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
+  Attr.style = WS_VSCROLL;
+  Attr.x = Attr.y = 0;
+  Attr.width = 600;
+  Attr.height = 360;
+  CopyName(FileName, fileName ? fileName : "");
+  OnCommand(CM_OPEN, &TDWin::CmOpen);
+  OnCommand(CM_EXIT, &TDWin::CmExit);
+  OnCommand(CM_ABOUT, &TDWin::CmAbout);
+  OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
+  OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
+  OnMessage(WM_PAINT, &TDWin::EvPaint);
+  OnMessage(WM_SIZE, &TDWin::EvSize);
+}
+
+TDWin::~TDWin() {
+  if (ListingFont) DeleteObject(ListingFont);
+  ListingFont = nullptr;
+}
+
+void TDWin::SetupWindow() {
+  if (pLoadImage) {
+    HANDLE icon = pLoadImage(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_MAIN), IMAGE_ICON, 16, 16, 0);
+    if (icon) SetClassLongPtrW(Frame(), GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon));
+  }
+  const uint32_t size = Settings.Font_size;
+  ListingFont = CreateFontW(int(size), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
+                            CLIP_STROKE_PRECIS, DRAFT_QUALITY, FIXED_PITCH | FF_MODERN,
+                            size == 15 ? L"Fixedsys" : Wide("宋体").c_str());
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, ListingFont);
+  TEXTMETRICW tm = {};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  CharWidth = tm.tmAveCharWidth;
+  LineHeight = tm.tmHeight + tm.tmExternalLeading;
+  FontHeight = tm.tmHeight;
+
+  ClientWidth = 600;
+  ClientHeight = 360;
+  MoveWindow(hwnd_, 0, 0, 600, 360, TRUE);
+  background_ = Settings.colors.Background;
+  DragAcceptFiles(hwnd_, TRUE);
+
+  TDocumentSettings doc = loadDocumentSettings(TProfileFile(IniPath));
+  ShowCodeReferences = doc.ShowCodeReferences;
+  ScanMode = doc.ScanMode;
+  if (FileName[0])
+    PostMessageW(hwnd_, WM_LOADFILE, 0, 0);
+  else if (doc.OpenFileOnStartup)
+    OfferStartupFile();
+}
+
+void TDWin::OfferStartupFile() {
+  FileDialogAnswer a = prompt().fileDialog(startupOpenRequest(FileName));
+  if (!a.confirmed) return;
+  CopyName(FileName, a.fileName);
+  bool project = isProjectFileName(FileName);
+  if (project) std::strcpy(ProjectFileName, FileName);
+  PostMessageW(hwnd_, WM_LOADFILE, project ? 1 : 0, 0);
+}
+
+void TDWin::Unload() {
+  hImage.reset();
+  FileChanged = ProjectChanged = CursorState = FileSize = TopOffset = 0;
+  ProjectFileName[0] = '\0';
+  DrawMenuBar(Frame());
+  SetScrollPos(hwnd_, SB_VERT, 0, TRUE);
+}
+
+uint32_t TDWin::LoadFile(uint32_t full) {
+  if (hImage) Unload();
+  TLoadedFile loaded = readFileIntoBlock(FileName);
+  if (loaded.error != LoadError::None) {
+    reportLoadError(loaded.error, FileName, hwnd_);
+    // Nothing of the previous file may stay described.
+    BuildImageMenus();
+    return uint32_t(loaded.error);
+  }
+  hImage = std::move(loaded.block);
+  FileSize = loaded.size;
+  app_.SetSizeText(FileSize);
+  SetScrollRangeForFile();
+  BuildImageMenus();
+  JustLoaded = 1;
+  if (ImageInfo.isPE) {
+    ShowBits(32);
+    ShowVirtualOffsets();
+  } else {
+    ShowBits(16);
+  }
+  SetFrameTitle();
+  return 0;
+}
+
+void TDWin::SetScrollRangeForFile() {
+  int64_t max = 0;
+  if (FileSize >= 2)
+    max = HexMode ? int64_t(FileSize >> 4) + 2 - ClientHeight / std::max(LineHeight, 1) : int64_t(FileSize) - 1;
+  // The scroll bar's range is a signed int.
+  max = std::clamp<int64_t>(max, 0, INT_MAX);
+  SetScrollRange(hwnd_, SB_VERT, 0, int(max), FALSE);
+  SetScrollPos(hwnd_, SB_VERT, 0, TRUE);
+}
+
+void TDWin::ShowBits(uint32_t bits) {
+  Bits = bits;
+  HexMode = 0;
+  HMENU menu = GetMenu(Frame());
+  CheckMenuItem(menu, CM_MODE32, bits == 32 ? MF_CHECKED : MF_UNCHECKED);
+  CheckMenuItem(menu, CM_MODE16, bits == 16 ? MF_CHECKED : MF_UNCHECKED);
+  CheckMenuItem(menu, CM_HEXMODE, MF_UNCHECKED);
+  app_.SetModeButton(bits == 32 ? 1 : 0);
+}
+
+void TDWin::ShowVirtualOffsets() {
+  VirtualOffsets = 1;
+  HMENU menu = GetMenu(Frame());
+  CheckMenuItem(menu, CM_VIRTUALOFFSETS, MF_CHECKED);
+  CheckMenuItem(menu, CM_RAWOFFSETS, MF_UNCHECKED);
+  app_.SetOffsetsButton(true);
+}
+
+void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(FileName)).c_str()); }
+
+void TDWin::BuildImageMenus() {
+  const char* slash = std::strrchr(FileName, '\\');
+  ImageInfo.parse(hImage.get(), hImage ? FileSize : 0, slash ? slash + 1 : FileName);
+  TMenuBarEditor bar(Frame());
+  updateImageMenus(bar, ImageMenus, ImageInfo);
+}
+
+uint32_t TDWin::offsetToDisplay(uint32_t offset) {
+  TBlockLock lock(hImage.get());
+  if (!lock.bytes()) return 0;
+  if (VirtualOffsets && ImageInfo.isMZ && !ImageInfo.isPE) offset -= ImageInfo.dosHeaderSize;
+  return displayAddress(offset, lock.bytes(), FileSize, VirtualOffsets != 0);
+}
+
+// Saving arrives with the save commands; until then a Yes keeps the window
+// open, so nothing is lost.
+bool TDWin::SaveFile() { return false; }
+void TDWin::SaveProject() {}
+
+bool TDWin::CanClose() {
+  TCloseQuestion q = closeQuestion(FileChanged, ProjectChanged);
+  if (q.ask) {
+    MsgAnswer a = showMessage(q.text, q.caption, MsgIcon::Question, MsgButtons::YesNoCancel, hwnd_);
+    if (a == MsgAnswer::Cancel) return false;
+    if (a == MsgAnswer::Yes) {
+      if (FileChanged && !ProjectChanged) return SaveFile();
+      if (FileChanged && !SaveFile()) return false;
+      SaveProject();
+      if (ProjectChanged) return false;
+    }
+  }
+  return true;
+}
+
+void TDWin::CmOpen() {
+  if (!CanClose()) return;
+  FileDialogRequest request = openCommandRequest(FileName);
+  request.owner = hwnd_;
+  FileDialogAnswer a = prompt().fileDialog(request);
+  if (!a.confirmed) return;
+  CopyName(FileName, a.fileName);
+  if (LoadFile(1) != 0) {
+    PostQuitMessage(2);
+    return;
+  }
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TDWin::CmExit() { PostMessageW(Frame(), WM_CLOSE, 0, 0); }
+
+void TDWin::CmAbout() { TAboutDlg(hwnd_).Execute(); }
+
+LRESULT TDWin::EvLoadFile(WPARAM wp, LPARAM) {
+  if (wp == 0) LoadFile(1);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT TDWin::EvDropFiles(WPARAM wp, LPARAM) {
+  HDROP drop = reinterpret_cast<HDROP>(wp);
+  char name[260] = "";
+  DragQueryFileA(drop, 0, name, sizeof name);
+  if (CanClose()) {
+    std::strcpy(FileName, name);
+    LoadFile(1);
+  }
+  DragFinish(drop);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT TDWin::EvSize(WPARAM, LPARAM lp) {
+  ClientWidth = LOWORD(lp);
+  ClientHeight = HIWORD(lp);
+  return 0;
+}
+
+LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd_, &ps);
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  HBRUSH brush = CreateSolidBrush(background_);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  if (hImage) {
+    HGDIOBJ old = SelectObject(dc, ListingFont);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, Settings.colors.Text);
+    std::wstring line = WideFromAnsi(FileName) + L"  " + Wide(sizeText(FileSize));
+    TextOutW(dc, CharWidth, LineHeight / 2, line.c_str(), int(line.size()));
+    SelectObject(dc, old);
+  }
+  EndPaint(hwnd_, &ps);
+  return 0;
+}
+
+}  // namespace ryx::win

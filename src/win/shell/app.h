@@ -1,0 +1,68 @@
+// The application object: settings, main frame, control bar, status bar and
+// the document; the status helpers that any thread may call; the keys that
+// work everywhere in the program.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "win/shell/gauge_gadget.h"
+#include "win/shell/status_bar.h"
+#include "win/ui/application.h"
+#include "win/ui/button_gadget.h"
+#include "win/ui/control_gadget.h"
+
+namespace ryx::win {
+
+class TDWin;
+
+class TDApp : public TApplication {
+ public:
+  TDApp();
+  ~TDApp() override;
+
+  const char* FileArg = "";
+
+  TDStatusBar* StatusBar = nullptr;
+  TButtonGadget* Mode16Button = nullptr;
+  TButtonGadget* Mode32Button = nullptr;
+  TButtonGadget* HexButton = nullptr;
+  TButtonGadget* AutoStringsButton = nullptr;
+  TButtonGadget* RelocMarksButton = nullptr;
+  TButtonGadget* RawOffsetsButton = nullptr;
+  TButtonGadget* VirtualOffsetsButton = nullptr;
+  TButtonGadget* SaveButton = nullptr;
+  TComboGadget* ReturnCombo = nullptr;
+  TTextGadget* SizeGadget = nullptr;
+  TTextGadget* ValueGadget = nullptr;
+  TTextGadget* OffsetGadget = nullptr;
+  TGaugeGadget* ScanGauge = nullptr;
+  TGaugeGadget* SectionGauge = nullptr;
+  TDWin* Document = nullptr;
+
+  // Status helpers, for the user-interface thread and worker threads.
+  void SetModeButton(int index);  // 0 16-bit, 1 32-bit, 2 hex
+  void SetOffsetsButton(bool virtualOffsets);
+  void SetSizeText(uint32_t size);
+  void SetOffsetText(uint32_t value);
+  void SetValueText(uint32_t value, int hide);
+  void ShowValueGadget(int show);
+  void ShowScanGauges(int show);
+  void SetScanProgress(uint32_t value, uint32_t label);
+  void SetSectionProgress(uint32_t value, uint32_t label);
+  void SetStatus(const char* text);
+
+ protected:
+  void InitMainWindow() override;
+  bool ProcessAppMsg(MSG& msg) override;
+
+ private:
+  void BuildControlBar();
+  void BuildStatusBar();
+  void SendCommand(UINT command);
+
+  std::unique_ptr<TDWin> document_;
+  std::unique_ptr<TControlBar> controlBar_;
+  std::unique_ptr<TDStatusBar> statusBar_;
+};
+
+}  // namespace ryx::win

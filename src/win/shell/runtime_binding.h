@@ -1,0 +1,22 @@
+// Optional system functions bound at run time.
+#pragma once
+#include <windows.h>
+
+namespace ryx::win {
+
+struct TRuntimeLibraries {
+  HMODULE user32 = nullptr;
+  HMODULE ctl3d = nullptr;
+};
+
+// A library by name from the program's directory or the system directory,
+// never the current directory (the file dialogs change it).
+HMODULE LoadLocalOrSystemLibrary(const wchar_t* name);
+
+// Binds GetScrollInfo and LoadImageA from USER32, and the 3-D control
+// functions from CTL3D32 when that library is present (it is absent on
+// current systems, which is no reason for a message).
+TRuntimeLibraries BindRuntimeFunctions();
+void FreeRuntimeLibraries(TRuntimeLibraries& libraries);
+
+}  // namespace ryx::win

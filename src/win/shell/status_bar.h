@@ -1,0 +1,22 @@
+// The status bar: a status text that worker threads set, and menu hints
+// that show over it without losing it.
+#pragma once
+#include <cstdint>
+
+#include "win/ui/gadget_window.h"
+
+namespace ryx::win {
+
+class TDStatusBar : public TStatusBar {
+ public:
+  void SetStatusText(const char* text);
+  void SetHintText(const char* hint) override;
+  std::string GetStatusText();
+  bool HintShown();
+
+ private:
+  char statusText[260] = "";  // UTF-8, whole characters only
+  uint32_t hintShown = 0;
+};
+
+}  // namespace ryx::win

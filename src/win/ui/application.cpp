@@ -1,0 +1,64 @@
+#include "win/ui/application.h"
+
+#include "win/ui/ui_thread.h"
+
+namespace ryx::win {
+
+TApplication::~TApplication() {
+  DestroyMainWindow();
+  UnbindUiThread();
+}
+
+bool TApplication::Start(int showCommand) {
+  BindUiThread();
+  InitMainWindow();
+  if (!mainWindow_ || !mainWindow_->Create()) return false;
+  ShowWindow(mainWindow_->GetHandle(), showCommand);
+  UpdateWindow(mainWindow_->GetHandle());
+  return true;
+}
+
+int TApplication::Run(int showCommand) {
+  if (!Start(showCommand)) return 1;
+  MSG msg;
+  while (!QuitReceived) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == -1) break;
+    if (got == 0) {
+      QuitReceived = true;
+      QuitCode = int(msg.wParam);
+      break;
+    }
+    Dispatch(msg);
+  }
+  DestroyMainWindow();
+  return QuitCode;
+}
+
+void TApplication::DestroyMainWindow() {
+  if (!mainWindow_) return;
+  mainWindow_->QuitOnDestroy = false;
+  if (mainWindow_->GetHandle()) DestroyWindow(mainWindow_->GetHandle());
+  mainWindow_.reset();
+}
+
+bool TApplication::PumpWaitingMessages() {
+  MSG msg;
+  while (!QuitReceived && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      QuitReceived = true;
+      QuitCode = int(msg.wParam);
+      break;
+    }
+    Dispatch(msg);
+  }
+  return !QuitReceived;
+}
+
+void TApplication::Dispatch(MSG& msg) {
+  if (ProcessAppMsg(msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+}  // namespace ryx::win

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Prepares the Wine prefix for the window tests: creates it when missing
+# and links a CJK font behind the dialog and menu fonts, so Chinese texts
+# render whatever locales the machine has. Idempotent.
+# Usage: WINEPREFIX=... prepare_wineprefix.sh [wine-binary]
+set -e
+WINE=${1:-/usr/lib/wine/wine64}
+: "${WINEPREFIX:?set WINEPREFIX}"
+export WINEDEBUG=-all
+[ -f "$WINEPREFIX/system.reg" ] || "$WINE" wineboot -i >/dev/null 2>&1
+grep -q 'SystemLink.*' "$WINEPREFIX/system.reg" 2>/dev/null && grep -q '"Tahoma"=str(7):"wqy' "$WINEPREFIX/system.reg" && exit 0
+KEY='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI" "Fixedsys" "System"; do
+  "$WINE" reg.exe add "$KEY" /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+done
+# SimSun is the listing face for other font sizes.
+"$WINE" reg.exe add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' /t REG_SZ /d 'WenQuanYi Micro Hei Mono' /f >/dev/null 2>&1
+"$WINE" reg.exe add 'HKCU\Software\Wine\Fonts\Replacements' /v '宋体' /t REG_SZ /d 'WenQuanYi Micro Hei Mono' /f >/dev/null 2>&1
+"$WINE" wineserver -w 2>/dev/null || true
