@@ -12,12 +12,12 @@ ensure_packages $BUILD_PACKAGES $WINE_PACKAGES $CHECK_PACKAGES
 
 log "native build and core tests"
 configure_and_build build/native
-ctest --test-dir build/native --output-on-failure -j"$JOBS" | tail -5
+run_ctest build/native -j"$JOBS"
 
 log "core tests under ASan and UBSan"
 configure_and_build build/native-asan -DRYX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build/native-asan --output-on-failure -j"$JOBS" | tail -3
+  run_ctest build/native-asan -j"$JOBS"
 
 log "fuzz targets, ${FUZZ_SECONDS}s each"
 FUZZERS=$(ls fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//')
@@ -48,6 +48,7 @@ trap 'wineserver -k 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true' E
 prepare_wine_prefix
 export LANG=zh_CN.UTF-8 RYX_WINE="$WINE_BIN" RYX_ARTIFACTS="$ROOT/build/artifacts"
 mkdir -p "$RYX_ARTIFACTS"
-ctest --test-dir "$WIN_BUILD" --output-on-failure | tail -5
+run_ctest "$WIN_BUILD"
 
 log "all tests passed"
+echo "tests: $PASSED passed, $FAILED failed"

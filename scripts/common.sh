@@ -96,3 +96,22 @@ prepare_wine_prefix() {
   "$WINE_BIN" wineboot -i >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || true
 }
+
+# run_ctest DIR [ctest args...]: runs a tree's tests, prints the summary (or
+# the failures) and adds the counts to PASSED/FAILED.
+PASSED=0
+FAILED=0
+run_ctest() {
+  local dir=$1 log=$1.ctest.log status=0 total failed
+  shift
+  ctest --test-dir "$dir" --output-on-failure "$@" >"$log" 2>&1 || status=$?
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+  if [ "$status" != 0 ] || [ -z "$total" ]; then
+    tail -150 "$log"
+    FAILED=$((FAILED + ${failed:-1}))
+    return 1
+  fi
+  grep -E 'tests passed|Total Test time' "$log"
+  PASSED=$((PASSED + total - failed))
+}
