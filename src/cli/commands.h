@@ -10,5 +10,6 @@ using Args = std::vector<std::string>;
 
 int infoCommand(const Args& args);
 int disasmCommand(const Args& args);
+int listCommand(const Args& args);
 
 }  // namespace ryx::cli

@@ -15,6 +15,8 @@ struct Command {
 const Command kCommands[] = {
     {"info", ryx::cli::infoCommand, "ryx info FILE              the parsed image model"},
     {"disasm", ryx::cli::disasmCommand, "ryx disasm FILE [--bits 16|32] [--from OFF] [--to OFF | --count N]"},
+    {"list", ryx::cli::listCommand,
+     "ryx list FILE [--from OFF] [--lines N | --to OFF] [--hex] [--bits 16|32] [--offsets] [--strings] [--relocs]"},
 };
 
 int usage() {

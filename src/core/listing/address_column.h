@@ -1,0 +1,15 @@
+// The address that starts every listing line: ":" and the memory address, or
+// a blank and the file offset, then a blank (10 columns).
+#pragma once
+#include <cstdint>
+
+#include "core/listing/line_sources.h"
+#include "core/listing/line_writer.h"
+
+namespace ryx {
+
+constexpr uint32_t kAddressColumnWidth = 10;
+
+void putAddressColumn(LineWriter& w, uint32_t offset, const TLineSources& src, bool memoryAddresses);
+
+}  // namespace ryx

@@ -1,0 +1,107 @@
+#include "core/listing/disassembly.h"
+
+#include "core/disasm/decoder.h"
+#include "core/image/image_info.h"
+#include "core/listing/address_column.h"
+#include "core/listing/line_extent.h"
+#include "core/listing/line_writer.h"
+#include "core/listing/relocation_marks.h"
+#include "core/ui/prompt.h"
+
+namespace ryx {
+namespace {
+
+// Background code for a byte: relocation marks first, then trace states; 0 none.
+uint8_t byteBackground(uint32_t offset, const TLineSources& src, const TLineFormat& fmt) {
+  if (fmt.markRelocations && src.relocations && src.info) {
+    uint32_t rva = src.info->offsetToRva(offset);
+    if (uint8_t state = rva != kNone ? src.relocations->isRelocated(rva) : 0)
+      return uint8_t(kBackgroundRelocFirst - 1 + state);
+  }
+  if (src.tracer && src.tracer->hasTraceStates())
+    if (uint8_t state = src.tracer->simpleByteState(offset) & 7) return uint8_t(kBackgroundLine + state);
+  return 0;
+}
+
+void putByteColumn(LineWriter& w, uint32_t offset, uint32_t end, const TLineSources& src,
+                   const TLineFormat& fmt) {
+  const uint32_t count = end - offset;
+  const uint32_t shown = count < fmt.byteColumns ? count : fmt.byteColumns;
+  for (uint32_t i = 0; i < shown; ++i) {
+    uint8_t background = byteBackground(offset + i, src, fmt);
+    if (background) w.colour(background);
+    w.hex(src.image[offset + i], 2);
+    if (background) w.colour(kBackgroundLine);
+  }
+  if (count > fmt.byteColumns) w.put('+');
+  else w.blanksTo(kAddressColumnWidth + 2 * fmt.byteColumns + 1);
+}
+
+void putStringText(LineWriter& w, const TLineExtent& e, const uint8_t* bytes, uint32_t length) {
+  const bool utf16 = e.kind == LineKind::Utf16String;
+  const uint32_t unit = utf16 ? 2 : 1;
+  const uint32_t chars = length / unit - (e.terminated ? 1 : 0);
+  const char quote = utf16 ? '\'' : '"';
+  w.put("db  ");
+  w.colour(kColourTextRef);
+  w.put("  ");
+  w.put(quote);
+  for (uint32_t i = 0; i < chars; ++i) {
+    uint8_t c = bytes[i * unit];
+    w.put(c == 0x0A || c == 0x0D || c == 0x09 || !isStringChar(c) ? '.' : char(c));
+  }
+  w.put(quote);
+  w.colour(kColourText);
+  if (e.terminated) w.put(",0");
+}
+
+void putBytesText(LineWriter& w, const uint8_t* bytes, uint32_t length) {
+  w.put("db    ");
+  for (uint32_t i = 0; i < length; ++i) {
+    if (i) w.put(',');
+    w.hex(bytes[i], 2);
+  }
+}
+
+}  // namespace
+
+bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, const TLineFormat& fmt,
+                 char* out, uint32_t capacity) {
+  if (out && capacity < minDisassemblyCapacity(fmt)) {
+    if (capacity) out[0] = 0;
+    showMessage("字串没有足够的空间 针对这个反汇编!", "Disassembly() : 字串大小错误");
+    return false;
+  }
+  if (reach > src.fileSize) reach = src.fileSize;
+  if (at.offset >= reach) {
+    if (out) out[0] = 0;
+    return true;
+  }
+  const TLineExtent e = measureLine(at.offset, at.stringState, reach, src, fmt);
+  const uint32_t offset = at.offset;
+  at.offset = e.end;
+  at.stringState = e.nextState;
+  if (!out) return true;
+
+  const uint32_t lineOffset = offset - fmt.dosAdjustment;
+  const uint8_t* bytes = src.image + offset;
+  LineWriter w(out, capacity);
+  putAddressColumn(w, lineOffset, src, fmt.memoryAddresses);
+  putByteColumn(w, offset, e.end, src, fmt);
+  switch (e.kind) {
+    case LineKind::Instruction: {
+      if (w.cut()) break;
+      const int32_t delta =
+          int32_t(lineOffset - displayAddress(lineOffset, src.image, src.fileSize, fmt.memoryAddresses));
+      const TKnownRegs* regs = src.tracer ? src.tracer->knownRegisters() : nullptr;
+      decodeInstruction(bytes, DISASM_SYMBOLS, src.image, delta, out, capacity, fmt.code16, regs, src.symbols);
+      break;
+    }
+    case LineKind::ByteString:
+    case LineKind::Utf16String: putStringText(w, e, bytes, e.end - offset); break;
+    case LineKind::Bytes: putBytesText(w, bytes, e.end - offset); break;
+  }
+  return true;
+}
+
+}  // namespace ryx

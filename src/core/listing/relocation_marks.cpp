@@ -1,0 +1,62 @@
+#include "core/listing/relocation_marks.h"
+
+#include <algorithm>
+
+#include "core/image/image_info.h"
+#include "core/util/byte_reader.h"
+
+namespace ryx {
+namespace {
+
+constexpr uint32_t kBlockHeaderSize = 8;
+constexpr uint32_t kPageMask = 0xFFFu;
+constexpr uint16_t kTypeHighLow = 3;
+
+}  // namespace
+
+TRelocationMarks::TRelocationMarks(const TImageInfo& info, const uint8_t* image) {
+  if (!info.relocations || !image) return;
+  ByteReader file(image, info.fileSize);
+  uint64_t p = info.relocations->offset();
+  const uint64_t end = p + info.relocations->size();
+  while (p + kBlockHeaderSize <= end) {
+    uint32_t pageRva = 0, blockSize = 0;
+    if (!file.u32(p, pageRva) || !file.u32(p + 4, blockSize)) break;
+    if (blockSize < kBlockHeaderSize || p + blockSize > end || !file.has(p, blockSize)) break;
+    uint32_t count = (blockSize - kBlockHeaderSize) / 2;
+    blocks_.push_back({pageRva, uint32_t(entries_.size()), count});
+    for (uint32_t i = 0; i < count; ++i) entries_.push_back(file.u16or0(p + kBlockHeaderSize + 2 * i));
+    p += blockSize;
+  }
+  blocksByPage_.resize(blocks_.size());
+  for (uint32_t i = 0; i < blocksByPage_.size(); ++i) blocksByPage_[i] = i;
+  std::stable_sort(blocksByPage_.begin(), blocksByPage_.end(),
+                   [this](uint32_t a, uint32_t b) { return blocks_[a].pageRva < blocks_[b].pageRva; });
+}
+
+const TRelocationMarks::Block* TRelocationMarks::findBlock(uint32_t rva) const {
+  auto byPage = [this](uint32_t page) -> const Block* {
+    auto it = std::lower_bound(blocksByPage_.begin(), blocksByPage_.end(), page,
+                               [this](uint32_t i, uint32_t pg) { return blocks_[i].pageRva < pg; });
+    return it != blocksByPage_.end() && blocks_[*it].pageRva == page ? &blocks_[*it] : nullptr;
+  };
+  const uint32_t page = rva & ~kPageMask;
+  if (const Block* b = byPage(page)) return b;
+  // A dword at the end of the previous page may reach three bytes into this one.
+  if ((rva & kPageMask) < 4 && page != 0) return byPage(page - 0x1000);
+  return nullptr;
+}
+
+uint8_t TRelocationMarks::isRelocated(uint32_t rva) const {
+  const Block* b = findBlock(rva);
+  if (!b) return 0;
+  const uint32_t d = rva - b->pageRva;
+  for (uint32_t i = 0; i < b->count; ++i) {
+    uint16_t e = entries_[b->firstEntry + i];
+    uint32_t o = e & kPageMask;
+    if (e >> 12 == kTypeHighLow && o <= d && d <= o + 3) return o == d ? 1 : 2;
+  }
+  return 0;
+}
+
+}  // namespace ryx
