@@ -1,16 +1,11 @@
 // The one-byte opcode map and its groups, one row per opcode.
 #include "core/disasm/opcode_tables.h"
+#include "core/disasm/table_notation.h"
 
 namespace ryx::disasm {
 namespace {
 
-using namespace operand;
-using Row = OpcodeEntry;
-
-constexpr bool M = true;   // a ModRM byte follows
-constexpr bool N = false;  // no ModRM byte
-
-constexpr SizeClass b = kByte, v = kVar, x = kNoSize, f = kFar, i = kInherit;
+using namespace notation;
 
 // Mnemonic groups: only the mnemonic changes with the reg field.
 constexpr const char* kGroup1[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};

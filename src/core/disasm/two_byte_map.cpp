@@ -2,17 +2,12 @@
 // by the high and the low nibble of the second byte. Blocks without a single
 // instruction of the covered generation are absent.
 #include "core/disasm/opcode_tables.h"
+#include "core/disasm/table_notation.h"
 
 namespace ryx::disasm {
 namespace {
 
-using namespace operand;
-using Row = OpcodeEntry;
-
-constexpr bool M = true;   // a ModRM byte follows
-constexpr bool N = false;  // no ModRM byte
-
-constexpr SizeClass b = kByte, v = kVar, x = kNoSize;
+using namespace notation;
 
 constexpr const char* kGroup0F00[8] = {"sldt", "str", "lldt", "ltr", "verr", "verw", "", ""};
 constexpr const char* kGroup0F01[8] = {"sgdt", "sidt", "lgdt", "lidt", "smsw", "", "lmsw", "invlpg"};
