@@ -114,7 +114,7 @@ bool decode(DisasmContext& c) {
   ModRMOperand rm;
   if (row.hasModRM) {
     c.modrm = c.in.u8();
-    rm = decodeModRM(c, c.modrm);
+    rm = decodeModRM(c, row.hasModRM == kModRMRegister ? c.modrm | 0xC0 : c.modrm);
     uint32_t reg = c.modrm >> 3 & 7;
     if (row.nameGroup) {
       c.mnemonic = row.nameGroup[reg];

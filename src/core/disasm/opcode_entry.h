@@ -62,40 +62,47 @@ enum Kind : uint8_t {
 
 constexpr int kMaxOperands = 3;
 
+// Whether a ModRM byte follows the opcode, and what its r/m field may name.
+enum ModRMUse : uint8_t {
+  kNoModRM = 0,
+  kModRM = 1,          // register, or memory with SIB and displacement by the mod field
+  kModRMRegister = 2   // always a register; the mod field is ignored (moves to and from cr, dr, tr)
+};
+
 struct OpcodeEntry {
   const char* mnemonic;           // "" = undecodable
-  bool hasModRM;
+  ModRMUse hasModRM;
   SizeClass size;
   operand::Kind operands[kMaxOperands];
   const char* alternative;        // kBySize, kByAddress: the dword-size mnemonic
   const char* const* nameGroup;   // mnemonic by ModRM reg field (8 names)
   const OpcodeEntry* entryGroup;  // whole row by ModRM reg field (8 rows)
 
-  constexpr OpcodeEntry(const char* m, bool modrm, SizeClass s, operand::Kind a = operand::None,
+  constexpr OpcodeEntry(const char* m, ModRMUse modrm, SizeClass s, operand::Kind a = operand::None,
                         operand::Kind b = operand::None, operand::Kind c = operand::None)
       : mnemonic(m), hasModRM(modrm), size(s), operands{a, b, c}, alternative(nullptr),
         nameGroup(nullptr), entryGroup(nullptr) {}
 };
 
 // Row builders, so every table row reads as one short call.
-constexpr OpcodeEntry undecodable() { return OpcodeEntry("", false, kNoSize); }
+constexpr OpcodeEntry undecodable() { return OpcodeEntry("", kNoModRM, kNoSize); }
 
 constexpr OpcodeEntry bySize(const char* word, const char* dword, SizeClass by = kBySize,
                              operand::Kind a = operand::None) {
-  OpcodeEntry e(word, false, by, a);
+  OpcodeEntry e(word, kNoModRM, by, a);
   e.alternative = dword;
   return e;
 }
 
 constexpr OpcodeEntry nameGroup(const char* const* names, SizeClass s, operand::Kind a,
                                 operand::Kind b = operand::None) {
-  OpcodeEntry e("", true, s, a, b);
+  OpcodeEntry e("", kModRM, s, a, b);
   e.nameGroup = names;
   return e;
 }
 
 constexpr OpcodeEntry entryGroup(const OpcodeEntry* rows, SizeClass s) {
-  OpcodeEntry e("", true, s);
+  OpcodeEntry e("", kModRM, s);
   e.entryGroup = rows;
   return e;
 }

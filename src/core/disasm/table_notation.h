@@ -8,8 +8,9 @@ namespace ryx::disasm::notation {
 using namespace operand;
 using Row = OpcodeEntry;
 
-constexpr bool M = true;   // a ModRM byte follows
-constexpr bool N = false;  // no ModRM byte
+constexpr ModRMUse M = kModRM;          // a ModRM byte follows
+constexpr ModRMUse R = kModRMRegister;  // a ModRM byte whose r/m is always a register
+constexpr ModRMUse N = kNoModRM;        // no ModRM byte
 
 // Size classes: byte, word or dword by operand size, none, far, as the opcode row.
 constexpr SizeClass b = kByte, v = kVar, x = kNoSize, f = kFar, i = kInherit;

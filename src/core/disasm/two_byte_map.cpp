@@ -36,13 +36,13 @@ constexpr Row k0x[16] = {
 };
 
 constexpr Row k2x[16] = {
-    /* 20 */ Row("mov", M, v, E, Cr),
-    /* 21 */ Row("mov", M, v, E, Dr),
-    /* 22 */ Row("mov", M, v, Cr, E),
-    /* 23 */ Row("mov", M, v, Dr, E),
-    /* 24 */ Row("mov", M, v, E, Tr),
+    /* 20 */ Row("mov", R, v, E, Cr),
+    /* 21 */ Row("mov", R, v, E, Dr),
+    /* 22 */ Row("mov", R, v, Cr, E),
+    /* 23 */ Row("mov", R, v, Dr, E),
+    /* 24 */ Row("mov", R, v, E, Tr),
     /* 25 */ _,
-    /* 26 */ Row("mov", M, v, Tr, E),
+    /* 26 */ Row("mov", R, v, Tr, E),
     /* 27 */ _,
     /* 28 */ _,
     /* 29 */ _,

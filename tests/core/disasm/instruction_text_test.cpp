@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Operands, Text32Test, ::testing::Values(
     TextCase{"0F 22 D8", "mov   cr3,eax"},
     TextCase{"0F 23 F8", "mov   dr7,eax"},
     TextCase{"0F 24 F3", "mov   ebx,tr6"},
+    TextCase{"0F 20 05", "mov   ebp,cr0"},  // the mod field is ignored: no displacement
+    TextCase{"0F 22 45", "mov   cr0,ebp"},
     TextCase{"AC", "lodsb [esi]"},
     TextCase{"64 AD", "lodsd fs:[esi]"},
     TextCase{"6C", "insb  es:[edi],dx"},
