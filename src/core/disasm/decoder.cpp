@@ -68,7 +68,7 @@ bool decodeX87(DisasmContext& c, uint8_t escape) {
   return true;
 }
 
-// Step 2: prefixes, until the first byte that is none. False: undecodable.
+// Prefixes, up to the first byte that is none. False: undecodable.
 bool readPrefixes(DisasmContext& c, uint8_t& op) {
   for (;; op = c.in.u8()) {
     switch (op) {
@@ -126,7 +126,7 @@ bool decode(DisasmContext& c) {
     }
   }
 
-  // Step 6: validity, mnemonic and operand size.
+  // Validity, mnemonic and operand size.
   if (!*c.mnemonic) return false;
   if (!twoByte && (op == 0xD4 || op == 0xD5) && c.modrm != 0x0A) return false;
   bool stringOp = !twoByte && isStringOpcode(op);
@@ -144,7 +144,7 @@ bool decode(DisasmContext& c) {
     padMnemonic(t, t.written());
   }
 
-  // Step 7: operands, first to last.
+  // Operands, first to last.
   for (int i = 0; i < kMaxOperands && operands[i]; ++i) {
     if (i && c.text) c.text->put(',');
     bool last = i + 1 == kMaxOperands || !operands[i + 1];

@@ -22,8 +22,7 @@ enum SizeClass : uint8_t {
   kByAddress = 11  // as kBySize, chosen by address size (jcxz / jecxz)
 };
 
-// Operand kinds. The numbers are the operand codes of the instruction set
-// description the tables follow.
+// Operand kinds. The numbers are fixed operand codes, gaps included.
 namespace operand {
 enum Kind : uint8_t {
   None = 0,
