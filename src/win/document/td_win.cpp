@@ -46,6 +46,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
+  OnMessage(WM_PRINTCLIENT, &TDWin::EvPrintClient);
   OnMessage(WM_SIZE, &TDWin::EvSize);
 }
 
@@ -240,6 +241,17 @@ LRESULT TDWin::EvSize(WPARAM, LPARAM lp) {
 LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd_, &ps);
+  PaintTo(dc);
+  EndPaint(hwnd_, &ps);
+  return 0;
+}
+
+LRESULT TDWin::EvPrintClient(WPARAM wp, LPARAM) {
+  PaintTo(reinterpret_cast<HDC>(wp));
+  return 0;
+}
+
+void TDWin::PaintTo(HDC dc) {
   RECT r;
   GetClientRect(hwnd_, &r);
   HBRUSH brush = CreateSolidBrush(background_);
@@ -253,8 +265,6 @@ LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
     TextOutW(dc, CharWidth, LineHeight / 2, line.c_str(), int(line.size()));
     SelectObject(dc, old);
   }
-  EndPaint(hwnd_, &ps);
-  return 0;
 }
 
 }  // namespace ryx::win

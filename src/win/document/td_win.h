@@ -65,6 +65,8 @@ class TDWin : public TWindow {
   LRESULT EvLoadFile(WPARAM wp, LPARAM lp);
   LRESULT EvDropFiles(WPARAM wp, LPARAM lp);
   LRESULT EvPaint(WPARAM wp, LPARAM lp);
+  LRESULT EvPrintClient(WPARAM wp, LPARAM lp);
+  void PaintTo(HDC dc);
   LRESULT EvSize(WPARAM wp, LPARAM lp);
 
   void Unload();

@@ -104,6 +104,11 @@ TGadget* TGadgetWindow::GadgetAt(POINT p) const {
 void TGadgetWindow::Paint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd_, &ps);
+  PaintTo(dc);
+  EndPaint(hwnd_, &ps);
+}
+
+void TGadgetWindow::PaintTo(HDC dc) {
   RECT client;
   GetClientRect(hwnd_, &client);
   // Painted off screen so gauges and texts do not flicker.
@@ -118,7 +123,6 @@ void TGadgetWindow::Paint() {
   SelectObject(mem, oldBmp);
   DeleteObject(bmp);
   DeleteDC(mem);
-  EndPaint(hwnd_, &ps);
 }
 
 LRESULT TGadgetWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -126,6 +130,9 @@ LRESULT TGadgetWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT:
       Paint();
+      return 0;
+    case WM_PRINTCLIENT:
+      PaintTo(reinterpret_cast<HDC>(wp));
       return 0;
     case WM_ERASEBKGND:
       return 1;

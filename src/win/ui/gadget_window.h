@@ -43,6 +43,7 @@ class TGadgetWindow : public TWindow {
  private:
   TGadget* GadgetAt(POINT p) const;
   void Paint();
+  void PaintTo(HDC dc);
 
   HFONT font_ = nullptr;
   std::vector<std::unique_ptr<TGadget>> owned_;

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "app_harness.h"
+#include "core/document/command_ids.h"
+#include "win/prefs/about_dialog.h"
+#include "win/shell/globals.h"
+#include "win/shell/runtime_binding.h"
+#include "win/ui/text_convert.h"
+
+namespace ryx::test {
+namespace {
+
+TEST(RuntimeBinding, BindsUser32AndStaysSilentWithoutCtl3d) {
+  PromptRecorder prompts;
+  win::TRuntimeLibraries libs = win::BindRuntimeFunctions();
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_NE(libs.user32, nullptr);
+  EXPECT_NE(win::pGetScrollInfo, nullptr);
+  EXPECT_NE(win::pLoadImage, nullptr);
+  EXPECT_EQ(win::pCtl3dSubclassDlg != nullptr, libs.ctl3d != nullptr);
+  win::FreeRuntimeLibraries(libs);
+  EXPECT_EQ(win::pGetScrollInfo, nullptr);
+}
+
+TEST(RuntimeBinding, NeverLoadsFromTheCurrentDirectory) {
+  TempDir dir;
+  dir.write("NOSUCH42.DLL", {'M', 'Z'});
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  SetCurrentDirectoryA(dir.path().c_str());
+  HMODULE h = win::LoadLocalOrSystemLibrary(L"NOSUCH42.DLL");
+  SetCurrentDirectoryA(previous);
+  EXPECT_EQ(h, nullptr);
+}
+
+// Posts a key to the listing and lets the application's filter see it.
+void Key(AppHarness& h, UINT msg, WPARAM key) {
+  PostMessageW(h.doc().GetHandle(), msg, key, 0);
+  h.pump();
+}
+
+TEST(KeyFilter, CtrlIsTrackedAndEscStopsOnlyARunningTrace) {
+  TempDir dir;
+  AppHarness h(dir);
+  h.start();
+  Key(h, WM_KEYDOWN, VK_CONTROL);
+  EXPECT_EQ(win::CtrlDown, 1u);
+  Key(h, WM_KEYUP, VK_CONTROL);
+  EXPECT_EQ(win::CtrlDown, 0u);
+
+  h.doc().StopTrace = 0;
+  Key(h, WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_EQ(h.doc().StopTrace, 0u);  // no trace runs
+  h.doc().TraceRunning = 1;
+  Key(h, WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_EQ(h.doc().StopTrace, 1u);
+  h.doc().TraceRunning = 0;
+}
+
+TEST(Frame, CommandsWithoutHandlerAreGreyedWhenTheMenuOpens) {
+  TempDir dir;
+  AppHarness h(dir);
+  h.start();
+  HMENU file = GetSubMenu(GetMenu(h.frame()), 0);
+  SendMessageW(h.frame(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  EXPECT_FALSE(GetMenuState(file, CM_OPEN, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(file, CM_EXIT, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(file, CM_LOADMAP, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+TEST(Frame, MenuBarLayout) {
+  TempDir dir;
+  AppHarness h(dir);
+  h.start();
+  HMENU bar = GetMenu(h.frame());
+  ASSERT_EQ(GetMenuItemCount(bar), 7);
+  wchar_t text[64];
+  GetMenuStringW(GetSubMenu(bar, 4), 5, text, 64, MF_BYPOSITION);
+  EXPECT_EQ(win::Utf8(text), "设置跟踪TLS回调");
+  EXPECT_EQ(GetMenuItemID(bar, 6), UINT(CM_ABOUT));
+}
+
+TEST(AboutDialog, ShowsTheVersion) {
+  win::TAboutDlg about(nullptr);
+  ASSERT_TRUE(about.CreateModeless());
+  wchar_t text[64] = L"";
+  GetDlgItemTextW(about.GetHandle(), IDC_ABOUT_VERSION, text, 64);
+  EXPECT_STREQ(text, L"RYX-Dasm v2.35 ALPHA");
+}
+
+}  // namespace
+}  // namespace ryx::test
