@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/listing/line_sources.h"
+#include "core/listing/markup_codes.h"
 #include "core/listing/string_probe.h"
 
 namespace ryx {

@@ -42,6 +42,7 @@ class LineWriter {
   void marker(uint8_t kind) { pair(kReferenceMarker, char(kind)); }
 
   uint32_t length() const { return len_; }
+  uint32_t remaining() const { return cut_ ? 0 : limit_ - len_; }
   uint32_t column() const { return column_; }  // visible characters so far
   bool cut() const { return cut_; }
 

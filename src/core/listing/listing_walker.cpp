@@ -18,6 +18,8 @@ namespace {
 // close behind a line start.
 constexpr uint32_t kTraceAlignWindow = 32;
 constexpr uint32_t kAddressDigits = 8;
+// A number with its two colour switches, a separator and "...".
+constexpr uint32_t kRoomForOneMore = kAddressDigits + 4 + 2 + 3 + 2;
 
 void textRow(TListingRow& row, RowKind kind, uint32_t offset, uint8_t colour, const char* text) {
   row.kind = kind;
@@ -185,11 +187,12 @@ void TListingWalker::referencesRow(TListingRow& row) {
     spot.kind = kHotSpotIncoming;
     w.colour(kColourPRefRef);
     w.hex(spot.shown, kAddressDigits);
-    spots_.add(spot);
+    if (!w.cut()) spots_.add(spot);
     column += kAddressDigits;
     if (nextReference_ >= referenceCount_) break;
     w.colour(kColourPRefTRef);
-    const bool full = column + kAddressDigits + 3 >= window_.columns;
+    // A very wide window fills the row's buffer before its width.
+    const bool full = column + kAddressDigits + 3 >= window_.columns || w.remaining() < kRoomForOneMore;
     if (full && lastRows) {
       w.put(kReferencesMore);
       nextReference_ = referenceCount_;
