@@ -1,14 +1,13 @@
 // ryx disasm FILE [--bits 16|32] [--from OFF] [--to OFF | --count N]: a linear
 // sweep of the decoder, one line per instruction: file offset, length, text.
 // Relative targets print as file offsets (address delta 0).
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/number_option.h"
 #include "core/disasm/decoder.h"
 #include "core/document/file_loader.h"
 #include "core/image/image_info.h"
@@ -29,19 +28,6 @@ struct Options {
 int fail(const char* message, const std::string& detail = "") {
   std::fprintf(stderr, "ryx disasm: %s%s\n", message, detail.c_str());
   return 1;
-}
-
-// Hex with "0x", or decimal; the whole text, within 32 bits.
-bool parseNumber(const std::string& text, uint32_t& out) {
-  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const char* digits = text.c_str() + (hex ? 2 : 0);
-  if (!*digits || !std::isxdigit(static_cast<unsigned char>(*digits))) return false;
-  errno = 0;
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
-  if (errno || *end || v > 0xFFFFFFFFull) return false;
-  out = uint32_t(v);
-  return true;
 }
 
 // Null on success, else the message.
