@@ -121,6 +121,8 @@ bool TListingWalker::emit(Step step, TListingRow& row) {
       return true;
     case Step::Code:
       codeRow(row);
+      // Nothing follows most lines: the walk then stands between lines at once.
+      if (!endsRoutine_) step_ = endsJump_ ? Step::Gap : Step::Done;
       return true;
     case Step::EndRule:
       if (!endsRoutine_) return false;
