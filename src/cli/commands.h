@@ -11,5 +11,7 @@ using Args = std::vector<std::string>;
 int infoCommand(const Args& args);
 int disasmCommand(const Args& args);
 int listCommand(const Args& args);
+int importsCommand(const Args& args);
+int exportsCommand(const Args& args);
 
 }  // namespace ryx::cli

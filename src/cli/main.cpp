@@ -17,6 +17,8 @@ const Command kCommands[] = {
     {"disasm", ryx::cli::disasmCommand, "ryx disasm FILE [--bits 16|32] [--from OFF] [--to OFF | --count N]"},
     {"list", ryx::cli::listCommand,
      "ryx list FILE [--from OFF] [--lines N | --to OFF] [--hex] [--bits 16|32] [--offsets] [--strings] [--relocs]"},
+    {"imports", ryx::cli::importsCommand, "ryx imports FILE           modules and functions of the import model"},
+    {"exports", ryx::cli::exportsCommand, "ryx exports FILE           names stored for the exported functions"},
 };
 
 int usage() {

@@ -55,6 +55,7 @@ void TImageInfo::reset(const std::string& name) {
   importDirOffset = importSectionEnd = 0;
   fileName = name;
   relocations.reset();
+  purgeFileImports();
 }
 
 void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name) {
@@ -130,6 +131,7 @@ void TImageInfo::parsePe(const ByteReader& file, uint32_t pe) {
       // The holding section always exists: rvaToOffset only answers offsets inside one.
       const TSection* s = sectionByOffset(off);
       importSectionEnd = s ? clampTo32(uint64_t(s->rawPointer) + s->rawSize) : fileSize;
+      readImports(file);
     }
   }
   if (header.directory(kResourceDir, rva, size)) {

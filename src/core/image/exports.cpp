@@ -1,0 +1,85 @@
+#include "core/image/exports.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/image/image_info.h"
+#include "core/project/comment_container.h"
+
+namespace ryx {
+namespace {
+
+constexpr uint32_t kNoName = 0xFFFFFFFF;
+
+struct ExportDirectory {
+  uint32_t base = 0, functionCount = 0, nameCount = 0;
+  uint32_t functions = kNone, names = kNone, ordinals = kNone;  // file offsets
+};
+
+// The directory when it and its three tables lie wholly inside the file.
+bool readDirectory(const TImageInfo& image, const ByteReader& file, ExportDirectory& dir) {
+  uint32_t pe = file.u32or0(0x3C);
+  if (file.size() <= 64 || !file.bytesEqual(0, "MZ", 2) || pe == 0 || file.size() <= uint64_t(pe) + 124 ||
+      !file.bytesEqual(pe, "PE", 2))
+    return false;
+  uint32_t d = image.rvaToOffset(file.u32or0(uint64_t(pe) + 0x78), true);
+  if (d == kNone || !file.has(d, 40)) return false;
+  dir.base = file.u32or0(uint64_t(d) + 16);
+  dir.functionCount = file.u32or0(uint64_t(d) + 20);
+  dir.nameCount = file.u32or0(uint64_t(d) + 24);
+  dir.functions = image.rvaToOffset(file.u32or0(uint64_t(d) + 28), true);
+  dir.names = image.rvaToOffset(file.u32or0(uint64_t(d) + 32), true);
+  dir.ordinals = image.rvaToOffset(file.u32or0(uint64_t(d) + 36), true);
+  // Without names, the name and ordinal tables may be absent (RVA 0).
+  bool namesFit = dir.nameCount == 0 || (dir.names != kNone && dir.ordinals != kNone &&
+                                         file.has(dir.names, 4ull * dir.nameCount) &&
+                                         file.has(dir.ordinals, 2ull * dir.nameCount));
+  return dir.functions != kNone && file.has(dir.functions, 4ull * dir.functionCount) && namesFit;
+}
+
+// For each function index, the first name index whose ordinal points at it:
+// one pass instead of a search per function.
+std::vector<uint32_t> firstNameOfFunction(const ByteReader& file, const ExportDirectory& dir) {
+  std::vector<uint32_t> first(dir.functionCount, kNoName);
+  for (uint32_t j = 0; j < dir.nameCount; ++j) {
+    uint16_t ordinal = file.u16or0(uint64_t(dir.ordinals) + 2ull * j);
+    if (ordinal < dir.functionCount && first[ordinal] == kNoName) first[ordinal] = j;
+  }
+  return first;
+}
+
+}  // namespace
+
+void exportNamesToStore(const TImageInfo& image, TCommentContainer& store) {
+  TBlockLock lock(image.hImage);
+  if (!lock.bytes()) return;
+  ByteReader file(lock.bytes(), image.fileSize);
+  ExportDirectory dir;
+  if (!readDirectory(image, file, dir)) return;
+  std::vector<uint32_t> firstName = firstNameOfFunction(file, dir);
+  std::vector<std::pair<uint32_t, std::string>> named;
+  for (uint32_t i = 0; i < dir.functionCount; ++i) {
+    uint32_t f = file.u32or0(uint64_t(dir.functions) + 4ull * i);
+    if (f == 0) continue;
+    std::string name;
+    if (firstName[i] == kNoName) {
+      name = ordinalName(i + dir.base);
+    } else {
+      uint32_t at = image.rvaToOffset(file.u32or0(uint64_t(dir.names) + 4ull * firstName[i]), true);
+      if (at == kNone) break;
+      const uint8_t* text = file.data() + at;
+      const void* zero = std::memchr(text, 0, file.size() - at);
+      if (!zero) break;
+      name.assign(reinterpret_cast<const char*>(text), static_cast<const uint8_t*>(zero) - text);
+    }
+    if (!name.empty()) named.emplace_back(f + image.imageBase, std::move(name));
+  }
+  // Added in address order, every insertion lands at the end of the store;
+  // the stable sort keeps the later of two names for one address winning.
+  std::stable_sort(named.begin(), named.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [address, text] : named) store.add(address, text.c_str(), TCommentContainer::kReplace);
+}
+
+}  // namespace ryx

@@ -1,0 +1,82 @@
+// The names and comments store: one text per memory address, serving both as
+// label name and as comment. Worker threads (map, def and project loaders)
+// write it while the user-interface thread reads it; NamesLock guards it.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/project/text_pool.h"
+
+namespace ryx {
+
+// Re-entrant for the thread that holds it. Timed, so that a worker waiting
+// for it can still notice a request to stop.
+extern std::recursive_timed_mutex NamesLock;
+
+struct TComment {
+  uint32_t address = 0;
+  const char* text = nullptr;  // inside the store's pool, not owned
+};
+
+class TCommentContainer {
+ public:
+  static constexpr uint32_t kNotFound = 0x7FFFFFFF;
+  // add's answer when the caller's stop flag was raised while it waited.
+  static constexpr uint32_t kStopped = 0xFFFFFFFF;
+
+  enum AddMode : uint32_t {
+    kAsk = 0,      // a different text is a conflict: answer index + 1
+    kReplace = 1,  // a different text replaces the old one
+    kKeep = 2      // a different text is dropped
+  };
+
+  TCommentContainer(int32_t initialCapacity = 50, int32_t delta = 100);
+
+  // 0 when stored, unchanged or kept; index + 1 for a conflict in kAsk mode.
+  // With a stop flag, waiting for the lock ends with kStopped once it is set.
+  uint32_t add(uint32_t address, const char* text, uint32_t mode,
+               const std::atomic<bool>* stop = nullptr);
+  // Appends without searching: the caller adds in ascending address order.
+  void append(uint32_t address, const char* text);
+  void removeAt(uint32_t index);
+  // Index of the entry, or kNotFound. Found with keepLocked: NamesLock stays
+  // held until the caller's unlock(); not found: always released.
+  uint32_t find(uint32_t address, bool keepLocked);
+  void unlock();
+  void reserve(int32_t n);
+  void clear();
+  char* allocText(const char* text);
+  void freeText(const char* text);
+
+  // Read under NamesLock (between find(..., true) and unlock()).
+  const TComment& at(uint32_t index) const { return entries_[index]; }
+  uint32_t count() const { return uint32_t(entries_.size()); }
+  int32_t capacity() const { return capacity_; }
+
+  // A copy of the text at an address, taken under the lock.
+  std::optional<std::string> textOf(uint32_t address);
+  // The name dialog's edit, applied in one step so that no lock is held while
+  // the dialog is open: an empty text removes the name, another replaces or
+  // adds it. True when the store changed.
+  bool setName(uint32_t address, const std::string& text);
+  // Every entry, copied under the lock.
+  std::vector<std::pair<uint32_t, std::string>> snapshot();
+
+ private:
+  // Index of the entry or of the insertion point.
+  uint32_t lowerBound(uint32_t address) const;
+  void insertAt(uint32_t index, uint32_t address, const char* text);
+  uint32_t addLocked(uint32_t address, const char* text, uint32_t mode);
+
+  std::vector<TComment> entries_;
+  TTextPool pool_;
+  int32_t initialCapacity_;
+  int32_t capacity_;
+  int32_t delta_;
+};
+
+}  // namespace ryx

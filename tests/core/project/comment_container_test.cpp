@@ -1,0 +1,154 @@
+// The names and comments store: sorted entries, the conflict results of add,
+// the lock discipline of find.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <thread>
+
+#include "core/project/comment_container.h"
+
+namespace ryx {
+namespace {
+
+using Names = std::vector<std::pair<uint32_t, std::string>>;
+
+// True when another thread can take NamesLock right now.
+bool lockIsFree() {
+  return std::async(std::launch::async, [] {
+           if (!NamesLock.try_lock()) return false;
+           NamesLock.unlock();
+           return true;
+         }).get();
+}
+
+struct AddCase {
+  const char* what;
+  const char* text;
+  uint32_t mode;
+  uint32_t result;
+  const char* stored;
+};
+
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.what; }
+
+class CommentAddTest : public ::testing::TestWithParam<AddCase> {};
+
+// The store holds 0x1000 "low" and 0x2000 "old"; the case adds to 0x2000.
+TEST_P(CommentAddTest, ResultAndText) {
+  const AddCase& c = GetParam();
+  TCommentContainer store;
+  store.add(0x1000, "low", 0);
+  store.add(0x2000, "old", 0);
+  EXPECT_EQ(store.add(0x2000, c.text, c.mode), c.result);
+  EXPECT_EQ(store.textOf(0x2000), std::string(c.stored));
+  EXPECT_EQ(store.count(), 2u);
+  EXPECT_TRUE(lockIsFree());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommentAddTest, ::testing::Values(
+    AddCase{"same text, ask", "old", TCommentContainer::kAsk, 0, "old"},
+    AddCase{"same text, replace", "old", TCommentContainer::kReplace, 0, "old"},
+    AddCase{"same text, keep", "old", TCommentContainer::kKeep, 0, "old"},
+    AddCase{"different text, ask: index + 1", "new", TCommentContainer::kAsk, 2, "old"},
+    AddCase{"different case is a different text", "OLD", TCommentContainer::kAsk, 2, "old"},
+    AddCase{"different text, replace", "new", TCommentContainer::kReplace, 0, "new"},
+    AddCase{"different text, keep", "new", TCommentContainer::kKeep, 0, "old"}));
+
+TEST(CommentContainerTest, EntriesStaySortedByAddress) {
+  TCommentContainer store(2, 3);
+  for (uint32_t a : {50u, 10u, 40u, 20u, 60u, 30u, 0u, 0xFFFFFFFFu}) store.add(a, std::to_string(a).c_str(), 0);
+  Names want;
+  for (uint32_t a : {0u, 10u, 20u, 30u, 40u, 50u, 60u, 0xFFFFFFFFu}) want.emplace_back(a, std::to_string(a));
+  EXPECT_EQ(store.snapshot(), want);
+  EXPECT_GE(store.capacity(), 8);
+}
+
+TEST(CommentContainerTest, LongTextsAreStoredCut) {
+  TCommentContainer store;
+  std::string text(300, 'n');
+  EXPECT_EQ(store.add(7, text.c_str(), 0), 0u);
+  EXPECT_EQ(store.textOf(7), text.substr(0, 254));
+  EXPECT_EQ(text.size(), 300u);
+  // The same long name again is the stored name, not a conflict.
+  EXPECT_EQ(store.add(7, text.c_str(), 0), 0u);
+}
+
+TEST(CommentContainerTest, FindKeepsTheLockOnlyWhenFound) {
+  TCommentContainer store;
+  EXPECT_EQ(store.find(5, true), TCommentContainer::kNotFound);  // empty store
+  store.add(10, "ten", 0);
+  store.add(30, "thirty", 0);
+  EXPECT_EQ(store.find(20, true), TCommentContainer::kNotFound);  // between two entries
+  EXPECT_TRUE(lockIsFree());
+  uint32_t i = store.find(30, true);
+  ASSERT_EQ(i, 1u);
+  EXPECT_FALSE(lockIsFree());
+  EXPECT_STREQ(store.at(i).text, "thirty");
+  store.unlock();
+  EXPECT_TRUE(lockIsFree());
+  EXPECT_EQ(store.find(10, false), 0u);
+  EXPECT_TRUE(lockIsFree());
+}
+
+TEST(CommentContainerTest, RemoveAtIgnoresIndicesOutOfRange) {
+  TCommentContainer store;
+  store.add(1, "a", 0);
+  store.add(2, "b", 0);
+  store.removeAt(2);
+  store.removeAt(0xFFFFFFFF);
+  EXPECT_EQ(store.count(), 2u);
+  store.removeAt(0);
+  EXPECT_EQ(store.snapshot(), (Names{{2, "b"}}));
+}
+
+TEST(CommentContainerTest, ReserveAndClear) {
+  TCommentContainer store(50, 100);
+  for (uint32_t a = 0; a < 10; ++a) store.append(a, "x");
+  store.reserve(500);
+  EXPECT_EQ(store.capacity(), 500);
+  store.reserve(3);  // below the count: count + delta
+  EXPECT_EQ(store.capacity(), 110);
+  EXPECT_EQ(store.count(), 10u);
+  store.clear();
+  EXPECT_EQ(store.count(), 0u);
+  EXPECT_EQ(store.capacity(), 50);
+  store.add(4, "after", 0);
+  EXPECT_EQ(store.snapshot(), (Names{{4, "after"}}));
+}
+
+// The name dialog's edit: what happens to the store, and whether the
+// project counts as changed.
+TEST(CommentContainerTest, SetNameAsTheNameDialogApplies) {
+  TCommentContainer store;
+  struct Step { uint32_t address; const char* text; bool changed; Names after; };
+  const Step steps[] = {
+      {5, "", false, {}},                   // nothing to remove
+      {5, "start", true, {{5, "start"}}},   // new name
+      {5, "start", false, {{5, "start"}}},  // unchanged
+      {5, "Start", true, {{5, "Start"}}},   // replaced
+      {5, "", true, {}},                    // emptied: removed
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(store.setName(s.address, s.text), s.changed) << s.text;
+    EXPECT_EQ(store.snapshot(), s.after) << s.text;
+  }
+}
+
+// A worker that waits for the lock while the user-interface thread holds it
+// (say, for a modal dialog) still notices its stop flag.
+TEST(CommentContainerTest, WaitingAddEndsOnStop) {
+  TCommentContainer store;
+  store.add(1, "one", 0);
+  ASSERT_EQ(store.find(1, true), 0u);  // held by this thread
+  std::atomic<bool> stop{false};
+  auto worker = std::async(std::launch::async, [&] { return store.add(2, "two", 0, &stop); });
+  EXPECT_EQ(worker.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  stop = true;
+  EXPECT_EQ(worker.get(), TCommentContainer::kStopped);
+  store.unlock();
+  EXPECT_EQ(store.count(), 1u);
+}
+
+}  // namespace
+}  // namespace ryx
