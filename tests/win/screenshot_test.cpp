@@ -8,6 +8,18 @@
 namespace ryx::test {
 namespace {
 
+// A top-down 32-bit bitmap.
+BITMAPINFOHEADER Header(int width, int height) {
+  BITMAPINFOHEADER h = {};
+  h.biSize = sizeof h;
+  h.biWidth = width;
+  h.biHeight = -height;
+  h.biPlanes = 1;
+  h.biBitCount = 32;
+  h.biCompression = BI_RGB;
+  return h;
+}
+
 // The frame's client area as its child windows paint it, top-down, 32 bits
 // a pixel; drawn in-process, so no screen contents are needed.
 std::vector<uint32_t> Capture(HWND frame, int& width, int& height) {
@@ -18,7 +30,7 @@ std::vector<uint32_t> Capture(HWND frame, int& width, int& height) {
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
   BITMAPINFO bi = {};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+  bi.bmiHeader = Header(width, height);
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(mem, dib);
@@ -39,7 +51,7 @@ std::vector<uint32_t> Capture(HWND frame, int& width, int& height) {
 }
 
 void SaveBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
-  BITMAPINFOHEADER info = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+  BITMAPINFOHEADER info = Header(width, height);
   BITMAPFILEHEADER file = {};
   file.bfType = 0x4D42;
   file.bfOffBits = sizeof file + sizeof info;
