@@ -85,12 +85,15 @@ TEST(LineMarkupTest, SixteenBitCodeOfADosProgram) {
   put(0x53, "9A 10 00 01 00");  // call far 0001:0010 = module 0x20
   put(0x58, "A1 20 00");        // mov ax,[0020]
   put(0x5B, "9A 00 F0 00 F0");  // far target behind the file
+  put(0x60, "E8 10 00 00 00");  // 32-bit call 00000075
   ListingImage img(b);
   TLineFormat offsets;
   offsets.code16 = true;
   TLineFormat memory = offsets;
   memory.memoryAddresses = true;
   memory.dosAdjustment = 0x40;
+  TLineFormat memory32 = memory;
+  memory32.code16 = false;
 
   struct {
     const char* name;
@@ -103,6 +106,8 @@ TEST(LineMarkupTest, SixteenBitCodeOfADosProgram) {
        {spot(0x63, 0x50, 0x63, 37, 4, kHotSpotCall)}},
       {"call, load-module addresses", 0x50, memory, ":00000010 E81000               call  {02}0023{FF}",
        {spot(0x63, 0x50, 0x23, 37, 4, kHotSpotCall)}},
+      {"32-bit call: the whole number is rewritten", 0x60, memory32,
+       ":00000020 E810000000           call  {02}00000035{FF}", {spot(0x75, 0x60, 0x35, 37, 8, kHotSpotCall)}},
       {"far call", 0x53, offsets, " 00000053 9A10000100           call  {02}0001:0010{FF}",
        {spot(0x60, 0x53, 0x10010, 37, 9, kHotSpotFarCall)}},
       {"far call behind the file", 0x5B, offsets, " 0000005B 9A00F000F0           call  F000:F000", {}},
