@@ -1,15 +1,14 @@
 // ryx disasm FILE [--bits 16|32] [--from OFF] [--to OFF | --count N]: a linear
 // sweep of the decoder, one line per instruction: file offset, length, text.
 // Relative targets print as file offsets (address delta 0).
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/number_option.h"
+#include "cli/arguments.h"
+#include "cli/loaded_image.h"
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/listing/coloured_runs.h"
 #include "core/image/image_info.h"
 
 namespace ryx::cli {
@@ -25,48 +24,21 @@ struct Options {
   uint32_t from = 0, to = 0, count = 0;
 };
 
-int fail(const char* message, const std::string& detail = "") {
-  std::fprintf(stderr, "ryx disasm: %s%s\n", message, detail.c_str());
-  return 1;
-}
-
 // Null on success, else the message.
 const char* parseOptions(const Args& args, Options& o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0) {
-      if (!o.file.empty()) return "more than one file given";
-      o.file = a;
-      continue;
-    }
-    if (i + 1 == args.size()) return "option without a value";
-    const std::string& value = args[++i];
-    uint32_t n = 0;
-    if (a == "--bits") {
-      if (value != "16" && value != "32") return "--bits takes 16 or 32";
-      o.bits = value == "16" ? 16 : 32;
-    } else if (a == "--from" || a == "--to" || a == "--count") {
-      if (!parseNumber(value, n)) return "bad number (hex with 0x, or decimal)";
-      if (a == "--from") o.hasFrom = true, o.from = n;
-      else if (a == "--to") o.hasTo = true, o.to = n;
-      else o.hasCount = true, o.count = n;
-    } else {
-      return "unknown option";
-    }
-  }
-  if (o.file.empty()) return "no file given";
+  TArguments a;
+  const char* error = a.split(args, {}, {"--bits", "--from", "--to", "--count"});
+  if (!error) error = a.bits(o.bits);
+  if (!error) error = a.number("--from", o.from);
+  if (!error) error = a.number("--to", o.to);
+  if (!error) error = a.number("--count", o.count);
+  if (error) return error;
+  o.file = a.file();
+  o.hasFrom = a.has("--from");
+  o.hasTo = a.has("--to");
+  o.hasCount = a.has("--count");
   if (o.hasTo && o.hasCount) return "--to and --count exclude each other";
   return nullptr;
-}
-
-// Drops reference markers and colour switches (each two bytes).
-void stripMarkup(char* text) {
-  char* out = text;
-  for (const char* p = text; *p; ++p) {
-    if ((*p == '\x1F' || *p == '\x1E') && p[1]) ++p;
-    else *out++ = *p;
-  }
-  *out = 0;
 }
 
 // An instruction running past the end of the file shows the bytes it has.
@@ -80,22 +52,16 @@ void bytesLine(char* text, const uint8_t* p, uint32_t n) {
 
 int disasmCommand(const Args& args) {
   Options o;
-  if (const char* error = parseOptions(args, o)) {
-    std::fprintf(stderr, "ryx disasm: %s\n%s", error, kUsage);
-    return 1;
-  }
-  TLoadedFile file = readFileIntoBlock(o.file);
-  if (file.error == LoadError::Open) return fail("cannot open ", o.file + ": " + std::strerror(errno));
-  if (file.error != LoadError::None) return fail("cannot load ", o.file + ": " + loadErrorText(file.error, o.file).text);
-  TImageInfo image;
-  image.parse(file.block.get(), file.size, o.file);
+  if (const char* error = parseOptions(args, o)) return usageError("disasm", error, kUsage);
+  std::unique_ptr<TLoadedImage> loaded = loadImage(o.file, "disasm");
+  if (!loaded) return 1;
+  const TLoadedFile& file = loaded->file;
+  const TImageInfo& image = loaded->image;
 
   uint32_t size = file.size;
   uint32_t from = o.hasFrom ? o.from : image.entryOffset != kNone ? image.entryOffset : 0;
   uint32_t end = o.hasTo ? o.to : size;
-  if (from >= size) return fail("--from lies outside the file");
-  if (end > size) return fail("--to lies outside the file");
-  if (end <= from) return fail("--to must lie after --from");
+  if (const char* error = checkRange(from, o.hasTo, o.to, size)) return commandError("disasm", error);
   bool code16 = o.bits ? o.bits == 16 : !image.isPE;
 
   TBlockLock lock(file.block.get());

@@ -1,19 +1,11 @@
 // ryx info FILE: the parsed image model, one "name: value" per line.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "cli/commands.h"
-#include "core/document/file_loader.h"
-#include "core/image/image_info.h"
+#include "cli/loaded_image.h"
 
 namespace ryx::cli {
 namespace {
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 void printModel(const TImageInfo& m) {
   std::printf("fileName: %s\n", m.fileName.c_str());
@@ -52,19 +44,9 @@ int infoCommand(const Args& args) {
     std::fprintf(stderr, "usage: ryx info FILE\n");
     return 1;
   }
-  TLoadedFile file = readFileIntoBlock(args[0]);
-  if (file.error != LoadError::None) {
-    if (file.error == LoadError::Open) {
-      std::fprintf(stderr, "ryx: cannot open %s: %s\n", args[0].c_str(), std::strerror(errno));
-    } else {
-      TLoadErrorText t = loadErrorText(file.error, args[0]);
-      std::fprintf(stderr, "ryx: cannot load %s: %s\n", args[0].c_str(), t.text.c_str());
-    }
-    return 1;
-  }
-  TImageInfo model;
-  model.parse(file.block.get(), file.size, baseName(args[0]));
-  printModel(model);
+  std::unique_ptr<TLoadedImage> loaded = loadImage(args[0], "info");
+  if (!loaded) return 1;
+  printModel(loaded->image);
   return 0;
 }
 

@@ -3,14 +3,12 @@
 // OFF, one per line, without colour switches and reference markers. Without
 // options the view is the one after a load: where the window starts, memory
 // addresses and 32-bit code for PE images, file offsets and 16-bit code else.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/number_option.h"
-#include "core/document/file_loader.h"
+#include "cli/arguments.h"
+#include "cli/loaded_image.h"
 #include "core/image/image_info.h"
 #include "core/listing/coloured_runs.h"
 #include "core/listing/listing_walker.h"
@@ -31,47 +29,24 @@ struct Options {
   bool hex = false, offsets = false, strings = false, relocs = false;
 };
 
-int fail(const std::string& message) {
-  std::fprintf(stderr, "ryx list: %s\n", message.c_str());
-  return 1;
-}
-
-bool flag(const std::string& a, Options& o) {
-  bool* target = a == "--hex"       ? &o.hex
-                 : a == "--offsets" ? &o.offsets
-                 : a == "--strings" ? &o.strings
-                 : a == "--relocs"  ? &o.relocs
-                                    : nullptr;
-  if (target) *target = true;
-  return target != nullptr;
-}
-
 // Null on success, else the message.
 const char* parseOptions(const Args& args, Options& o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0) {
-      if (!o.file.empty()) return "more than one file given";
-      o.file = a;
-      continue;
-    }
-    if (flag(a, o)) continue;
-    if (i + 1 == args.size()) return "option without a value";
-    const std::string& value = args[++i];
-    uint32_t n = 0;
-    if (a == "--bits") {
-      if (value != "16" && value != "32") return "--bits takes 16 or 32";
-      o.bits = value == "16" ? 16 : 32;
-    } else if (a == "--from" || a == "--to" || a == "--lines") {
-      if (!parseNumber(value, n)) return "bad number (hex with 0x, or decimal)";
-      if (a == "--from") o.hasFrom = true, o.from = n;
-      else if (a == "--to") o.hasTo = true, o.to = n;
-      else o.hasLines = true, o.lines = n;
-    } else {
-      return "unknown option";
-    }
-  }
-  if (o.file.empty()) return "no file given";
+  TArguments a;
+  const char* error = a.split(args, {"--hex", "--offsets", "--strings", "--relocs"},
+                              {"--bits", "--from", "--to", "--lines"});
+  if (!error) error = a.bits(o.bits);
+  if (!error) error = a.number("--from", o.from);
+  if (!error) error = a.number("--to", o.to);
+  if (!error) error = a.number("--lines", o.lines);
+  if (error) return error;
+  o.file = a.file();
+  o.hasFrom = a.has("--from");
+  o.hasTo = a.has("--to");
+  o.hasLines = a.has("--lines");
+  o.hex = a.has("--hex");
+  o.offsets = a.has("--offsets");
+  o.strings = a.has("--strings");
+  o.relocs = a.has("--relocs");
   if (o.hasTo && o.hasLines) return "--to and --lines exclude each other";
   return nullptr;
 }
@@ -80,21 +55,14 @@ const char* parseOptions(const Args& args, Options& o) {
 
 int listCommand(const Args& args) {
   Options o;
-  if (const char* error = parseOptions(args, o)) {
-    std::fprintf(stderr, "ryx list: %s\n%s", error, kUsage);
-    return 1;
-  }
-  TLoadedFile file = readFileIntoBlock(o.file);
-  if (file.error == LoadError::Open) return fail("cannot open " + o.file + ": " + std::strerror(errno));
-  if (file.error != LoadError::None)
-    return fail("cannot load " + o.file + ": " + loadErrorText(file.error, o.file).text);
-  TImageInfo image;
-  image.parse(file.block.get(), file.size, o.file);
+  if (const char* error = parseOptions(args, o)) return usageError("list", error, kUsage);
+  std::unique_ptr<TLoadedImage> loaded = loadImage(o.file, "list");
+  if (!loaded) return 1;
+  const TLoadedFile& file = loaded->file;
+  const TImageInfo& image = loaded->image;
 
   const uint32_t from = o.hasFrom ? o.from : topOffsetAfterLoad(image, Settings);
-  if (from >= file.size) return fail("--from lies outside the file");
-  if (o.hasTo && o.to > file.size) return fail("--to lies outside the file");
-  if (o.hasTo && o.to <= from) return fail("--to must lie after --from");
+  if (const char* error = checkRange(from, o.hasTo, o.to, file.size)) return commandError("list", error);
 
   TListingView view = viewAfterLoad(image, TListingView());
   view.tracePosition = traceStartAfterLoad(image, Settings);

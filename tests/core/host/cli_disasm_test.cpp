@@ -2,31 +2,16 @@
 // and the refusals.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
-
 #include "../pe_builder.h"
 #include "../temp_dir.h"
+#include "run_ryx.h"
 
 namespace ryx {
 namespace {
 
-struct Result {
-  int exitCode;
-  std::string out;
-};
+using Result = test::RyxResult;
 
-Result ryxDisasm(const std::string& args) {
-  Result r{-1, ""};
-  FILE* p = popen((std::string(RYX_BINARY_DIR) + "/ryx disasm " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+Result ryxDisasm(const std::string& args) { return test::runRyx("disasm " + args); }
 
 // push bp / mov bp,sp / mov ax,1234 / ret in 16-bit code.
 const std::string kCode("\x55\x8B\xEC\xB8\x34\x12\xC3", 7);

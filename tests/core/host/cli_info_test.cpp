@@ -1,29 +1,17 @@
 // ryx info: the output contract.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "../temp_dir.h"
+#include "run_ryx.h"
 
 namespace ryx {
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
+using Result = test::RyxResult;
 
-Result ryx(const std::string& args) {
-  Result r{-1, ""};
-  FILE* p = popen((std::string(RYX_BINARY_DIR) + "/ryx " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  r.status = pclose(p);
-  return r;
-}
+Result ryx(const std::string& args) { return test::runRyx(args); }
 
 TEST(CliInfoTest, PrintsTheModelInOrder) {
   test::TempDir dir;
@@ -31,7 +19,7 @@ TEST(CliInfoTest, PrintsTheModelInOrder) {
   std::string dos(0x80, '\0');
   dos[0] = 'M', dos[1] = 'Z', dos[8] = 2, dos[0x14] = 0x10;
   Result r = ryx("info " + dir.write("dos.com", dos));
-  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out,
             "fileName: dos.com\n"
             "fileSize: 128\n"
@@ -58,7 +46,7 @@ TEST(CliInfoTest, SectionAndCallbackLines) {
   std::string exe = std::string(RYX_BINARY_DIR) + "/fixtures/tls_callbacks.exe";
   if (!std::filesystem::exists(exe)) GTEST_SKIP() << "fixtures not built (no MinGW)";
   Result r = ryx("info " + exe);
-  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("\nsection 0: .text virtualAddress=0x00001000 virtualSize=0x"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\ntlsCallbackCount: 2\ntlsCallback 0: offset=0x"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" slot=0x"), std::string::npos);
@@ -69,7 +57,7 @@ TEST(CliInfoTest, BadUseFailsWithExitCode1) {
   for (const std::string& args : {std::string("info ") + dir.file("missing.exe"), std::string("info"),
                                   std::string("info a b"), std::string("nosuchcommand"), std::string()}) {
     Result r = ryx(args);
-    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1) << args;
+    EXPECT_EQ(r.exitCode, 1) << args;
     EXPECT_EQ(r.out, "") << args;
   }
 }

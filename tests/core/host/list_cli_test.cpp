@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "../listing/listing_fixture.h"
 #include "../temp_dir.h"
+#include "run_ryx.h"
 #include "core/document/file_loader.h"
 #include "core/listing/coloured_runs.h"
 #include "core/listing/listing_screen.h"
@@ -17,24 +17,10 @@
 namespace ryx::test {
 namespace {
 
-struct Result {
-  int exitCode;
-  std::string out;
-};
+using Result = RyxResult;
 
 // stdout, or with `errors` stderr only.
-Result ryxList(const std::string& args, bool errors = false) {
-  Result r{-1, ""};
-  std::string redirect = errors ? " 2>&1 >/dev/null" : " 2>/dev/null";
-  FILE* p = popen((std::string(RYX_BINARY_DIR) + "/ryx list " + args + redirect).c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+Result ryxList(const std::string& args, bool errors = false) { return runRyx("list " + args, errors); }
 
 std::string peFile(const TempDir& dir) {
   PeBuilder b = standardImage();  // entry point at file 0x410
