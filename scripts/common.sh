@@ -89,12 +89,11 @@ start_private_display() {
   return 1
 }
 
-# Creates the Wine prefix once (takes about a minute the first time).
+# Creates the Wine prefix once (about a minute) and links a CJK font behind
+# the dialog and menu fonts, so the Chinese texts render.
 prepare_wine_prefix() {
-  [ -f "$WINEPREFIX/system.reg" ] && return 0
-  log "creating the Wine prefix $WINEPREFIX"
-  "$WINE_BIN" wineboot -i >/dev/null 2>&1 || true
-  wineserver -w 2>/dev/null || true
+  [ -f "$WINEPREFIX/system.reg" ] || log "creating the Wine prefix $WINEPREFIX"
+  "$ROOT/scripts/prepare-wineprefix.sh" "$WINE_BIN"
 }
 
 # run_ctest DIR [ctest args...]: runs a tree's tests, prints the summary (or

@@ -2,7 +2,7 @@
 # Prepares the Wine prefix for the window tests: creates it when missing
 # and links a CJK font behind the dialog and menu fonts, so Chinese texts
 # render whatever locales the machine has. Idempotent.
-# Usage: WINEPREFIX=... prepare_wineprefix.sh [wine-binary]
+# Usage: WINEPREFIX=... prepare-wineprefix.sh [wine-binary]
 set -e
 WINE=${1:-/usr/lib/wine/wine64}
 : "${WINEPREFIX:?set WINEPREFIX}"
@@ -16,4 +16,4 @@ done
 # SimSun is the listing face for other font sizes.
 "$WINE" reg.exe add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' /t REG_SZ /d 'WenQuanYi Micro Hei Mono' /f >/dev/null 2>&1
 "$WINE" reg.exe add 'HKCU\Software\Wine\Fonts\Replacements' /v '宋体' /t REG_SZ /d 'WenQuanYi Micro Hei Mono' /f >/dev/null 2>&1
-"$WINE" wineserver -w 2>/dev/null || true
+wineserver -w 2>/dev/null || true
