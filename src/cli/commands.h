@@ -13,5 +13,6 @@ int disasmCommand(const Args& args);
 int listCommand(const Args& args);
 int importsCommand(const Args& args);
 int exportsCommand(const Args& args);
+int refsCommand(const Args& args);
 
 }  // namespace ryx::cli

@@ -19,6 +19,7 @@ const Command kCommands[] = {
      "ryx list FILE [--from OFF] [--lines N | --to OFF] [--hex] [--bits 16|32] [--offsets] [--strings] [--relocs]"},
     {"imports", ryx::cli::importsCommand, "ryx imports FILE           modules and functions of the import model"},
     {"exports", ryx::cli::exportsCommand, "ryx exports FILE           names stored for the exported functions"},
+    {"refs", ryx::cli::refsCommand, "ryx refs FILE [--extreme]  the reference scan's summary and tables"},
 };
 
 int usage() {

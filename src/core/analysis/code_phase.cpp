@@ -1,0 +1,92 @@
+#include "core/analysis/code_phase.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "core/disasm/decoder.h"
+
+namespace ryx {
+namespace {
+
+constexpr uint32_t kYieldEveryInstructions = 150;
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+uint32_t textTarget(const char* text) {
+  const char* p = text;
+  while (*p && *p != ' ') ++p;
+  while (*p == ' ') ++p;
+  for (int i = 0; i < 2 && *p; ++i) ++p;  // the reference marker
+  uint32_t value = 0;
+  for (int i = 0; i < 8 && p[i] && p[i] != ' ' && !(i == 4 && p[i] == ':'); ++i) {
+    int d = hexDigit(p[i]);
+    if (d < 0) break;
+    value = value * 16 + uint32_t(d);
+  }
+  return value;
+}
+
+bool isCodeReference(uint8_t b, const char* text) {
+  if (b == 0xE8) return true;
+  if (text[0] != 'j') return false;
+  static const uint8_t kNotReferences[] = {0xFF, 0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67};
+  return std::find(std::begin(kNotReferences), std::end(kNotReferences), b) == std::end(kNotReferences);
+}
+
+TCodeScan::TCodeScan(const TScanImage& image, bool extreme, TImpRefs* imports, const TScanControl& control)
+    : image_(image), extreme_(extreme), imports_(imports), control_(control) {
+  if (!imports_) return;
+  for (uint32_t i = uint32_t(imports_->size()); i-- > 0;)
+    for (uint32_t site : (*imports_)[i].refs) importOfSite_[site] = i;
+}
+
+void TCodeScan::noteReference(uint32_t source, uint32_t target) {
+  if (imports_) {
+    auto it = importOfSite_.find(target);
+    if (it != importOfSite_.end()) {
+      uint32_t i = it->second;
+      std::vector<TMInt>& refs = (*imports_)[i].refs;
+      refs.insert(std::upper_bound(refs.begin(), refs.end(), source), source);
+      auto [site, added] = importOfSite_.emplace(source, i);
+      if (!added) site->second = std::min(site->second, i);
+    }
+  }
+  references_.add({target, source, 1});
+}
+
+void TCodeScan::scan(uint32_t start, uint32_t length) {
+  if (uint64_t(start) + length > image_.size()) return;
+  const uint8_t* bytes = image_.bytes();
+  const uint64_t end = uint64_t(start) + length;
+  // Gauge steps of 2 x (length / 150) bytes, at least one byte for short code.
+  const uint64_t step = std::max<uint64_t>(1, 2 * (length / 150));
+  uint64_t nextProgress = start;
+  uint32_t decoded = 0;
+  char text[kScanTextSize];
+  for (uint64_t pos = start; pos < end && !control_.stopped();) {
+    if (pos >= nextProgress) {
+      control_.scanProgress(permille(pos - start, length), references_.count());
+      nextProgress = pos + step;
+    }
+    if (++decoded % kYieldEveryInstructions == 0) std::this_thread::yield();
+    const uint32_t at = uint32_t(pos);
+    const int32_t delta = image_.addressDelta(at);
+    const uint8_t* p = bytes + at;
+    text[0] = 0;
+    decodeInstruction(p, DISASM_PLAIN, bytes, delta, text, kScanTextSize, false);
+    const uint32_t next = uint32_t(p - bytes);
+    if (isCodeReference(bytes[at], text)) noteReference(at, textTarget(text) + uint32_t(delta));
+    if (observer_) observer_(at, next, text);
+    pos = extreme_ ? pos + 1 : next;
+  }
+  control_.scanProgress(0, references_.count());
+}
+
+}  // namespace ryx

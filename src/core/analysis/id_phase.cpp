@@ -1,0 +1,84 @@
+#include "core/analysis/id_phase.h"
+
+#include <thread>
+
+#include "core/analysis/dword_index.h"
+
+namespace ryx {
+namespace {
+
+constexpr uint32_t kYieldEveryHits = 50;
+constexpr uint32_t kByteIdLimit = 0x80;
+
+struct IdState {
+  TIdRef ref;
+  bool counted = false;  // ref.refs holds at least one use
+};
+
+}  // namespace
+
+std::vector<TScanSection> idSearchSections(const TScanImage& image) {
+  std::vector<TScanSection> out;
+  for (const TScanSection& s : image.sections())
+    if (s.isCode() && image.rawDataInside(s)) out.push_back(s);
+  return out;
+}
+
+TIdRefs searchIdUses(const TScanImage& image, const std::vector<TResourceId>& ids, bool menus,
+                     TDecodeCache& lengths, TOperandCache& operands, const TScanControl& control) {
+  std::vector<IdState> state(ids.size());
+  std::vector<std::vector<uint32_t>> byByte(kByteIdLimit);  // low byte -> identifiers below 80h
+  TDwordIndex byValue;
+  std::vector<std::vector<uint32_t>> ofValue;  // value index -> identifiers of 80h and above
+  for (uint32_t i = 0; i < ids.size(); ++i) {
+    state[i].ref = {ids[i].id, ids[i].textOffset, {}};
+    if (ids[i].id < kByteIdLimit) {
+      byByte[ids[i].id].push_back(i);
+    } else {
+      uint32_t v = byValue.insert(ids[i].id);
+      if (v == ofValue.size()) ofValue.emplace_back();
+      ofValue[v].push_back(i);
+    }
+  }
+
+  uint32_t hits = 0;
+  auto examine = [&](uint32_t i, uint32_t candidate) {
+    IdState& s = state[i];
+    if (s.counted && candidate <= s.ref.refs.back().offset) return;
+    const TIdOperands& ops = operands.at(candidate);
+    if (!ops.matches(s.ref.id, menus)) return;
+    s.ref.refs.push_back({candidate, ops.kind});
+    s.counted = true;
+  };
+
+  std::vector<TScanSection> sections = idSearchSections(image);
+  uint64_t total = 0, done = 0;
+  for (const TScanSection& s : sections) total += s.rawSize;
+  const uint8_t* bytes = image.bytes();
+  for (const TScanSection& s : sections) {
+    for (uint64_t h = s.rawPointer; h < s.rawEnd() && !control.stopped(); ++h) {
+      const std::vector<uint32_t>* byteIds = bytes[h] < kByteIdLimit ? &byByte[bytes[h]] : nullptr;
+      uint32_t v = h + 4 <= s.rawEnd() ? byValue.find(loadU32(bytes + h)) : TDwordIndex::kAbsent;
+      if ((!byteIds || byteIds->empty()) && v == TDwordIndex::kAbsent) continue;
+      uint32_t candidate = lengths.previous(uint32_t(h));
+      if (byteIds)
+        for (uint32_t i : *byteIds) examine(i, candidate);
+      if (v != TDwordIndex::kAbsent)
+        for (uint32_t i : ofValue[v]) examine(i, candidate);
+      if (++hits % kYieldEveryHits == 0) std::this_thread::yield();
+    }
+    done += s.rawSize;
+    control.sectionProgress(permille(done, total));
+  }
+
+  TIdRefs out;
+  for (uint32_t i = 0; i < state.size(); ++i) {
+    control.scanProgress(permille(i, state.size()), i + 1);
+    if (state[i].counted) insertById(out, std::move(state[i].ref));
+  }
+  control.scanProgress(0, 0);
+  control.sectionProgress(0);
+  return out;
+}
+
+}  // namespace ryx

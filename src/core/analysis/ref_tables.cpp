@@ -1,0 +1,84 @@
+#include "core/analysis/ref_tables.h"
+
+#include <algorithm>
+
+namespace ryx {
+
+TJCRefContainer::TJCRefContainer(uint32_t initialCapacity, uint32_t delta)
+    : initialCapacity_(initialCapacity), delta_(std::max(delta, 1u)) {
+  records_.reserve(initialCapacity_);
+}
+
+void TJCRefContainer::add(const TJCRef& r) { records_.push_back(r); }
+
+void TJCRefContainer::reserve(uint32_t n) {
+  if (n < records_.size()) n = uint32_t(records_.size()) + delta_;
+  records_.reserve(n);
+}
+
+void TJCRefContainer::clear() {
+  std::vector<TJCRef>().swap(records_);
+  records_.reserve(initialCapacity_);
+}
+
+void TJCRefContainer::removeAt(uint32_t index) {
+  if (index < records_.size()) records_.erase(records_.begin() + index);
+}
+
+void TJCRefContainer::sort() {
+  std::sort(records_.begin(), records_.end(), [](const TJCRef& a, const TJCRef& b) {
+    return a.target != b.target ? a.target < b.target : a.source < b.source;
+  });
+}
+
+uint32_t TJCRefContainer::findFirst(uint32_t target) const {
+  auto it = std::lower_bound(records_.begin(), records_.end(), target,
+                             [](const TJCRef& r, uint32_t t) { return r.target < t; });
+  return it != records_.end() && it->target == target ? uint32_t(it - records_.begin()) : kNotFound;
+}
+
+void insertById(TIdRefs& table, TIdRef record) {
+  auto at = std::upper_bound(table.begin(), table.end(), record.id,
+                             [](uint32_t id, const TIdRef& r) { return id < r.id; });
+  table.insert(at, std::move(record));
+}
+
+const TIdRef* findById(const TIdRefs& table, uint32_t id) {
+  auto it = std::lower_bound(table.begin(), table.end(), id, [](const TIdRef& r, uint32_t i) { return r.id < i; });
+  return it != table.end() && it->id == id ? &*it : nullptr;
+}
+
+const TImpRef* findImpRefBySite(const TImpRefs& table, uint32_t offset) {
+  for (const TImpRef& r : table)
+    if (std::binary_search(r.refs.begin(), r.refs.end(), offset)) return &r;
+  return nullptr;
+}
+
+bool TRefTables::busy(TRefTable t) const {
+  std::lock_guard<std::mutex> g(m_);
+  switch (t) {
+    case TRefTable::JCRefs: return !jc_;
+    case TRefTable::ImpRefs: return !imp_;
+    case TRefTable::StrRefs: return !str_;
+    case TRefTable::MenuRefs: return !menu_;
+  }
+  return false;
+}
+
+void TRefTables::markAllBusy() {
+  std::lock_guard<std::mutex> g(m_);
+  jc_.reset();
+  imp_.reset();
+  str_.reset();
+  menu_.reset();
+}
+
+void TRefTables::publishEmptyForBusy() {
+  std::lock_guard<std::mutex> g(m_);
+  if (!jc_) jc_ = std::make_shared<TJCRefContainer>();
+  if (!imp_) imp_ = std::make_shared<TImpRefs>();
+  if (!str_) str_ = std::make_shared<TIdRefs>();
+  if (!menu_) menu_ = std::make_shared<TIdRefs>();
+}
+
+}  // namespace ryx

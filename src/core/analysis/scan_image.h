@@ -1,0 +1,58 @@
+// The loaded image as the check thread reads it: straight from the raw
+// headers, bounded by the file, and fixed for the length of one scan.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace ryx {
+
+struct TScanSection {
+  uint32_t virtualAddress = 0;
+  uint32_t rawPointer = 0;
+  uint32_t rawSize = 0;
+  uint32_t characteristics = 0;
+
+  bool isCode() const { return (characteristics & 0x20000020u) != 0; }
+  uint64_t rawEnd() const { return uint64_t(rawPointer) + rawSize; }
+};
+
+class TScanImage {
+ public:
+  // bytes must hold size bytes plus the file block's zero padding.
+  TScanImage(const uint8_t* bytes, uint32_t size, bool isPE);
+
+  const uint8_t* bytes() const { return bytes_; }
+  uint32_t size() const { return size_; }
+  bool isPE() const { return isPE_; }
+  // The NT headers reach 8Ch bytes into the file: the PE scan may run.
+  bool headersFit() const { return headersFit_; }
+  uint32_t imageBase() const { return imageBase_; }
+  // The section headers that lie inside the file, in header order.
+  const std::vector<TScanSection>& sections() const { return sections_; }
+  // Data directory entry (RVA), 0 when the header has none.
+  uint32_t directoryRva(uint32_t index) const;
+
+  // File offset of an RVA through the section headers, kNone when it maps
+  // to no position inside the file.
+  uint32_t rvaToOffset(uint32_t rva) const;
+  // Image offset minus the address the listing shows for it.
+  int32_t addressDelta(uint32_t offset) const;
+  // Memory address shown for an offset.
+  uint32_t displayAddressOf(uint32_t offset) const;
+
+  bool rawDataInside(const TScanSection& s) const { return s.rawEnd() <= size_; }
+  // Little-endian reads; 0 for what lies outside the file.
+  uint32_t u32(uint64_t at) const;
+  uint16_t u16(uint64_t at) const;
+
+ private:
+  const uint8_t* bytes_;
+  uint32_t size_;
+  bool isPE_;
+  bool headersFit_ = false;
+  uint32_t pe_ = 0;
+  uint32_t imageBase_ = 0;
+  std::vector<TScanSection> sections_;
+};
+
+}  // namespace ryx
