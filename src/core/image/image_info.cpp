@@ -2,26 +2,13 @@
 
 #include <algorithm>
 
+#include "core/image/pe_layout.h"
 #include "core/ui/prompt.h"
 
 namespace ryx {
 namespace {
 
-// Offsets of the PE header fields, relative to the "PE" signature.
-constexpr uint32_t kNumberOfSections = 6;
-constexpr uint32_t kAddressOfEntryPoint = 0x28;
-constexpr uint32_t kImageBase = 0x34;
-constexpr uint32_t kNumberOfRvaAndSizes = 0x74;
-constexpr uint32_t kDataDirectories = 0x78;
-constexpr uint32_t kSectionHeaderSize = 40;
-
-enum DataDirectory : uint32_t { kExportDir = 0, kImportDir = 1, kResourceDir = 2, kRelocDir = 5, kTlsDir = 9 };
-
-// DOS header fields.
-constexpr uint32_t kECparhdr = 8;
-constexpr uint32_t kEIp = 0x14;
-constexpr uint32_t kECs = 0x16;
-constexpr uint32_t kELfanew = 0x3C;
+using namespace pe;
 
 uint32_t clampTo32(uint64_t v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(v); }
 

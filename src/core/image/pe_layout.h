@@ -1,0 +1,31 @@
+// Where the fields of the DOS and PE headers sit: DOS fields from the start
+// of the file, PE fields from the "PE" signature.
+#pragma once
+#include <cstdint>
+
+namespace ryx::pe {
+
+// DOS header.
+constexpr uint32_t kECparhdr = 8;
+constexpr uint32_t kEIp = 0x14;
+constexpr uint32_t kECs = 0x16;
+constexpr uint32_t kELfanew = 0x3C;
+
+// PE header, relative to the signature.
+constexpr uint32_t kNumberOfSections = 6;
+constexpr uint32_t kAddressOfEntryPoint = 0x28;
+constexpr uint32_t kImageBase = 0x34;
+constexpr uint32_t kNumberOfRvaAndSizes = 0x74;
+constexpr uint32_t kDataDirectories = 0x78;  // the section table follows the directories
+constexpr uint32_t kSectionHeaderSize = 40;
+
+// Data directory indexes.
+enum DataDirectory : uint32_t {
+  kExportDir = 0,
+  kImportDir = 1,
+  kResourceDir = 2,
+  kRelocDir = 5,
+  kTlsDir = 9,
+};
+
+}  // namespace ryx::pe
