@@ -28,7 +28,14 @@ uint32_t expectedReferences(const TScanImage& image) {
 class Scan {
  public:
   Scan(const TScanImage& image, const TScanOptions& options, TRefTables& tables, const TScanControl& control)
-      : image_(image), options_(options), tables_(tables), control_(control), lengths_(image), operands_(image) {}
+      : image_(image),
+        options_(options),
+        tables_(tables),
+        control_(control),
+        strings_(image.headersFit() ? stringTableIds(image) : std::vector<TResourceId>()),
+        menus_(image.headersFit() ? menuItemIds(image) : std::vector<TResourceId>()),
+        lengths_(image),
+        operands_(image, allIds()) {}
 
   void run() {
     if (!image_.isPE()) {
@@ -58,12 +65,27 @@ class Scan {
   void codePhase(TImpRefs* imports, const std::vector<TScanSection>& sections) {
     TCodeScan scan(image_, options_.extreme, imports, control_);
     scan.references().reserve(image_.isPE() ? expectedReferences(image_) : 0);
-    scan.setObserver([this](uint32_t pos, uint32_t next, const char* text) {
-      lengths_.note(pos, next);
-      operands_.note(pos, text);
+    // Normal sweeps are chains of instructions that stepping back can join;
+    // the exhaustive scan decodes every byte, which only gives lengths.
+    // Identifiers below 80h are searched byte by byte: their hits are dense,
+    // and the instruction a hit leads back to is mostly one decoded here
+    // (the hit lies in it, or is the first byte after it).
+    bool hitByte[256] = {};
+    for (const std::vector<TResourceId>* ids : {&strings_, &menus_})
+      for (const TResourceId& id : *ids)
+        if (id.id < 0x80) hitByte[id.id] = true;
+    const uint8_t* bytes = image_.bytes();
+    scan.setObserver([&](uint32_t pos, uint32_t next, const char* text) {
+      if (options_.extreme) lengths_.noteLength(pos, next);
+      else lengths_.noteSweep(pos, next);
+      for (uint32_t h = pos + 1; h <= next && h < image_.size(); ++h)
+        if (hitByte[bytes[h]]) return operands_.note(pos, text);
     });
-    for (const TScanSection& s : sections)
-      if (s.isCode() && !control_.stopped()) scan.scan(s.rawPointer, s.rawSize);
+    for (const TScanSection& s : sections) {
+      if (!s.isCode() || control_.stopped()) continue;
+      scan.scan(s.rawPointer, s.rawSize);
+      if (!options_.extreme && s.rawEnd() <= image_.size()) lengths_.sweepDone(s.rawPointer, uint32_t(s.rawEnd()));
+    }
     if (control_.stopped()) return;
     scan.references().sort();
     tables_.publish(std::make_shared<const TJCRefContainer>(std::move(scan.references())));
@@ -71,8 +93,8 @@ class Scan {
   }
 
   void idPhase(bool menus) {
-    std::vector<TResourceId> ids = menus ? menuItemIds(image_) : stringTableIds(image_);
-    auto found = std::make_shared<const TIdRefs>(searchIdUses(image_, ids, menus, lengths_, operands_, control_));
+    auto found =
+        std::make_shared<const TIdRefs>(searchIdUses(image_, menus ? menus_ : strings_, menus, lengths_, operands_, control_));
     if (control_.stopped()) return;
     if (menus) {
       tables_.publishMenus(found);
@@ -87,6 +109,14 @@ class Scan {
   const TScanOptions& options_;
   TRefTables& tables_;
   const TScanControl& control_;
+  std::vector<TResourceId> allIds() const {
+    std::vector<TResourceId> all(strings_);
+    all.insert(all.end(), menus_.begin(), menus_.end());
+    return all;
+  }
+
+  // Read before the phases: the jump/call phase keeps operands for them.
+  std::vector<TResourceId> strings_, menus_;
   TDecodeCache lengths_;
   TOperandCache operands_;
 };

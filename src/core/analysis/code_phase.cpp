@@ -43,19 +43,28 @@ bool isCodeReference(uint8_t b, const char* text) {
 TCodeScan::TCodeScan(const TScanImage& image, bool extreme, TImpRefs* imports, const TScanControl& control)
     : image_(image), extreme_(extreme), imports_(imports), control_(control) {
   if (!imports_) return;
-  for (uint32_t i = uint32_t(imports_->size()); i-- > 0;)
-    for (uint32_t site : (*imports_)[i].refs) importOfSite_[site] = i;
+  for (uint32_t i = 0; i < imports_->size(); ++i)
+    for (uint32_t site : (*imports_)[i].refs) addSite(site, i);
+}
+
+namespace {
+uint32_t siteBucket(uint32_t site) { return (site ^ (site >> 16)) & 0xFFFF; }
+}  // namespace
+
+void TCodeScan::addSite(uint32_t site, uint32_t import) {
+  siteFilter_[siteBucket(site) >> 6] |= 1ull << (siteBucket(site) & 63);
+  auto [it, added] = importOfSite_.emplace(site, import);
+  if (!added) it->second = std::min(it->second, import);
 }
 
 void TCodeScan::noteReference(uint32_t source, uint32_t target) {
-  if (imports_) {
+  if (imports_ && (siteFilter_[siteBucket(target) >> 6] >> (siteBucket(target) & 63) & 1)) {
     auto it = importOfSite_.find(target);
     if (it != importOfSite_.end()) {
       uint32_t i = it->second;
       std::vector<TMInt>& refs = (*imports_)[i].refs;
       refs.insert(std::upper_bound(refs.begin(), refs.end(), source), source);
-      auto [site, added] = importOfSite_.emplace(source, i);
-      if (!added) site->second = std::min(site->second, i);
+      addSite(source, i);  // a later jump to this call counts as well
     }
   }
   references_.add({target, source, 1});

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "core/analysis/ref_tables.h"
 #include "core/analysis/scan_control.h"
@@ -38,8 +39,11 @@ class TCodeScan {
   const TScanControl& control_;
   Observer observer_;
   TJCRefContainer references_;
-  // First import (by table index) whose uses hold an offset.
+  // First import (by table index) whose uses hold an offset, behind a
+  // filter that most targets fail.
   std::unordered_map<uint32_t, uint32_t> importOfSite_;
+  std::vector<uint64_t> siteFilter_ = std::vector<uint64_t>(1024, 0);
+  void addSite(uint32_t site, uint32_t import);
 };
 
 // The target written in a call or jump text: behind the mnemonic, its blanks

@@ -22,23 +22,54 @@ TDecodeCache::TDecodeCache(const TScanImage& image) : image_(image) {
   if (lo >= hi) return;
   lo_ = uint32_t(lo > kResyncWindow ? lo - kResyncWindow : 0);
   length_.assign(size_t(hi - lo_), 0);
+  sweepStarts_.assign((length_.size() + 63) / 64, 0);
 }
 
 uint32_t TDecodeCache::nextOf(uint32_t pos) {
-  uint64_t i = uint64_t(pos) - lo_;
-  if (pos >= lo_ && i < length_.size() && length_[i]) return pos + length_[i];
+  if (cached(pos) && length_[pos - lo_]) return pos + length_[pos - lo_];
   const uint8_t* p = image_.bytes() + pos;
   decodeInstruction(p, DISASM_LENGTH, image_.bytes(), 0, nullptr, 0, false);
   uint32_t next = uint32_t(p - image_.bytes());
-  note(pos, next);
+  noteLength(pos, next);
   return next;
+}
+
+void TDecodeCache::noteSweep(uint32_t pos, uint32_t next) {
+  if (!cached(pos)) return;
+  noteLength(pos, next);
+  sweepStarts_[(pos - lo_) >> 6] |= 1ull << ((pos - lo_) & 63);
+}
+
+void TDecodeCache::sweepDone(uint32_t start, uint32_t end) {
+  for (const Range& r : sweeps_)
+    if (start < r.end && r.start < end) overlapping_ = true;
+  sweeps_.push_back({start, end});
+}
+
+int TDecodeCache::sweepOf(uint32_t pos) const {
+  if (overlapping_) return -1;
+  for (size_t i = 0; i < sweeps_.size(); ++i)
+    if (sweeps_[i].start <= pos && pos < sweeps_[i].end) return int(i);
+  return -1;
+}
+
+uint32_t TDecodeCache::lastSweepStartAtOrBelow(uint32_t pos) const {
+  uint32_t i = pos - lo_;
+  uint64_t word = sweepStarts_[i >> 6] & (~0ull >> (63 - (i & 63)));
+  size_t w = i >> 6;
+  while (!word) word = sweepStarts_[--w];  // the caller knows a start lies below
+  return lo_ + uint32_t(w * 64 + 63 - __builtin_clzll(word));
 }
 
 uint32_t TDecodeCache::previous(uint32_t offset) {
   if (offset == 0) return 0;
   uint32_t p = offset > kResyncWindow ? offset - kResyncWindow : 0;
   uint32_t last = p;
+  const int sweep = sweepOf(offset - 1);
   while (p < offset) {
+    // From a sweep's instruction start on, the chain is that sweep's: its
+    // last start before offset is the answer.
+    if (sweep >= 0 && isSweepStart(p) && sweepOf(p) == sweep) return lastSweepStartAtOrBelow(offset - 1);
     last = p;
     p = nextOf(p);
   }

@@ -14,9 +14,15 @@ class TDwordIndex {
   // Index of the value (its order of first insertion).
   uint32_t insert(uint32_t value) {
     auto [it, added] = index_.emplace(value, uint32_t(index_.size()));
-    if (added) bits_[bucket(value) >> 6] |= 1ull << (bucket(value) & 63);
+    if (added) {
+      bits_[bucket(value) >> 6] |= 1ull << (bucket(value) & 63);
+      lowBytes_[value & 0xFF] = true;
+      highBytes_[value >> 24] = true;
+    }
     return it->second;
   }
+  // A cheap first test of the four bytes at p, little-endian.
+  bool mayHold(const uint8_t* p) const { return lowBytes_[p[0]] && highBytes_[p[3]]; }
   uint32_t find(uint32_t value) const {
     if (!(bits_[bucket(value) >> 6] >> (bucket(value) & 63) & 1)) return kAbsent;
     auto it = index_.find(value);
@@ -28,6 +34,8 @@ class TDwordIndex {
   static uint32_t bucket(uint32_t v) { return (v ^ (v >> 16)) & 0xFFFF; }
 
   std::vector<uint64_t> bits_ = std::vector<uint64_t>(1024, 0);
+  bool lowBytes_[256] = {};
+  bool highBytes_[256] = {};
   std::unordered_map<uint32_t, uint32_t> index_;
 };
 

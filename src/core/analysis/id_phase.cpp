@@ -51,15 +51,18 @@ TIdRefs searchIdUses(const TScanImage& image, const std::vector<TResourceId>& id
     s.counted = true;
   };
 
-  std::vector<TScanSection> sections = idSearchSections(image);
+  std::vector<TScanSection> sections = ids.empty() ? std::vector<TScanSection>() : idSearchSections(image);
+  const bool anyValue = byValue.size() > 0;
   uint64_t total = 0, done = 0;
   for (const TScanSection& s : sections) total += s.rawSize;
   const uint8_t* bytes = image.bytes();
   for (const TScanSection& s : sections) {
     for (uint64_t h = s.rawPointer; h < s.rawEnd() && !control.stopped(); ++h) {
       const std::vector<uint32_t>* byteIds = bytes[h] < kByteIdLimit ? &byByte[bytes[h]] : nullptr;
-      uint32_t v = h + 4 <= s.rawEnd() ? byValue.find(loadU32(bytes + h)) : TDwordIndex::kAbsent;
-      if ((!byteIds || byteIds->empty()) && v == TDwordIndex::kAbsent) continue;
+      if (byteIds && byteIds->empty()) byteIds = nullptr;
+      uint32_t v = anyValue && h + 4 <= s.rawEnd() && byValue.mayHold(bytes + h) ? byValue.find(loadU32(bytes + h))
+                                                                                : TDwordIndex::kAbsent;
+      if (!byteIds && v == TDwordIndex::kAbsent) continue;
       uint32_t candidate = lengths.previous(uint32_t(h));
       if (byteIds)
         for (uint32_t i : *byteIds) examine(i, candidate);

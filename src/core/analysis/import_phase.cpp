@@ -1,6 +1,7 @@
 #include "core/analysis/import_phase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <unordered_set>
 
@@ -33,44 +34,54 @@ struct Hit {
   uint32_t thunkAddress;
 };
 
-// Every hit of every value in the index, found in one sweep per section.
-class HitFinder {
- public:
-  HitFinder(const TScanImage& image, TDecodeCache& cache, const TScanControl& control)
-      : image_(image), cache_(cache), control_(control), sections_(importSearchSections(image)) {}
-
-  // Finds the hits of the values indexed from `first` on.
-  void sweep(const TDwordIndex& values, uint32_t first, std::vector<std::vector<Hit>>& hits) {
-    hits.resize(values.size());
-    const uint8_t* bytes = image_.bytes();
-    uint64_t total = 0, done = 0;
-    for (const TScanSection& s : sections_) total += s.rawSize;
-    uint32_t found = 0;
-    for (const TScanSection& s : sections_) {
-      for (uint64_t h = s.rawPointer; h + 4 <= s.rawEnd() && !control_.stopped(); ++h) {
-        uint32_t v = values.find(loadU32(bytes + h));
-        if (v == TDwordIndex::kAbsent || v < first) continue;
-        hits[v].push_back(classify(s, uint32_t(h)));
-        if (++found % kYieldEveryHits == 0) std::this_thread::yield();
-      }
-      done += s.rawSize;
-      control_.sectionProgress(permille(done, total));
+// The values a search may ever look for: the slot addresses, and the
+// address of every jump through memory (FF 25), since each may be a thunk.
+// All are found in one sweep.
+TDwordIndex searchedValues(const TScanImage& image, const std::vector<TImportSlot>& slots,
+                           const std::vector<TScanSection>& sections) {
+  TDwordIndex values;
+  for (const TImportSlot& s : slots) values.insert(s.iatAddress);
+  const uint8_t* bytes = image.bytes();
+  for (const TScanSection& s : sections) {
+    const uint8_t* p = bytes + s.rawPointer;
+    const uint8_t* end = bytes + s.rawEnd();
+    while (end - p >= 6 && (p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, size_t(end - p - 5))))) {
+      if (p[1] == 0x25) values.insert(image.displayAddressOf(uint32_t(p - bytes)));
+      ++p;
     }
   }
+  return values;
+}
 
- private:
-  Hit classify(const TScanSection& s, uint32_t h) {
-    const uint8_t* bytes = image_.bytes();
-    if (h - s.rawPointer < 2) return {h, false, 0};
-    if (bytes[h - 2] == 0xFF && bytes[h - 1] == 0x25) return {h - 2, true, image_.displayAddressOf(h - 2)};
-    return {cache_.previous(h), false, 0};
+Hit classify(const TScanImage& image, TDecodeCache& cache, const TScanSection& s, uint32_t h) {
+  const uint8_t* bytes = image.bytes();
+  if (h - s.rawPointer < 2) return {h, false, 0};
+  if (bytes[h - 2] == 0xFF && bytes[h - 1] == 0x25) return {h - 2, true, image.displayAddressOf(h - 2)};
+  return {cache.previous(h), false, 0};
+}
+
+// Every hit of every value, in one sweep per section.
+std::vector<std::vector<Hit>> findHits(const TScanImage& image, const TDwordIndex& values,
+                                       const std::vector<TScanSection>& sections, TDecodeCache& cache,
+                                       const TScanControl& control) {
+  std::vector<std::vector<Hit>> hits(values.size());
+  const uint8_t* bytes = image.bytes();
+  uint64_t total = 0, done = 0;
+  for (const TScanSection& s : sections) total += s.rawSize;
+  uint32_t found = 0;
+  for (const TScanSection& s : sections) {
+    for (uint64_t h = s.rawPointer; h + 4 <= s.rawEnd() && !control.stopped(); ++h) {
+      if (!values.mayHold(bytes + h)) continue;
+      uint32_t v = values.find(loadU32(bytes + h));
+      if (v == TDwordIndex::kAbsent) continue;
+      hits[v].push_back(classify(image, cache, s, uint32_t(h)));
+      if (++found % kYieldEveryHits == 0) std::this_thread::yield();
+    }
+    done += s.rawSize;
+    control.sectionProgress(permille(done, total));
   }
-
-  const TScanImage& image_;
-  TDecodeCache& cache_;
-  const TScanControl& control_;
-  std::vector<TScanSection> sections_;
-};
+  return hits;
+}
 
 }  // namespace
 
@@ -114,21 +125,9 @@ std::vector<TImportSlot> importSlots(const TScanImage& image) {
 
 TImpRefs searchImportUses(const TScanImage& image, const std::vector<TImportSlot>& slots, TDecodeCache& cache,
                           const TScanControl& control) {
-  TDwordIndex values;
-  for (const TImportSlot& s : slots) values.insert(s.iatAddress);
-  std::vector<std::vector<Hit>> hits;
-  HitFinder finder(image, cache, control);
-  // Sweep for the slot addresses, then for the thunk addresses found, until
-  // no new address turns up.
-  for (uint32_t first = 0; first < values.size() && !control.stopped();) {
-    uint32_t end = values.size();
-    finder.sweep(values, first, hits);
-    for (uint32_t v = first; v < end; ++v)
-      for (const Hit& h : hits[v])
-        if (h.thunk) values.insert(h.thunkAddress);
-    first = end;
-  }
-  hits.resize(values.size());
+  std::vector<TScanSection> sections = importSearchSections(image);
+  TDwordIndex values = searchedValues(image, slots, sections);
+  std::vector<std::vector<Hit>> hits = findHits(image, values, sections, cache, control);
 
   TImpRefs out;
   for (size_t i = 0; i < slots.size() && !control.stopped(); ++i) {
@@ -142,8 +141,8 @@ TImpRefs searchImportUses(const TScanImage& image, const std::vector<TImportSlot
       for (const Hit& h : hits[v]) {
         ref.refs.push_back(h.recorded);
         // A cycle of thunks would search its addresses again and again.
-        if (h.thunk && searched.insert(values.find(h.thunkAddress)).second)
-          pending.push_back(values.find(h.thunkAddress));
+        uint32_t thunk = h.thunk ? values.find(h.thunkAddress) : TDwordIndex::kAbsent;
+        if (thunk != TDwordIndex::kAbsent && searched.insert(thunk).second) pending.push_back(thunk);
       }
     }
     if (ref.refs.empty()) continue;

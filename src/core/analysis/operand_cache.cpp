@@ -1,27 +1,51 @@
 #include "core/analysis/operand_cache.h"
 
+#include <algorithm>
+
 #include "core/analysis/code_phase.h"
 #include "core/disasm/decoder.h"
 
 namespace ryx {
 
+TOperandCache::TOperandCache(const TScanImage& image, const std::vector<TResourceId>& ids) : image_(image) {
+  for (const TResourceId& id : ids) {
+    if (id.id < 0x80) small_[id.id] = true;
+    else large_.insert(id.id);
+  }
+}
+
+void TOperandCache::allocateSpan() {
+  uint64_t lo = UINT64_MAX, hi = 0;
+  for (const TScanSection& s : image_.sections()) {
+    if (!s.isCode() || s.rawPointer >= image_.size()) continue;
+    lo = std::min<uint64_t>(lo, s.rawPointer);
+    hi = std::max<uint64_t>(hi, std::min<uint64_t>(s.rawEnd(), image_.size()));
+  }
+  if (lo >= hi) return;
+  lo_ = uint32_t(lo);
+  state_.assign(size_t(hi - lo), kUnknown);
+}
+
 void TOperandCache::note(uint32_t pos, const char* text) {
-  if (pos >= known_.size() || known_[pos]) return;
-  known_[pos] = true;
-  TIdOperands ops = idOperands(text);
-  if (ops.skip != TIdOperands::kAlways && !ops.values.empty()) withOperands_.emplace(pos, std::move(ops));
+  if (state_.empty()) allocateSpan();
+  TIdOperands ops = idOperands(text, [this](uint32_t v) { return isIdentifier(v); });
+  bool any = ops.skip != TIdOperands::kAlways && !ops.values.empty();
+  if (inSpan(pos)) state_[pos - lo_] = any ? kOperands : kNoOperands;
+  if (any || !inSpan(pos)) operands_.emplace(pos, std::move(ops));
 }
 
 const TIdOperands& TOperandCache::at(uint32_t pos) {
-  if (pos >= known_.size()) return none_;
-  if (!known_[pos]) {
+  if (inSpan(pos) && state_[pos - lo_] == kNoOperands) return none_;
+  if (!inSpan(pos) || state_[pos - lo_] == kUnknown) {
+    auto it = operands_.find(pos);
+    if (it != operands_.end()) return it->second;
     char text[kScanTextSize] = "";
     const uint8_t* p = image_.bytes() + pos;
     decodeInstruction(p, DISASM_PLAIN, image_.bytes(), 0, text, kScanTextSize, false);
     note(pos, text);
+    if (inSpan(pos) && state_[pos - lo_] == kNoOperands) return none_;
   }
-  auto it = withOperands_.find(pos);
-  return it == withOperands_.end() ? none_ : it->second;
+  return operands_.find(pos)->second;
 }
 
 }  // namespace ryx

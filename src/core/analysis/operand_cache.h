@@ -1,30 +1,45 @@
-// The identifier operands of instructions, decoded once per position: most
-// come from the jump and call phase, which decodes the code anyway.
+// The identifier operands of instructions, decoded once per position, and
+// only those that are identifiers of the scanned resources. Where
+// identifiers are searched byte by byte, hits are dense: then the jump and
+// call phase hands in the text of every instruction it decodes anyway.
 #pragma once
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "core/analysis/dword_index.h"
 #include "core/analysis/id_operands.h"
+#include "core/analysis/resource_ids.h"
 #include "core/analysis/scan_image.h"
 
 namespace ryx {
 
 class TOperandCache {
  public:
-  explicit TOperandCache(const TScanImage& image) : image_(image), known_(image.size(), false) {}
+  // ids: every identifier any search of this scan will ask about.
+  TOperandCache(const TScanImage& image, const std::vector<TResourceId>& ids);
 
-  // From a text the caller decoded at pos. The listing's address delta only
-  // changes branch targets, which are never identifier operands.
+  // From a text decoded at pos as 32-bit plain text. Any address delta will
+  // do: it only changes branch targets, which are never identifier operands.
   void note(uint32_t pos, const char* text);
-  // The operands of the instruction at pos, decoded as 32-bit plain text.
+  // The operands of the instruction at pos.
   const TIdOperands& at(uint32_t pos);
 
  private:
+  enum State : uint8_t { kUnknown, kNoOperands, kOperands };
+  // The per-position states, made on first use: many scans need none.
+  void allocateSpan();
+  bool inSpan(uint32_t pos) const { return pos >= lo_ && pos - lo_ < state_.size(); }
+
+  bool isIdentifier(uint32_t v) const { return v < 0x80 ? small_[v] : large_.find(v) != TDwordIndex::kAbsent; }
+
   const TScanImage& image_;
-  std::vector<bool> known_;
-  std::unordered_map<uint32_t, TIdOperands> withOperands_;
-  const TIdOperands none_{TIdOperands::kAlways, 0, {}};
+  bool small_[0x80] = {};
+  TDwordIndex large_;
+  uint32_t lo_ = 0;
+  std::vector<uint8_t> state_;  // per position of the code's span
+  std::unordered_map<uint32_t, TIdOperands> operands_;  // kOperands positions, and those outside the span
+  const TIdOperands none_;
 };
 
 }  // namespace ryx

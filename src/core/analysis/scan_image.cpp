@@ -1,5 +1,7 @@
 #include "core/analysis/scan_image.h"
 
+#include <algorithm>
+
 #include "core/image/image_info.h"
 #include "core/listing/pe_rva_to_offset.h"
 #include "core/util/byte_reader.h"
@@ -20,6 +22,16 @@ TScanImage::TScanImage(const uint8_t* bytes, uint32_t size, bool isPE) : bytes_(
     if (!file.has(h, 40)) break;
     sections_.push_back({file.u32or0(h + 12), file.u32or0(h + 20), file.u32or0(h + 16), file.u32or0(h + 36)});
   }
+  // displayAddress walks every header of the file (not only those inside it).
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t h = table + 40ull * i;
+    boundaries_.push_back(file.u32or0(h + 20));
+    boundaries_.push_back(uint64_t(file.u32or0(h + 20)) + file.u32or0(h + 16));
+  }
+  boundaries_.push_back(0);
+  boundaries_.push_back(uint64_t(size) + 1);
+  std::sort(boundaries_.begin(), boundaries_.end());
+  boundaries_.erase(std::unique(boundaries_.begin(), boundaries_.end()), boundaries_.end());
 }
 
 uint32_t TScanImage::u32(uint64_t at) const { return ByteReader(bytes_, size_).u32or0(at); }
@@ -37,6 +49,18 @@ uint32_t TScanImage::rvaToOffset(uint32_t rva) const {
 
 uint32_t TScanImage::displayAddressOf(uint32_t offset) const { return displayAddress(offset, bytes_, size_, isPE_); }
 
-int32_t TScanImage::addressDelta(uint32_t offset) const { return int32_t(offset - displayAddressOf(offset)); }
+int32_t TScanImage::addressDelta(uint32_t offset) const {
+  if (!isPE_) return 0;
+  if (offset < stretch_.lo || offset >= stretch_.hi) {
+    auto up = std::upper_bound(boundaries_.begin(), boundaries_.end(), uint64_t(offset));
+    stretch_.lo = up == boundaries_.begin() ? 0 : *(up - 1);
+    stretch_.hi = up == boundaries_.end() ? UINT64_MAX : *up;
+    uint32_t first = displayAddressOf(uint32_t(stretch_.lo));
+    stretch_.linear = stretch_.lo + 1 < stretch_.hi && displayAddressOf(uint32_t(stretch_.lo + 1)) == first + 1;
+    stretch_.value = stretch_.linear ? first - uint32_t(stretch_.lo) : first;
+  }
+  uint32_t shown = stretch_.linear ? offset + stretch_.value : stretch_.value;
+  return int32_t(offset - shown);
+}
 
 }  // namespace ryx

@@ -53,6 +53,17 @@ class TScanImage {
   uint32_t pe_ = 0;
   uint32_t imageBase_ = 0;
   std::vector<TScanSection> sections_;
+
+  // Between two section boundaries the shown address is the offset plus a
+  // constant, or a constant (0 where the headers do not allow it): one such
+  // stretch is kept, since the scan asks in ascending order.
+  struct Stretch {
+    uint64_t lo = 1, hi = 0;
+    bool linear = false;
+    uint32_t value = 0;  // the constant added, or the constant address
+  };
+  std::vector<uint64_t> boundaries_;
+  mutable Stretch stretch_;
 };
 
 }  // namespace ryx
