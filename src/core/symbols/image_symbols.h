@@ -1,0 +1,47 @@
+// The annotations of symbol mode: what an operand number stands for in the
+// loaded image — an import, a chain of jumps or pointers, a text, the
+// string-table string it identifies, the user's name for the address. The
+// decoder asks; this answers from the image model, the names store and the
+// string table of the last scan.
+#pragma once
+#include <cstdint>
+
+#include "core/disasm/symbol_source.h"
+
+namespace ryx {
+
+class TImageInfo;
+class TCommentContainer;
+class TRefTables;
+
+class TImageSymbols final : public TSymbolSource {
+ public:
+  // names and tables may be null: then no names, no string-table texts.
+  TImageSymbols(const TImageInfo& image, TCommentContainer* names, const TRefTables* tables)
+      : image_(image), names_(names), tables_(tables) {}
+
+  void symbolise(uint32_t value, char* out, uint32_t size, bool memory, SymbolHint hint,
+                 int32_t addressDelta) const override;
+  void symboliseTarget(uint32_t value, char* out, uint32_t size, bool memory, bool branch,
+                       int32_t addressDelta) const override;
+
+ private:
+  class Writer;
+  void annotate(uint32_t value, Writer& w, bool memory, bool thunk, SymbolHint hint, int32_t delta,
+                const uint8_t* bytes) const;
+  bool importName(uint32_t value, Writer& w, bool memory) const;
+  void jumpChain(uint32_t offset, Writer& w, int hops, int32_t delta, const uint8_t* bytes) const;
+  // False when the chain ended where the string-table string is to be tried.
+  bool pointerChain(uint32_t value, Writer& w, int hops, SymbolHint hint, const uint8_t* bytes) const;
+  void text(uint32_t offset, Writer& w, const uint8_t* bytes) const;
+  void stringResource(uint32_t value, Writer& w, const uint8_t* bytes) const;
+  void name(uint32_t key, Writer& w) const;
+  // The names store's key of an image offset.
+  uint32_t keyOfOffset(uint32_t offset) const;
+
+  const TImageInfo& image_;
+  TCommentContainer* names_;
+  const TRefTables* tables_;
+};
+
+}  // namespace ryx

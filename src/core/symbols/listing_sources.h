@@ -1,0 +1,33 @@
+// The listing's view of the names store and of the jump/call table.
+#pragma once
+#include <memory>
+
+#include "core/analysis/ref_tables.h"
+#include "core/listing/listing_extras.h"
+#include "core/project/comment_container.h"
+
+namespace ryx {
+
+class TStoreNames final : public INameSource {
+ public:
+  explicit TStoreNames(TCommentContainer& store) : store_(store) {}
+  bool findName(uint32_t address, char* out, uint32_t capacity) const override;
+
+ private:
+  TCommentContainer& store_;
+};
+
+// One reader's snapshot of the jump/call table: take one per paint. Busy
+// while the scan builds the table.
+class TIncomingReferences final : public IIncomingReferences {
+ public:
+  explicit TIncomingReferences(const TRefTables& tables) : table_(tables.JCRefs()) {}
+  bool busy() const override { return !table_; }
+  uint32_t countTo(uint32_t target) const override;
+  uint32_t sourceTo(uint32_t target, uint32_t index) const override;
+
+ private:
+  std::shared_ptr<const TJCRefContainer> table_;
+};
+
+}  // namespace ryx

@@ -1,0 +1,135 @@
+// Symbol mode's annotations for a small image: imports by slot and through
+// thunks, jump and pointer chains, texts, string-table strings, names.
+#include <gtest/gtest.h>
+
+#include "../analysis/scan_image_builder.h"
+#include "../disasm/decode_helpers.h"
+#include "core/image/image_info.h"
+#include "core/project/comment_container.h"
+#include "core/symbols/image_symbols.h"
+
+namespace ryx {
+namespace {
+
+using test::code;
+
+// test::marked, and "{end}" for the switch back to plain text (1E FF).
+std::string marked(const char* text) {
+  std::string out = test::marked(text);
+  for (size_t at; (at = out.find("{end}")) != std::string::npos;) out.replace(at, 5, "\x1E\xFF");
+  return out;
+}
+
+// The scan image with code at .text, texts in .data and a string table.
+struct Annotated {
+  std::unique_ptr<TFileBlock> block;
+  TImageInfo image;
+  TCommentContainer names;
+  TRefTables tables;
+
+  explicit Annotated(const test::PeBuilder& b) : block(b.block()) {
+    image.parse(block.get(), uint32_t(b.bytes.size()), "test.exe");
+  }
+  // The text of the instruction at a file offset, in symbol mode.
+  std::string line(uint32_t offset, int32_t delta = 0) {
+    TImageSymbols symbols(image, &names, &tables);
+    TBlockLock lock(block.get());
+    const uint8_t* p = lock.bytes() + offset;
+    char text[400] = "";
+    decodeInstruction(p, DISASM_SYMBOLS, lock.bytes(), delta, text, sizeof text, false, nullptr, &symbols);
+    return text;
+  }
+};
+
+test::PeBuilder symbolImage() {
+  test::PeBuilder b = test::scanImage();
+  test::addResources(b, {{7}, {}});
+  code(b, 0x400, "FF 15 C0 20 40 00");  // 400 call [slot]
+  code(b, 0x406, "E8 75 00 00 00");     // 406 call 480, the thunk
+  code(b, 0x40B, "E9 00 00 00 00");     // 40B jmp 410
+  code(b, 0x410, "EB 00");              // 410 jmp 412
+  code(b, 0x412, "EB 00");              // 412 jmp 414
+  code(b, 0x414, "68 00 23 40 00");     // 414 push 402300: a text
+  code(b, 0x419, "68 10 23 40 00");     // 419 push 402310: a pointer to the text
+  code(b, 0x41E, "6A 07");              // 41E push 7: string 7
+  code(b, 0x420, "68 20 23 40 00");     // 420 push 402320: a UTF-16 text
+  code(b, 0x425, "E8 EA FF FF FF");     // 425 call 414
+  code(b, 0x42A, "EB FE");              // 42A jmp 42A
+  code(b, 0x480, "FF 25 C0 20 40 00");  // 480 jmp [slot]
+  b.text(0x900, "Hello\tworld").u8(0x90B, 0);
+  b.u32(0x910, 0x402300);
+  b.text(0x920, "h").text(0x922, "i");
+  return b;
+}
+
+TEST(ImageSymbolsTest, Annotations) {
+  Annotated a(symbolImage());
+  a.names.add(0x401080, "ExitThunk", 0);
+  struct Case { uint32_t offset; const char* text; };
+  const Case cases[] = {
+      {0x400, "call  dword ptr [{M1}004020C0] {C4}-> KERNEL32.dll: ExitProcess{end}"},
+      {0x406, "call  {M2}00000480 {C4}=> KERNEL32.dll: ExitProcess{end}{C7} => ExitThunk{end}"},
+      {0x40B, "jmp   {M3}00000410 -> {M3}00000412 -> {M3}00000414"},
+      // A jump to itself is followed as far as the limit of five hops.
+      {0x42A, "jmp   {M3}0000042A -> {M3}0000042A -> {M3}0000042A -> {M3}0000042A -> {M3}0000042A -> "
+              "{M3}0000042A"},
+      {0x414, "push  {M1}00402300 -> {C6}\"Hello.world\"{end}"},
+      {0x419, "push  {M1}00402310 -> {M1}00402300 -> {C6}\"Hello.world\"{end}"},
+      {0x420, "push  {M1}00402320 -> {C6}'hi'{end}"},
+      {0x41E, "push  07"},  // the string table is not scanned yet
+  };
+  for (const Case& c : cases) EXPECT_EQ(a.line(c.offset), marked(c.text)) << std::hex << c.offset;
+  // Shown at memory addresses, the hops are memory addresses too.
+  EXPECT_EQ(a.line(0x40B, 0x40B - 0x40100B), marked("jmp   {M3}00401010 -> {M3}00401012 -> {M3}00401014"));
+}
+
+TEST(ImageSymbolsTest, StringTableTextOnceTheScanHasIt) {
+  test::PeBuilder b = symbolImage();
+  Annotated a(b);
+  a.tables.markAllBusy();
+  EXPECT_EQ(a.line(0x41E), "push  07");
+  std::atomic<bool> stop{false};
+  runCheckScan(a.block.get(), uint32_t(b.bytes.size()), {}, a.tables, {}, stop);
+  ASSERT_NE(findById(*a.tables.StrRefs(), 7), nullptr);
+  EXPECT_EQ(a.line(0x41E), marked("push  07 => {C6}'S'{end}"));
+}
+
+TEST(ImageSymbolsTest, NamesOfValuesAndTargets) {
+  Annotated a(symbolImage());
+  a.names.add(0x402300, "greeting", 0);
+  a.names.add(0x401014, "spot", 0);
+  EXPECT_EQ(a.line(0x414), marked("push  {M1}00402300 -> {C6}\"Hello.world\"{end}{C7} => greeting{end}"));
+  EXPECT_EQ(a.line(0x425), marked("call  {M2}00000414{C7} => spot{end}"));
+  EXPECT_EQ(NamesLock.try_lock(), true);  // every lookup let the lock go
+  NamesLock.unlock();
+}
+
+TEST(ImageSymbolsTest, NothingForFilesWithoutPeHeader) {
+  test::PeBuilder b(0x100);
+  code(b, 0x10, "68 00 00 40 00 EB FE");
+  Annotated a(b);
+  EXPECT_EQ(a.line(0x10), marked("push  {M1}00400000"));
+  EXPECT_EQ(a.line(0x15), marked("jmp   {M3}00000015"));
+}
+
+// Every piece is cut where the buffer ends, and nothing overflows.
+TEST(ImageSymbolsTest, SmallBuffers) {
+  Annotated a(symbolImage());
+  TImageSymbols symbols(a.image, &a.names, &a.tables);
+  for (uint32_t size = 0; size < 48; ++size) {
+    std::vector<char> out(size + 1, '#');
+    symbols.symbolise(0x4020C0, out.data(), size, true, SymbolHint::Value, 0);
+    if (size) {
+      EXPECT_LT(std::strlen(out.data()), size) << size;
+    }
+    EXPECT_EQ(out[size], '#') << size;
+    symbols.symboliseTarget(0x40B, out.data(), size, false, true, 0);
+    if (size) {
+      EXPECT_LT(std::strlen(out.data()), size) << size;
+    }
+    EXPECT_EQ(out[size], '#') << size;
+  }
+}
+
+}  // namespace
+}  // namespace ryx
