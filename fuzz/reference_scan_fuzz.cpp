@@ -1,0 +1,60 @@
+// Any bytes: the import model, the export names, the reference scan (both
+// modes) and the operand annotations read nothing outside the file block,
+// and the tables keep their promises: sorted, and every position inside the
+// file.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "core/analysis/check_scan.h"
+#include "core/image/exports.h"
+#include "core/image/image_info.h"
+#include "core/project/comment_container.h"
+#include "core/symbols/image_symbols.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ryx;
+  if (size > (1 << 16)) return 0;
+  auto block = TFileBlock::allocate(size);
+  if (!block) return 0;
+  if (size) std::memcpy(block->lock(), data, size);
+  block->unlock();
+  TImageInfo m;
+  m.parse(block.get(), uint32_t(size), "fuzz.exe");
+  for (size_t i = 1; i < m.functions.size(); ++i)
+    if (m.functions[i - 1].value > m.functions[i].value) __builtin_trap();
+  for (const TImportedModule& mod : m.modules)
+    if (mod.name.size() > kImportNameMax) __builtin_trap();
+
+  TCommentContainer names;
+  exportNamesToStore(m, names);
+
+  TRefTables tables;
+  std::atomic<bool> stop{false};
+  runCheckScan(block.get(), uint32_t(size), TScanOptions{size > 0 && (data[0] & 1)}, tables, {}, stop);
+  const auto& jc = tables.JCRefs()->records();
+  for (size_t i = 0; i < jc.size(); ++i) {
+    if (jc[i].source >= size) __builtin_trap();
+    if (i && (jc[i - 1].target > jc[i].target ||
+              (jc[i - 1].target == jc[i].target && jc[i - 1].source > jc[i].source)))
+      __builtin_trap();
+  }
+  for (const TImpRef& r : *tables.ImpRefs())
+    if (r.refs.empty() || !std::is_sorted(r.refs.begin(), r.refs.end()) || r.refs.back() >= size) __builtin_trap();
+  for (const TIdRefs* t : {tables.StrRefs().get(), tables.MenuRefs().get()})
+    for (size_t i = 0; i < t->size(); ++i) {
+      const TIdRef& r = (*t)[i];
+      if (r.refs.empty() || r.refs.back().offset >= size || (i && (*t)[i - 1].id > r.id)) __builtin_trap();
+    }
+
+  TImageSymbols symbols(m, &names, &tables);
+  char out[120];
+  for (size_t at = 0; at + 4 <= size; at += 97) {
+    uint32_t v;
+    std::memcpy(&v, data + at, 4);
+    symbols.symbolise(v, out, sizeof out, at & 1, SymbolHint(at % 3), 0);
+    symbols.symboliseTarget(uint32_t(at), out, sizeof out, false, true, int32_t(v & 0xFFFF));
+    if (std::strlen(out) >= sizeof out) __builtin_trap();
+  }
+  return 0;
+}
