@@ -19,7 +19,6 @@ TKeyResponse keyResponse(ListingKey key, const TViewState& v) {
     case ListingKey::Tab:
       return {KeyAction::Command, ScrollCode::EndScroll, 0,
               uint32_t(!v.HexMode ? CM_HEXMODE : v.Bits == 32 ? CM_MODE32 : CM_MODE16)};
-    case ListingKey::Escape: return {KeyAction::StopTrace};
     case ListingKey::PageUp: return scrollBy(ScrollCode::PageUp);
     case ListingKey::PageDown: return scrollBy(ScrollCode::PageDown);
     case ListingKey::Home: return scrollBy(ScrollCode::Top);

@@ -10,9 +10,9 @@
 
 namespace ryx {
 
-enum class ListingKey : uint8_t { Other, Tab, Escape, PageUp, PageDown, Home, End, Up, Down, Left, Right };
+enum class ListingKey : uint8_t { Other, Tab, PageUp, PageDown, Home, End, Up, Down, Left, Right };
 
-enum class KeyAction : uint8_t { None, Scroll, ShiftTop, Command, StopTrace };
+enum class KeyAction : uint8_t { None, Scroll, ShiftTop, Command };
 
 struct TKeyResponse {
   KeyAction action = KeyAction::None;

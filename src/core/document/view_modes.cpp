@@ -46,4 +46,16 @@ int32_t scrollPosition(const TViewState& v) {
   return asScrollValue(v.HexMode ? v.TopOffset >> 4 : v.TopOffset);
 }
 
+TListingView listingViewOf(const TViewState& v, bool markRelocations, bool showCodeReferences) {
+  TListingView view;
+  view.hexMode = v.HexMode != 0;
+  view.bits = v.Bits;
+  view.virtualOffsets = v.VirtualOffsets != 0;
+  view.autoStrings = v.AutoStrings != 0;
+  view.markRelocations = markRelocations;
+  view.showCodeReferences = showCodeReferences;
+  view.tracePosition = uint32_t(v.TracePosition);
+  return view;
+}
+
 }  // namespace ryx

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/document/view_state.h"
+#include "core/listing/listing_view.h"
 
 namespace ryx {
 
@@ -24,5 +25,9 @@ bool canShowMemoryAddresses(const TImageInfo& image);
 // wholeLines: the rows that fit the window wholly. Both fit a signed int.
 int32_t scrollRangeMax(const TViewState& v, uint32_t wholeLines);
 int32_t scrollPosition(const TViewState& v);
+
+// The listing's view of the document: its modes, the relocation-marks setting
+// and whether incoming references are shown.
+TListingView listingViewOf(const TViewState& v, bool markRelocations, bool showCodeReferences);
 
 }  // namespace ryx

@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "core/document/close_question.h"
@@ -43,11 +42,17 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnCommand(CM_OPEN, &TDWin::CmOpen);
   OnCommand(CM_EXIT, &TDWin::CmExit);
   OnCommand(CM_ABOUT, &TDWin::CmAbout);
+  OnViewCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
   OnMessage(WM_PRINTCLIENT, &TDWin::EvPrintClient);
   OnMessage(WM_SIZE, &TDWin::EvSize);
+  OnMessage(WM_VSCROLL, &TDWin::EvVScroll);
+  OnMessage(WM_KEYDOWN, &TDWin::EvKeyDown);
+  OnMessage(WM_KEYUP, &TDWin::EvKeyUp);
+  OnMessage(WM_MOUSEWHEEL, &TDWin::EvMouseWheel);
+  Screen.resize(1);
 }
 
 TDWin::~TDWin() {
@@ -77,7 +82,6 @@ void TDWin::SetupWindow() {
   ClientWidth = 600;
   ClientHeight = 360;
   MoveWindow(hwnd_, 0, 0, 600, 360, TRUE);
-  background_ = Settings.colors.Background;
   DragAcceptFiles(hwnd_, TRUE);
 
   TDocumentSettings doc = loadDocumentSettings(TProfileFile(IniPath));
@@ -100,7 +104,9 @@ void TDWin::OfferStartupFile() {
 
 void TDWin::Unload() {
   hImage.reset();
+  RelocationMarks.reset();
   FileChanged = ProjectChanged = CursorState = FileSize = TopOffset = 0;
+  TracePosition = -1;
   ProjectFileName[0] = '\0';
   DrawMenuBar(Frame());
   SetScrollPos(hwnd_, SB_VERT, 0, TRUE);
@@ -118,45 +124,19 @@ uint32_t TDWin::LoadFile(uint32_t full) {
   hImage = std::move(loaded.block);
   FileSize = loaded.size;
   app_.SetSizeText(FileSize);
-  SetScrollRangeForFile();
   BuildImageMenus();
   JustLoaded = 1;
-  if (ImageInfo.isPE) {
-    ShowBits(32);
-    ShowVirtualOffsets();
-  } else {
-    ShowBits(16);
-  }
+  // Where the tracer starts, and the top the listing shows it from, as the
+  // trace reset after a load leaves them.
+  TracePosition = int32_t(traceStartAfterLoad(ImageInfo, Settings));
+  TopOffset = topOffsetAfterLoad(ImageInfo, Settings);
+  const TListingView after = viewAfterLoad(ImageInfo, ListingView());
+  Bits = after.bits;
+  VirtualOffsets = after.virtualOffsets;
+  ShowViewModes();
+  SetScrollBar(FALSE);
   SetFrameTitle();
   return 0;
-}
-
-void TDWin::SetScrollRangeForFile() {
-  int64_t max = 0;
-  if (FileSize >= 2)
-    max = HexMode ? int64_t(FileSize >> 4) + 2 - ClientHeight / std::max(LineHeight, 1) : int64_t(FileSize) - 1;
-  // The scroll bar's range is a signed int.
-  max = std::clamp<int64_t>(max, 0, INT_MAX);
-  SetScrollRange(hwnd_, SB_VERT, 0, int(max), FALSE);
-  SetScrollPos(hwnd_, SB_VERT, 0, TRUE);
-}
-
-void TDWin::ShowBits(uint32_t bits) {
-  Bits = bits;
-  HexMode = 0;
-  HMENU menu = GetMenu(Frame());
-  CheckMenuItem(menu, CM_MODE32, bits == 32 ? MF_CHECKED : MF_UNCHECKED);
-  CheckMenuItem(menu, CM_MODE16, bits == 16 ? MF_CHECKED : MF_UNCHECKED);
-  CheckMenuItem(menu, CM_HEXMODE, MF_UNCHECKED);
-  app_.SetModeButton(bits == 32 ? 1 : 0);
-}
-
-void TDWin::ShowVirtualOffsets() {
-  VirtualOffsets = 1;
-  HMENU menu = GetMenu(Frame());
-  CheckMenuItem(menu, CM_VIRTUALOFFSETS, MF_CHECKED);
-  CheckMenuItem(menu, CM_RAWOFFSETS, MF_UNCHECKED);
-  app_.SetOffsetsButton(true);
 }
 
 void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(FileName)).c_str()); }
@@ -164,6 +144,10 @@ void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(Fi
 void TDWin::BuildImageMenus() {
   const char* slash = std::strrchr(FileName, '\\');
   ImageInfo.parse(hImage.get(), hImage ? FileSize : 0, slash ? slash + 1 : FileName);
+  TBlockLock lock(hImage.get());
+  RelocationMarks = lock.bytes() && ImageInfo.relocations
+                        ? std::make_unique<TRelocationMarks>(ImageInfo, lock.bytes())
+                        : nullptr;
   TMenuBarEditor bar(Frame());
   updateImageMenus(bar, ImageMenus, ImageInfo);
 }
@@ -235,36 +219,10 @@ LRESULT TDWin::EvDropFiles(WPARAM wp, LPARAM) {
 LRESULT TDWin::EvSize(WPARAM, LPARAM lp) {
   ClientWidth = LOWORD(lp);
   ClientHeight = HIWORD(lp);
+  Screen.resize(WholeLines() + 1);
+  SetScrollBar(TRUE);
+  Repaint();
   return 0;
-}
-
-LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd_, &ps);
-  PaintTo(dc);
-  EndPaint(hwnd_, &ps);
-  return 0;
-}
-
-LRESULT TDWin::EvPrintClient(WPARAM wp, LPARAM) {
-  PaintTo(reinterpret_cast<HDC>(wp));
-  return 0;
-}
-
-void TDWin::PaintTo(HDC dc) {
-  RECT r;
-  GetClientRect(hwnd_, &r);
-  HBRUSH brush = CreateSolidBrush(background_);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-  if (hImage) {
-    HGDIOBJ old = SelectObject(dc, ListingFont);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, Settings.colors.Text);
-    std::wstring line = WideFromAnsi(FileName) + L"  " + Wide(sizeText(FileSize));
-    TextOutW(dc, CharWidth, LineHeight / 2, line.c_str(), int(line.size()));
-    SelectObject(dc, old);
-  }
 }
 
 }  // namespace ryx::win

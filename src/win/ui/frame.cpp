@@ -58,11 +58,14 @@ void TDecoratedFrame::MenuSelect(UINT id, UINT flags, HMENU menu) {
   bottom_->SetHintText(Utf8(hint).c_str());
 }
 
-void TDecoratedFrame::GreyUnhandledCommands(HMENU popup) {
+void TDecoratedFrame::UpdateCommandStates(HMENU popup) {
   for (int i = 0, n = GetMenuItemCount(popup); i < n; ++i) {
     UINT id = GetMenuItemID(popup, i);
     if (id == UINT(-1) || id == 0) continue;  // submenus and separators
-    if (!client_.HandlesCommand(id) && !HandlesCommand(id)) EnableMenuItem(popup, i, MF_BYPOSITION | MF_GRAYED);
+    if (client_.HasEnabler(id))
+      EnableMenuItem(popup, i, MF_BYPOSITION | (client_.CommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
+    else if (!client_.HandlesCommand(id) && !HandlesCommand(id))
+      EnableMenuItem(popup, i, MF_BYPOSITION | MF_GRAYED);
   }
 }
 
@@ -81,7 +84,7 @@ LRESULT TDecoratedFrame::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       MenuSelect(LOWORD(wp), HIWORD(wp), reinterpret_cast<HMENU>(lp));
       return 0;
     case WM_INITMENUPOPUP:
-      GreyUnhandledCommands(reinterpret_cast<HMENU>(wp));
+      UpdateCommandStates(reinterpret_cast<HMENU>(wp));
       return 0;
     case WM_CLOSE:
       if (client_.CanClose() && CanClose()) DestroyWindow(hwnd_);

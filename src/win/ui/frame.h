@@ -1,6 +1,8 @@
 // The main frame: menu bar, a control bar on top, a status bar below and
-// the client window in between. Commands go to the client first; menu
-// hints (string resources numbered like the commands) go to the status bar.
+// the client window in between. Commands go to the client first; a menu
+// that opens greys the commands nobody handles and asks the client's
+// enablers; menu hints (string resources numbered like the commands) go to
+// the status bar.
 #pragma once
 #include <string>
 
@@ -29,7 +31,7 @@ class TDecoratedFrame : public TWindow {
 
  private:
   void MenuSelect(UINT id, UINT flags, HMENU menu);
-  void GreyUnhandledCommands(HMENU popup);
+  void UpdateCommandStates(HMENU popup);
 
   TWindow& client_;
   TGadgetWindow* top_ = nullptr;

@@ -42,6 +42,11 @@ bool TWindow::Command(UINT id) {
   return true;
 }
 
+bool TWindow::CommandEnabled(UINT id) const {
+  auto it = enablers_.find(id);
+  return it == enablers_.end() || it->second();
+}
+
 TWindow* TWindow::FromHandle(HWND hwnd) {
   return reinterpret_cast<TWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }

@@ -32,6 +32,9 @@ class TWindow {
   bool HandlesCommand(UINT id) const { return commands_.count(id) != 0; }
   // Runs the command's handler; false when there is none.
   bool Command(UINT id);
+  // Whether the command has an enabler, and what it answers now.
+  bool HasEnabler(UINT id) const { return enablers_.count(id) != 0; }
+  bool CommandEnabled(UINT id) const;
 
   static TWindow* FromHandle(HWND hwnd);
 
@@ -48,6 +51,12 @@ class TWindow {
     T* self = static_cast<T*>(this);
     commands_[id] = [self, handler] { (self->*handler)(); };
   }
+  // Decides whether the command's menu entry is enabled when its menu opens.
+  template <class T>
+  void OnEnabler(UINT id, bool (T::*enabler)() const) {
+    const T* self = static_cast<const T*>(this);
+    enablers_[id] = [self, enabler] { return (self->*enabler)(); };
+  }
   template <class T>
   void OnMessage(UINT msg, LRESULT (T::*handler)(WPARAM, LPARAM)) {
     T* self = static_cast<T*>(this);
@@ -59,6 +68,7 @@ class TWindow {
  private:
   static LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   std::map<UINT, std::function<void()>> commands_;
+  std::map<UINT, std::function<bool()>> enablers_;
   std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> messages_;
 };
 

@@ -21,7 +21,6 @@ TEST(ListingKeys, KeysScrollShiftOrSwitchTheView) {
       {ListingKey::Tab, 0, 16, KeyAction::Command, ScrollCode::EndScroll, 0, CM_HEXMODE},
       {ListingKey::Tab, 1, 32, KeyAction::Command, ScrollCode::EndScroll, 0, CM_MODE32},
       {ListingKey::Tab, 1, 16, KeyAction::Command, ScrollCode::EndScroll, 0, CM_MODE16},
-      {ListingKey::Escape, 0, 32, KeyAction::StopTrace, ScrollCode::EndScroll, 0, 0},
       {ListingKey::Other, 0, 32, KeyAction::None, ScrollCode::EndScroll, 0, 0},
   };
   for (const Case& c : cases) {

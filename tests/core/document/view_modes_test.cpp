@@ -89,5 +89,24 @@ TEST(ViewModes, ScrollRangeAndPositionPerMode) {
   }
 }
 
+TEST(ViewModes, ListingViewCarriesTheModesAndTheTracePosition) {
+  TViewState v;
+  v.HexMode = 1;
+  v.Bits = 16;
+  v.VirtualOffsets = 1;
+  v.AutoStrings = 1;
+  v.TracePosition = 0x40;
+  TListingView view = listingViewOf(v, true, false);
+  EXPECT_TRUE(view.hexMode);
+  EXPECT_EQ(view.bits, 16u);
+  EXPECT_TRUE(view.virtualOffsets);
+  EXPECT_TRUE(view.autoStrings);
+  EXPECT_TRUE(view.markRelocations);
+  EXPECT_FALSE(view.showCodeReferences);
+  EXPECT_EQ(view.tracePosition, 0x40u);
+  v.TracePosition = -1;
+  EXPECT_EQ(listingViewOf(v, false, true).tracePosition, kNone);
+}
+
 }  // namespace
 }  // namespace ryx::test

@@ -1,0 +1,129 @@
+// The listing's scroll bar, keys and wheel: the window reads its input and
+// carries out what the scroll, key and wheel rules decide.
+#include "core/document/command_ids.h"
+#include "core/document/listing_keys.h"
+#include "core/document/view_modes.h"
+#include "core/settings/settings.h"
+#include "core/ui/prompt.h"
+#include "win/document/td_win.h"
+#include "win/shell/globals.h"
+
+namespace ryx::win {
+namespace {
+
+// The wheel's running sum, shared by every window that scrolls with it.
+int16_t WheelSum = 0;
+
+bool ScrollCodeOf(WORD request, ScrollCode& code) {
+  switch (request) {
+    case SB_LINEUP: code = ScrollCode::LineUp; return true;
+    case SB_LINEDOWN: code = ScrollCode::LineDown; return true;
+    case SB_PAGEUP: code = ScrollCode::PageUp; return true;
+    case SB_PAGEDOWN: code = ScrollCode::PageDown; return true;
+    case SB_THUMBPOSITION: code = ScrollCode::ThumbPosition; return true;
+    case SB_THUMBTRACK: code = ScrollCode::ThumbTrack; return true;
+    case SB_TOP: code = ScrollCode::Top; return true;
+    case SB_BOTTOM: code = ScrollCode::Bottom; return true;
+    case SB_ENDSCROLL: code = ScrollCode::EndScroll; return true;
+  }
+  return false;
+}
+
+ListingKey ListingKeyOf(WPARAM vk) {
+  switch (vk) {
+    case VK_TAB: return ListingKey::Tab;
+    case VK_PRIOR: return ListingKey::PageUp;
+    case VK_NEXT: return ListingKey::PageDown;
+    case VK_HOME: return ListingKey::Home;
+    case VK_END: return ListingKey::End;
+    case VK_UP: return ListingKey::Up;
+    case VK_DOWN: return ListingKey::Down;
+    case VK_LEFT: return ListingKey::Left;
+    case VK_RIGHT: return ListingKey::Right;
+  }
+  return ListingKey::Other;
+}
+
+}  // namespace
+
+void TDWin::Scroll(ScrollCode code, int32_t thumbPosition) {
+  TBlockLock lock(hImage.get());
+  if (!lock.bytes()) return;
+  TScrollRequest r;
+  r.code = code;
+  r.barPosition = GetScrollPos(hwnd_, SB_VERT);
+  r.thumbPosition = thumbPosition;
+  if (code == ScrollCode::ThumbTrack && pGetScrollInfo) {
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_TRACKPOS;
+    r.track = pGetScrollInfo(hwnd_, SB_VERT, &si) ? TrackRead::Read : TrackRead::Failed;
+    r.trackPosition = si.nTrackPos;
+  }
+  const TLineSources src = Sources(lock.bytes());
+  TScrollContext c;
+  c.wholeLines = WholeLines();
+  c.cursorFollows = Settings.Cursor_follow_view != 0;
+  c.src = &src;
+  c.fmt = lineFormatOf(ListingView(), ImageInfo, Settings);
+
+  TScrollOutcome out = scrollListing(*this, r, c);
+  if (out.setRange) SetScrollRange(hwnd_, SB_VERT, 0, out.rangeMax, FALSE);
+  if (out.setPosition) SetScrollPos(hwnd_, SB_VERT, out.position, TRUE);
+  if (!out.messageText.empty()) showMessage(out.messageText, out.messageCaption, MsgIcon::None, MsgButtons::Ok, hwnd_);
+  if (out.repaint) Repaint();
+}
+
+void TDWin::ShiftTop(int64_t bytes) {
+  shiftTop(*this, bytes);
+  SetScrollPos(hwnd_, SB_VERT, scrollPosition(*this), TRUE);
+}
+
+LRESULT TDWin::EvVScroll(WPARAM wp, LPARAM) {
+  ScrollCode code;
+  if (hImage && ScrollCodeOf(LOWORD(wp), code)) Scroll(code, HIWORD(wp));
+  return 0;
+}
+
+LRESULT TDWin::EvKeyDown(WPARAM wp, LPARAM) {
+  if (wp == VK_CONTROL) {
+    CtrlHeld = 1;
+    return 0;
+  }
+  const TKeyResponse k = keyResponse(ListingKeyOf(wp), *this);
+  switch (k.action) {
+    case KeyAction::Scroll:
+      if (hImage) Scroll(k.scroll);
+      break;
+    case KeyAction::ShiftTop:
+      if (!hImage) break;
+      ShiftTop(k.bytes);
+      if (CursorState && Screen.LineSlots >= 2)
+        pullCursorIntoView(*this, Screen.LineOffsets[Screen.LineSlots - 1], Screen.LineOffsets[Screen.LineSlots - 2]);
+      Repaint();
+      break;
+    case KeyAction::Command: Command(k.command); break;
+    case KeyAction::None: break;
+  }
+  return 0;
+}
+
+LRESULT TDWin::EvKeyUp(WPARAM wp, LPARAM) {
+  if (wp == VK_CONTROL) CtrlHeld = 0;
+  return 0;
+}
+
+LRESULT TDWin::EvMouseWheel(WPARAM wp, LPARAM) {
+  const WORD keys = GET_KEYSTATE_WPARAM(wp);
+  const TWheelSteps steps = wheelSteps(WheelSum, GET_WHEEL_DELTA_WPARAM(wp), keys & MK_LBUTTON, keys & MK_RBUTTON);
+  if (!hImage) return 0;
+  if (steps.bytes) {
+    ShiftTop(steps.bytes);
+    Repaint();
+  }
+  for (int32_t i = 0; i < steps.linesUp; ++i) Scroll(ScrollCode::LineUp);
+  for (int32_t i = 0; i > steps.linesUp; --i) Scroll(ScrollCode::LineDown);
+  return 0;
+}
+
+}  // namespace ryx::win
