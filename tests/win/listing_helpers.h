@@ -11,6 +11,14 @@
 
 namespace ryx::test {
 
+// The program started on a copy of a Wine DLL, with its own settings.
+struct LoadedDll {
+  explicit LoadedDll(const char* name) : file(dir.write(name, wineDll(name))), h(dir) { h.start(file); }
+  TempDir dir;
+  std::string file;
+  AppHarness h;
+};
+
 // Paints the listing now and answers its rows without markup.
 std::vector<std::string> PaintedRows(AppHarness& h);
 // The lines "ryx list" prints for these arguments (the file comes first).

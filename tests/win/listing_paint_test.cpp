@@ -84,10 +84,8 @@ TEST(ListingPaint, DosMemoryAddressesCountFromTheLoadModule) {
 }
 
 TEST(ListingPaint, EntryPointMarkerAndTracedLineAfterTheLoad) {
-  TempDir dir;
-  const std::string file = dir.write("kernel32.dll", wineDll("kernel32.dll"));
-  AppHarness h(dir);
-  h.start(file);
+  LoadedDll dll("kernel32.dll");
+  AppHarness& h = dll.h;
   SetWindowPos(h.frame(), nullptr, 0, 0, 800, 500, SWP_NOZORDER);
   h.pump();
   const std::vector<std::string> rows = PaintedRows(h);

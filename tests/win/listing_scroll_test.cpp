@@ -8,13 +8,8 @@
 namespace ryx::test {
 namespace {
 
-// One multi-megabyte DLL for every test here: reading it is the slow part.
-const std::string& BigDll(TempDir& dir) {
-  static const std::vector<uint8_t> bytes = wineDll("shell32.dll");
-  static std::string file;
-  file = dir.write("shell32.dll", bytes);
-  return file;
-}
+// A multi-megabyte DLL.
+constexpr const char kBigDll[] = "shell32.dll";
 
 void Wheel(AppHarness& h, short delta, WORD keys = 0) {
   SendMessageW(h.doc().GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(keys, WORD(delta)), 0);
@@ -22,10 +17,9 @@ void Wheel(AppHarness& h, short delta, WORD keys = 0) {
 }
 
 TEST(ListingScroll, CodeScrollsOverTheWholeBigDllWithTheKeys) {
-  TempDir dir;
-  const std::string& file = BigDll(dir);
-  AppHarness h(dir);
-  h.start(file);
+  LoadedDll dll(kBigDll);
+  AppHarness& h = dll.h;
+  const std::string& file = dll.file;
   win::TDWin& doc = h.doc();
   ASSERT_GT(doc.FileSize, 0x1000000u / 2);
   EXPECT_EQ(ScrollMax(h), int(doc.FileSize - 1));  // far beyond 16 bits
@@ -71,9 +65,8 @@ TEST(ListingScroll, CodeScrollsOverTheWholeBigDllWithTheKeys) {
 }
 
 TEST(ListingScroll, WheelScrollsLinesOrShiftsBytes) {
-  TempDir dir;
-  AppHarness h(dir);
-  h.start(BigDll(dir));
+  LoadedDll dll(kBigDll);
+  AppHarness& h = dll.h;
   win::TDWin& doc = h.doc();
   const uint32_t start = doc.TopOffset;
   for (int i = 0; i < 4; ++i) Key(h, VK_DOWN);
@@ -102,9 +95,8 @@ TEST(ListingScroll, WheelScrollsLinesOrShiftsBytes) {
 }
 
 TEST(ListingScroll, ThumbDragsReadThirtyTwoBitPositions) {
-  TempDir dir;
-  AppHarness h(dir);
-  h.start(BigDll(dir));
+  LoadedDll dll(kBigDll);
+  AppHarness& h = dll.h;
   win::TDWin& doc = h.doc();
   HWND w = doc.GetHandle();
   ScrollInfoBound bound;
@@ -120,9 +112,8 @@ TEST(ListingScroll, ThumbDragsReadThirtyTwoBitPositions) {
 }
 
 TEST(ListingScroll, ThumbDragsWithoutScrollInfoRunOnTheScaledRange) {
-  TempDir dir;
-  AppHarness h(dir);
-  h.start(BigDll(dir));
+  LoadedDll dll(kBigDll);
+  AppHarness& h = dll.h;
   win::TDWin& doc = h.doc();
   HWND w = doc.GetHandle();
   const uint32_t scale = doc.FileSize - 1 - doc.WholeLines();
@@ -143,10 +134,9 @@ TEST(ListingScroll, ThumbDragsWithoutScrollInfoRunOnTheScaledRange) {
 }
 
 TEST(ListingScroll, HexDumpScrollsByRowsToTheEndOfTheBigDll) {
-  TempDir dir;
-  const std::string& file = BigDll(dir);
-  AppHarness h(dir);
-  h.start(file);
+  LoadedDll dll(kBigDll);
+  AppHarness& h = dll.h;
+  const std::string& file = dll.file;
   Click(h, h.app().HexButton);
   win::TDWin& doc = h.doc();
   const int lines = int(doc.WholeLines());

@@ -51,10 +51,8 @@ TEST(ViewModes, MenuTextsOfTheViewMenu) {
 }
 
 TEST(ViewModes, CodeAndHexButtonsSwitchTheViewMenuAndScrollBar) {
-  TempDir dir;
-  const std::string file = dir.write("kernel32.dll", wineDll("kernel32.dll"));
-  AppHarness h(dir);
-  h.start(file);
+  LoadedDll dll("kernel32.dll");
+  AppHarness& h = dll.h;
   win::TDWin& doc = h.doc();
   win::TDApp& app = h.app();
   const uint32_t top = doc.TopOffset;
@@ -91,10 +89,8 @@ TEST(ViewModes, CodeAndHexButtonsSwitchTheViewMenuAndScrollBar) {
 }
 
 TEST(ViewModes, AddressKindStringsAndRelocationMarks) {
-  TempDir dir;
-  const std::string file = dir.write("kernel32.dll", wineDll("kernel32.dll"));
-  AppHarness h(dir);
-  h.start(file);
+  LoadedDll dll("kernel32.dll");
+  AppHarness& h = dll.h;
   win::TDWin& doc = h.doc();
   win::TDApp& app = h.app();
   EXPECT_FALSE(Greyed(h, CM_VIRTUALOFFSETS));

@@ -26,6 +26,13 @@ void startScaledDrag(TViewState& v, TScrollOutcome& out, int32_t position) {
   out.position = position;
 }
 
+// Top and bottom take a following cursor along to the file's first or last byte.
+void cursorToEnd(TViewState& v, const TScrollContext& c, bool last) {
+  if (!c.cursorFollows) return;
+  v.CursorOffset = last ? v.FileSize - 1 : 0;
+  v.CursorLowNibble = last;
+}
+
 // The rows of a code drag's scale: the last window full of lines sits at its end.
 int64_t codeDragScale(const TViewState& v, uint32_t wholeLines) {
   return std::max<int64_t>(int64_t(v.FileSize) - 1 - wholeLines, 0);
@@ -63,14 +70,11 @@ void scrollCode(TViewState& v, const TScrollRequest& r, const TScrollContext& c,
       break;
     case ScrollCode::Top:
       t = 0;
-      if (c.cursorFollows) v.CursorOffset = v.CursorLowNibble = 0;
+      cursorToEnd(v, c, false);
       break;
     case ScrollCode::Bottom:
       t = last;
-      if (c.cursorFollows) {
-        v.CursorOffset = uint32_t(last);
-        v.CursorLowNibble = 1;
-      }
+      cursorToEnd(v, c, true);
       break;
     case ScrollCode::EndScroll:
       if (v.ThumbScaled) {
@@ -124,15 +128,12 @@ void scrollHex(TViewState& v, const TScrollRequest& r, const TScrollContext& c, 
       break;
     case ScrollCode::Top:
       t = 0;
-      if (c.cursorFollows) v.CursorOffset = v.CursorLowNibble = 0;
+      cursorToEnd(v, c, false);
       break;
     case ScrollCode::Bottom:
       // Rounded down, also below zero, which the check below turns into 0.
       t = (int64_t(v.FileSize) - 16 * lines + 80) & ~int64_t(15);
-      if (c.cursorFollows) {
-        v.CursorOffset = v.FileSize - 1;
-        v.CursorLowNibble = 1;
-      }
+      cursorToEnd(v, c, true);
       break;
     case ScrollCode::EndScroll:
       if (v.ThumbScaled) {
