@@ -21,6 +21,8 @@ class TDwordIndex {
     }
     return it->second;
   }
+  // Whether some value's first byte in memory (its low byte) is b.
+  bool mayStartWith(uint8_t b) const { return lowBytes_[b]; }
   // A cheap first test of the four bytes at p, little-endian.
   bool mayHold(const uint8_t* p) const { return lowBytes_[p[0]] && highBytes_[p[3]]; }
   uint32_t find(uint32_t value) const {
