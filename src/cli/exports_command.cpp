@@ -2,6 +2,7 @@
 // "0x%08X NAME" (memory address, name), in address order.
 #include <cstdio>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/loaded_image.h"
 #include "core/image/exports.h"
@@ -10,11 +11,9 @@
 namespace ryx::cli {
 
 int exportsCommand(const Args& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: ryx exports FILE\n");
-    return 1;
-  }
-  std::unique_ptr<TLoadedImage> loaded = loadImage(args[0], "exports");
+  TArguments a;
+  if (const char* error = a.split(args, {}, {})) return usageError("exports", error, "usage: ryx exports FILE\n");
+  std::unique_ptr<TLoadedImage> loaded = loadImage(a.file(), "exports");
   if (!loaded) return 1;
   TCommentContainer names;
   exportNamesToStore(loaded->image, names);

@@ -3,17 +3,16 @@
 // name) for each of its functions.
 #include <cstdio>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/loaded_image.h"
 
 namespace ryx::cli {
 
 int importsCommand(const Args& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: ryx imports FILE\n");
-    return 1;
-  }
-  std::unique_ptr<TLoadedImage> loaded = loadImage(args[0], "imports");
+  TArguments a;
+  if (const char* error = a.split(args, {}, {})) return usageError("imports", error, "usage: ryx imports FILE\n");
+  std::unique_ptr<TLoadedImage> loaded = loadImage(a.file(), "imports");
   if (!loaded) return 1;
   const TImageInfo& image = loaded->image;
   for (const TImportedModule& m : image.modules) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/loaded_image.h"
 #include "core/analysis/check_scan.h"
@@ -41,24 +42,12 @@ void printIdRefs(const char* label, const TIdRefs& table, const char* idFormat) 
 }  // namespace
 
 int refsCommand(const Args& args) {
-  bool extreme = false;
-  std::string path;
-  for (const std::string& a : args) {
-    if (a == "--extreme") {
-      extreme = true;
-    } else if (path.empty() && a.rfind("--", 0) != 0) {
-      path = a;
-    } else {
-      path.clear();
-      break;
-    }
-  }
-  if (path.empty()) {
-    std::fprintf(stderr, "usage: ryx refs FILE [--extreme]\n");
-    return 1;
-  }
-  std::unique_ptr<TLoadedImage> loaded = loadImage(path, "refs");
+  TArguments a;
+  if (const char* error = a.split(args, {"--extreme"}, {}))
+    return usageError("refs", error, "usage: ryx refs FILE [--extreme]\n");
+  std::unique_ptr<TLoadedImage> loaded = loadImage(a.file(), "refs");
   if (!loaded) return 1;
+  const bool extreme = a.has("--extreme");
 
   TRefTables tables;
   std::string summary;

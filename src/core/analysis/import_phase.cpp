@@ -7,11 +7,11 @@
 
 #include "core/analysis/dword_index.h"
 #include "core/image/image_info.h"
+#include "core/image/pe_layout.h"
 
 namespace ryx {
 namespace {
 
-constexpr uint32_t kImportDirectory = 1;
 constexpr uint32_t kDescriptorSize = 20;
 constexpr uint32_t kOrdinalFlag = 0x80000000u;
 constexpr uint32_t kYieldEveryHits = 50;
@@ -96,7 +96,7 @@ std::vector<TScanSection> importSearchSections(const TScanImage& image) {
 std::vector<TImportSlot> importSlots(const TScanImage& image) {
   std::vector<TImportSlot> slots;
   // No directory (RVA 0) is no imports, not the file header read as one.
-  uint32_t rva = image.directoryRva(kImportDirectory);
+  uint32_t rva = image.directoryRva(pe::kImportDir);
   uint32_t dir = rva ? image.rvaToOffset(rva) : kNone;
   if (dir == kNone) return slots;
   const uint64_t end = std::min<uint64_t>(holdingRawEnd(image, rva), image.size());

@@ -1,11 +1,11 @@
 #include "core/analysis/resource_ids.h"
 
 #include "core/image/image_info.h"
+#include "core/image/pe_layout.h"
 
 namespace ryx {
 namespace {
 
-constexpr uint32_t kResourceDirectory = 2;
 constexpr uint32_t kMenuType = 4;
 constexpr uint32_t kStringType = 6;
 constexpr uint16_t kPopup = 0x10;
@@ -16,7 +16,7 @@ constexpr size_t kMaxMenuLevels = 9;
 class ResourceTree {
  public:
   explicit ResourceTree(const TScanImage& image) : image_(image) {
-    uint32_t rva = image.directoryRva(kResourceDirectory);
+    uint32_t rva = image.directoryRva(pe::kResourceDir);
     uint32_t off = rva ? image.rvaToOffset(rva) : kNone;
     if (off != kNone && uint64_t(off) + 0x16 <= image.size()) root_ = off;
   }

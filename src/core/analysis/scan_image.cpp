@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/image/image_info.h"
+#include "core/image/pe_layout.h"
 #include "core/listing/pe_rva_to_offset.h"
 #include "core/util/byte_reader.h"
 
@@ -11,20 +12,20 @@ namespace ryx {
 TScanImage::TScanImage(const uint8_t* bytes, uint32_t size, bool isPE) : bytes_(bytes), size_(size), isPE_(isPE) {
   if (!isPE) return;
   ByteReader file(bytes, size);
-  pe_ = file.u32or0(0x3C);
+  pe_ = file.u32or0(pe::kELfanew);
   headersFit_ = file.has(pe_, 0x8C);
   if (!headersFit_) return;
-  imageBase_ = file.u32or0(uint64_t(pe_) + 0x34);
-  uint64_t table = uint64_t(pe_) + 0x78 + 8ull * file.u32or0(uint64_t(pe_) + 0x74);
-  uint32_t count = file.u16or0(uint64_t(pe_) + 6);
+  imageBase_ = file.u32or0(uint64_t(pe_) + pe::kImageBase);
+  uint64_t table = uint64_t(pe_) + pe::kDataDirectories + 8ull * file.u32or0(uint64_t(pe_) + pe::kNumberOfRvaAndSizes);
+  uint32_t count = file.u16or0(uint64_t(pe_) + pe::kNumberOfSections);
   for (uint32_t i = 0; i < count; ++i) {
-    uint64_t h = table + 40ull * i;
-    if (!file.has(h, 40)) break;
+    uint64_t h = table + uint64_t(pe::kSectionHeaderSize) * i;
+    if (!file.has(h, pe::kSectionHeaderSize)) break;
     sections_.push_back({file.u32or0(h + 12), file.u32or0(h + 20), file.u32or0(h + 16), file.u32or0(h + 36)});
   }
   // displayAddress walks every header of the file (not only those inside it).
   for (uint32_t i = 0; i < count; ++i) {
-    uint64_t h = table + 40ull * i;
+    uint64_t h = table + uint64_t(pe::kSectionHeaderSize) * i;
     boundaries_.push_back(file.u32or0(h + 20));
     boundaries_.push_back(uint64_t(file.u32or0(h + 20)) + file.u32or0(h + 16));
   }
@@ -38,8 +39,8 @@ uint32_t TScanImage::u32(uint64_t at) const { return ByteReader(bytes_, size_).u
 uint16_t TScanImage::u16(uint64_t at) const { return ByteReader(bytes_, size_).u16or0(at); }
 
 uint32_t TScanImage::directoryRva(uint32_t index) const {
-  if (!headersFit_ || index >= u32(uint64_t(pe_) + 0x74)) return 0;
-  return u32(uint64_t(pe_) + 0x78 + 8ull * index);
+  if (!headersFit_ || index >= u32(uint64_t(pe_) + pe::kNumberOfRvaAndSizes)) return 0;
+  return u32(uint64_t(pe_) + pe::kDataDirectories + 8ull * index);
 }
 
 uint32_t TScanImage::rvaToOffset(uint32_t rva) const {

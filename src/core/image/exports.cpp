@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/image/image_info.h"
+#include "core/image/pe_layout.h"
 #include "core/project/comment_container.h"
 
 namespace ryx {
@@ -19,11 +20,11 @@ struct ExportDirectory {
 
 // The directory when it and its three tables lie wholly inside the file.
 bool readDirectory(const TImageInfo& image, const ByteReader& file, ExportDirectory& dir) {
-  uint32_t pe = file.u32or0(0x3C);
+  uint32_t pe = file.u32or0(pe::kELfanew);
   if (file.size() <= 64 || !file.bytesEqual(0, "MZ", 2) || pe == 0 || file.size() <= uint64_t(pe) + 124 ||
       !file.bytesEqual(pe, "PE", 2))
     return false;
-  uint32_t d = image.rvaToOffset(file.u32or0(uint64_t(pe) + 0x78), true);
+  uint32_t d = image.rvaToOffset(file.u32or0(uint64_t(pe) + pe::kDataDirectories + 8 * pe::kExportDir), true);
   if (d == kNone || !file.has(d, 40)) return false;
   dir.base = file.u32or0(uint64_t(d) + 16);
   dir.functionCount = file.u32or0(uint64_t(d) + 20);

@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "run_ryx.h"
+
 namespace ryx {
 namespace {
 
@@ -14,27 +16,25 @@ namespace fs = std::filesystem;
 
 const char* kWineDir = "/usr/lib/i386-linux-gnu/wine/i386-windows";
 
-std::string run(const std::string& command, int* status = nullptr) {
+// A host tool's standard output.
+std::string runCommand(const std::string& command) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return out;
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int s = pclose(p);
-  if (status) *status = s;
+  pclose(p);
   return out;
 }
 
-std::string ryx(const std::string& args, int* status = nullptr) {
-  return run(std::string(RYX_BINARY_DIR) + "/ryx " + args + " 2>/dev/null", status);
-}
+std::string ryx(const std::string& args) { return test::runRyx(args).out; }
 
 std::string objdump(const fs::path& file) {
-  return run("i686-w64-mingw32-objdump -p '" + file.string() + "' 2>/dev/null");
+  return runCommand("i686-w64-mingw32-objdump -p '" + file.string() + "' 2>/dev/null");
 }
 
-bool haveObjdump() { return run("i686-w64-mingw32-objdump --version 2>/dev/null").find("GNU") != std::string::npos; }
+bool haveObjdump() { return runCommand("i686-w64-mingw32-objdump --version 2>/dev/null").find("GNU") != std::string::npos; }
 
 std::string hex8(uint32_t v) {
   char buf[16];
@@ -190,9 +190,9 @@ TEST(CliImportsExportsTest, BadUseFailsWithExitCode1) {
   for (const std::string& args : {std::string("imports"), std::string("exports a b"),
                                   std::string("imports /nonexistent/file.dll"),
                                   std::string("exports /nonexistent/file.dll")}) {
-    int status = 0;
-    EXPECT_EQ(ryx(args, &status), "") << args;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args;
+    test::RyxResult r = test::runRyx(args);
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_EQ(r.exitCode, 1) << args;
   }
 }
 

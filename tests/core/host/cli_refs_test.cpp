@@ -2,27 +2,16 @@
 // tables print.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
+
+#include "run_ryx.h"
 
 namespace ryx {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ryx(const std::string& args, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen((std::string(RYX_BINARY_DIR) + "/ryx " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int s = pclose(p);
-  if (status) *status = s;
-  return out;
-}
 
 struct Counts {
   size_t imports = 0, importUses = 0, jumps = 0, stringUses = 0, menuUses = 0;
@@ -67,9 +56,9 @@ TEST(CliRefsTest, SummaryCountsThePrintedTables) {
   if (!fs::exists(exe)) GTEST_SKIP() << "Wine's PE files missing";
   for (const char* mode : {"", " --extreme"}) {
     SCOPED_TRACE(mode);
-    int status = -1;
-    std::string out = ryx("refs " + exe.string() + mode, &status);
-    ASSERT_EQ(status, 0);
+    test::RyxResult r = test::runRyx("refs " + exe.string() + mode);
+    ASSERT_EQ(r.exitCode, 0);
+    const std::string& out = r.out;
     Counts c = tableCounts(out);
     EXPECT_EQ(out.substr(0, out.find('\n')), summaryOf(c));
     EXPECT_GT(c.jumps, 0u);
@@ -82,16 +71,16 @@ TEST(CliRefsTest, SummaryCountsThePrintedTables) {
 TEST(CliRefsTest, ImportLinesNameModuleAndFunction) {
   fs::path dll = fs::path(RYX_BINARY_DIR) / "fixtures/exports.dll";
   if (!fs::exists(dll)) GTEST_SKIP() << "fixtures not built (no MinGW)";
-  std::string out = ryx("refs " + dll.string());
+  std::string out = test::runRyx("refs " + dll.string()).out;
   EXPECT_NE(out.find(" KERNEL32.dll "), std::string::npos) << out;
 }
 
 TEST(CliRefsTest, BadUseFailsWithExitCode1) {
   for (const std::string& args : {std::string("refs"), std::string("refs a b"), std::string("refs --extreme"),
                                   std::string("refs --fast /bin/true"), std::string("refs /nonexistent/file")}) {
-    int status = 0;
-    EXPECT_EQ(ryx(args, &status), "") << args;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args;
+    test::RyxResult r = test::runRyx(args);
+    EXPECT_EQ(r.out, "") << args;
+    EXPECT_EQ(r.exitCode, 1) << args;
   }
 }
 
