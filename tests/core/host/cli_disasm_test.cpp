@@ -4,7 +4,7 @@
 
 #include "../pe_builder.h"
 #include "../temp_dir.h"
-#include "run_ryx.h"
+#include "run_command.h"
 
 namespace ryx {
 namespace {

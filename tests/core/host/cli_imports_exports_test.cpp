@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "run_ryx.h"
+#include "run_command.h"
 
 namespace ryx {
 namespace {
@@ -16,17 +16,7 @@ namespace fs = std::filesystem;
 
 const char* kWineDir = "/usr/lib/i386-linux-gnu/wine/i386-windows";
 
-// A host tool's standard output.
-std::string runCommand(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+std::string runCommand(const std::string& command) { return test::runCommand(command).out; }
 
 std::string ryx(const std::string& args) { return test::runRyx(args).out; }
 

@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "run_ryx.h"
+#include "run_command.h"
 
 namespace ryx {
 namespace {

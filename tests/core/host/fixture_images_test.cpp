@@ -1,13 +1,13 @@
 // The image model over small PE files that MinGW links from our own sources.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "core/document/file_loader.h"
 #include "core/image/image_info.h"
+#include "run_command.h"
 
 namespace ryx {
 namespace {
@@ -29,16 +29,14 @@ std::unique_ptr<Loaded> load(const char* name) {
 // Symbol addresses as the linker placed them.
 std::map<std::string, uint32_t> symbols(const std::string& file) {
   std::map<std::string, uint32_t> out;
-  FILE* p = popen(("i686-w64-mingw32-nm '" + file + "' 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char line[512];
-  while (std::fgets(line, sizeof line, p)) {
+  std::istringstream lines(test::runCommand("i686-w64-mingw32-nm '" + file + "' 2>/dev/null").out);
+  std::string line;
+  while (std::getline(lines, line)) {
     std::istringstream words(line);
     uint32_t address;
     std::string kind, name;
     if (words >> std::hex >> address >> kind >> name) out[name] = address;
   }
-  pclose(p);
   return out;
 }
 

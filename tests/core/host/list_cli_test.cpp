@@ -8,7 +8,7 @@
 
 #include "../listing/listing_fixture.h"
 #include "../temp_dir.h"
-#include "run_ryx.h"
+#include "run_command.h"
 #include "core/document/file_loader.h"
 #include "core/listing/coloured_runs.h"
 #include "core/listing/listing_screen.h"

@@ -2,12 +2,12 @@
 // entry point and sections agree with MinGW's objdump.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 #include "core/document/file_loader.h"
 #include "core/image/image_info.h"
+#include "run_command.h"
 
 namespace ryx {
 namespace {
@@ -27,16 +27,7 @@ struct ObjdumpView {
   std::vector<ObjdumpSection> sections;
 };
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+std::string run(const std::string& command) { return test::runCommand(command).out; }
 
 ObjdumpView objdump(const fs::path& file) {
   ObjdumpView v;
