@@ -10,6 +10,7 @@
 #include "core/document/file_loader.h"
 #include "core/document/open_requests.h"
 #include "core/document/status_texts.h"
+#include "core/image/exports.h"
 #include "core/settings/settings.h"
 #include "core/ui/prompt.h"
 #include "win/prefs/about_dialog.h"
@@ -105,6 +106,7 @@ void TDWin::OfferStartupFile() {
 void TDWin::Unload() {
   hImage.reset();
   RelocationMarks.reset();
+  CommentStore.clear();
   FileChanged = ProjectChanged = CursorState = FileSize = TopOffset = 0;
   TracePosition = -1;
   ProjectFileName[0] = '\0';
@@ -135,6 +137,7 @@ uint32_t TDWin::LoadFile(uint32_t full) {
   VirtualOffsets = after.virtualOffsets;
   ShowViewModes();
   SetScrollBar(FALSE);
+  if (full) exportNamesToStore(ImageInfo, CommentStore);
   SetFrameTitle();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "core/listing/listing_screen.h"
 #include "core/listing/listing_view.h"
 #include "core/listing/relocation_marks.h"
+#include "core/project/comment_container.h"
 #include "win/ui/window.h"
 
 namespace ryx::win {
@@ -64,6 +65,8 @@ class TDWin : public TWindow, public TViewState {
   uint32_t StopTrace = 1;
   uint32_t TraceRunning = 0;
   TImageMenuState ImageMenus;
+  // Names and comments of the loaded file's addresses.
+  TCommentContainer CommentStore{50, 100};
 
  protected:
   void SetupWindow() override;
