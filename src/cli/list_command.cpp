@@ -1,43 +1,54 @@
 // ryx list FILE [--from OFF] [--lines N | --to OFF] [--hex] [--bits 16|32]
-// [--offsets] [--strings] [--relocs]: the rows the listing window paints from
-// OFF, one per line, without colour switches and reference markers. Without
-// options the view is the one after a load: where the window starts, memory
-// addresses and 32-bit code for PE images, file offsets and 16-bit code else.
+// [--offsets] [--strings] [--relocs] [--columns N] [--no-scan | --extreme]:
+// the rows the listing window paints from OFF once its reference scan has
+// ended, one per line, without colour switches and reference markers: export
+// names, operand annotations and incoming references included. Reference
+// rows wrap at N columns (a window's width; 75 unless given). --no-scan lists
+// as the window does when started with -noscan, --extreme after the
+// exhaustive scan. Without options the view is the one after a load: where
+// the window starts, memory addresses and 32-bit code for PE images, file
+// offsets and 16-bit code else.
+#include <atomic>
 #include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/arguments.h"
 #include "cli/loaded_image.h"
+#include "core/analysis/check_scan.h"
+#include "core/image/exports.h"
 #include "core/image/image_info.h"
 #include "core/listing/coloured_runs.h"
 #include "core/listing/listing_walker.h"
 #include "core/listing/relocation_marks.h"
+#include "core/symbols/listing_annotations.h"
 
 namespace ryx::cli {
 namespace {
 
 constexpr const char* kUsage =
     "usage: ryx list FILE [--from OFF] [--lines N | --to OFF] [--hex] [--bits 16|32] [--offsets] "
-    "[--strings] [--relocs]\n";
+    "[--strings] [--relocs] [--columns N] [--no-scan | --extreme]\n";
 
 struct Options {
   std::string file;
   bool hasFrom = false, hasTo = false, hasLines = false;
   uint32_t from = 0, to = 0, lines = 0;
+  uint32_t columns = TListingWindow().columns;  // where reference rows wrap
   int bits = 0;  // 0: by the file
-  bool hex = false, offsets = false, strings = false, relocs = false;
+  bool hex = false, offsets = false, strings = false, relocs = false, noScan = false, extreme = false;
 };
 
 // Null on success, else the message.
 const char* parseOptions(const Args& args, Options& o) {
   TArguments a;
-  const char* error = a.split(args, {"--hex", "--offsets", "--strings", "--relocs"},
-                              {"--bits", "--from", "--to", "--lines"});
+  const char* error = a.split(args, {"--hex", "--offsets", "--strings", "--relocs", "--no-scan", "--extreme"},
+                              {"--bits", "--from", "--to", "--lines", "--columns"});
   if (!error) error = a.bits(o.bits);
   if (!error) error = a.number("--from", o.from);
   if (!error) error = a.number("--to", o.to);
   if (!error) error = a.number("--lines", o.lines);
+  if (!error) error = a.number("--columns", o.columns);
   if (error) return error;
   o.file = a.file();
   o.hasFrom = a.has("--from");
@@ -47,7 +58,10 @@ const char* parseOptions(const Args& args, Options& o) {
   o.offsets = a.has("--offsets");
   o.strings = a.has("--strings");
   o.relocs = a.has("--relocs");
+  o.noScan = a.has("--no-scan");
+  o.extreme = a.has("--extreme");
   if (o.hasTo && o.hasLines) return "--to and --lines exclude each other";
+  if (o.noScan && o.extreme) return "--no-scan and --extreme exclude each other";
   return nullptr;
 }
 
@@ -73,6 +87,16 @@ int listCommand(const Args& args) {
   view.markRelocations = o.relocs;
   const TLineFormat fmt = lineFormatOf(view, image, Settings);
 
+  // What a load and its scan leave behind in the window.
+  TCommentContainer names;
+  exportNamesToStore(image, names);
+  TRefTables tables;
+  if (!o.noScan) {
+    std::atomic<bool> stop{false};
+    runCheckScan(file.block.get(), file.size, TScanOptions{o.extreme}, tables, TScanCallbacks(), stop);
+  }
+  const TListingAnnotations annotations(image, names, tables);
+
   TBlockLock lock(file.block.get());
   const TRelocationMarks relocations(image, lock.bytes());
   TLineSources src;
@@ -83,9 +107,10 @@ int listCommand(const Args& args) {
 
   TListingWindow window;
   window.rows = o.hasLines ? o.lines : 0;
+  window.columns = o.columns;
   HotSpot spots[kMaxHotSpots];
   THotSpotList spotList{spots, kMaxHotSpots};
-  TListingWalker walker(src, view, fmt, TListingExtras(), window, spotList, from);
+  TListingWalker walker(annotations.annotate(src), view, fmt, annotations.extras(), window, spotList, from);
   TListingRow row;
   if (o.hasLines && o.lines == 0) return 0;
   while (!(o.hasTo && walker.betweenLines() && walker.position() >= o.to) && walker.next(row)) {

@@ -64,6 +64,17 @@ void AppHarness::start(const std::string& fileArg) {
 
 void AppHarness::pump() { app_->PumpWaitingMessages(); }
 
+bool AppHarness::waitForScan() {
+  const DWORD limit = GetTickCount() + 120000;
+  win::TDWin& d = doc();
+  while (d.CheckThread && d.CheckThread->running() && GetTickCount() < limit) {
+    pump();
+    Sleep(5);
+  }
+  pump();  // what the scan queued last: hiding the gauges, the last repaint
+  return !(d.CheckThread && d.CheckThread->running());
+}
+
 std::wstring AppHarness::title() {
   wchar_t text[512] = L"";
   GetWindowTextW(frame(), text, 512);

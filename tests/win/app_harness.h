@@ -36,6 +36,8 @@ class AppHarness {
   // Builds the main window for the command-line file and handles what it posted.
   void start(const std::string& fileArg = "");
   void pump();
+  // Pumps until the document's reference scan has ended; false on a time-out.
+  bool waitForScan();
   win::TDApp& app() { return *app_; }
   win::TDWin& doc() { return *app_->Document; }
   HWND frame() { return app_->GetMainWindow()->GetHandle(); }

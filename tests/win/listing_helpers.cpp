@@ -45,6 +45,10 @@ std::vector<std::string> PaintedRows(AppHarness& h) {
 }
 
 std::vector<std::string> RyxList(const std::string& file, const std::string& options) {
+  return RyxLines("list \"" + file + "\" " + options);
+}
+
+std::vector<std::string> RyxLines(const std::string& arguments) {
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   HANDLE read = nullptr, write = nullptr;
   if (!CreatePipe(&read, &write, &sa, 0)) return {"no pipe"};
@@ -55,7 +59,7 @@ std::vector<std::string> RyxList(const std::string& file, const std::string& opt
   si.hStdOutput = si.hStdError = write;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + RyxPath() + "\" list \"" + file + "\" " + options;
+  std::string command = "\"" + RyxPath() + "\" " + arguments;
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
     CloseHandle(read);
     CloseHandle(write);
@@ -82,6 +86,8 @@ std::string ListOptionsOf(win::TDWin& doc) {
   if (!doc.VirtualOffsets) options += " --offsets";
   if (doc.AutoStrings) options += " --strings";
   if (Settings.MarkBasedRelocations) options += " --relocs";
+  if (doc.ScanMode) options += " --extreme";
+  if (doc.CharWidth > 0) options += " --columns " + std::to_string(doc.PaintWidth / uint32_t(doc.CharWidth));
   return options;
 }
 

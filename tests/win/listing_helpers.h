@@ -11,9 +11,13 @@
 
 namespace ryx::test {
 
-// The program started on a copy of a Wine DLL, with its own settings.
+// The program started on a copy of a Wine DLL, with its own settings, once
+// the reference scan of the load has ended.
 struct LoadedDll {
-  explicit LoadedDll(const char* name) : file(dir.write(name, wineDll(name))), h(dir) { h.start(file); }
+  explicit LoadedDll(const char* name) : file(dir.write(name, wineDll(name))), h(dir) {
+    h.start(file);
+    h.waitForScan();
+  }
   TempDir dir;
   std::string file;
   AppHarness h;
@@ -23,6 +27,8 @@ struct LoadedDll {
 std::vector<std::string> PaintedRows(AppHarness& h);
 // The lines "ryx list" prints for these arguments (the file comes first).
 std::vector<std::string> RyxList(const std::string& file, const std::string& options);
+// The lines ryx prints (stdout and stderr) for a whole argument string.
+std::vector<std::string> RyxLines(const std::string& arguments);
 // The "ryx list" options for the window's view from its top over its painted rows.
 std::string ListOptionsOf(win::TDWin& doc);
 

@@ -23,6 +23,7 @@ void ExpectPaintedRowsAsListed(const std::string& file, const std::vector<ViewSt
   TempDir dir;
   AppHarness h(dir);
   h.start(file);
+  ASSERT_TRUE(h.waitForScan());
   for (const ViewStep& step : steps) {
     SCOPED_TRACE(step.name);
     for (auto button : step.buttons) Click(h, h.app().*button);

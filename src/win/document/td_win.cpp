@@ -43,6 +43,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnCommand(CM_OPEN, &TDWin::CmOpen);
   OnCommand(CM_EXIT, &TDWin::CmExit);
   OnCommand(CM_ABOUT, &TDWin::CmAbout);
+  OnCommand(CM_RESCAN, &TDWin::CmRescan);
   OnViewCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
@@ -57,6 +58,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
 }
 
 TDWin::~TDWin() {
+  StopCheckThread();
   if (ListingFont) DeleteObject(ListingFont);
   ListingFont = nullptr;
 }
@@ -104,9 +106,13 @@ void TDWin::OfferStartupFile() {
 }
 
 void TDWin::Unload() {
+  StopCheckThread();
   hImage.reset();
   RelocationMarks.reset();
   CommentStore.clear();
+  // Nothing of this file's scan may show over the next one.
+  RefTables.markAllBusy();
+  RefTables.publishEmptyForBusy();
   FileChanged = ProjectChanged = CursorState = FileSize = TopOffset = 0;
   TracePosition = -1;
   ProjectFileName[0] = '\0';
@@ -137,7 +143,10 @@ uint32_t TDWin::LoadFile(uint32_t full) {
   VirtualOffsets = after.virtualOffsets;
   ShowViewModes();
   SetScrollBar(FALSE);
-  if (full) exportNamesToStore(ImageInfo, CommentStore);
+  if (full) {
+    exportNamesToStore(ImageInfo, CommentStore);
+    if (!NoScan) StartCheckThread();
+  }
   SetFrameTitle();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/analysis/check_thread.h"
 #include "core/document/image_menus.h"
 #include "core/document/listing_scroll.h"
 #include "core/document/view_state.h"
@@ -67,6 +68,11 @@ class TDWin : public TWindow, public TViewState {
   TImageMenuState ImageMenus;
   // Names and comments of the loaded file's addresses.
   TCommentContainer CommentStore{50, 100};
+  // The reference tables and the thread that rebuilds them after every load.
+  TRefTables RefTables;
+  std::unique_ptr<TCheckThread> CheckThread;
+  void StartCheckThread();
+  void StopCheckThread();
 
  protected:
   void SetupWindow() override;
@@ -82,6 +88,7 @@ class TDWin : public TWindow, public TViewState {
   void CmViewOffsProg();
   void CmAutoStrings();
   void CmRelocMarks();
+  void CmRescan();
   bool CeViewOffsProg() const;
   bool CeRelocMarks() const;
   LRESULT EvLoadFile(WPARAM wp, LPARAM lp);

@@ -1,7 +1,9 @@
 // Painting the listing: the rows of the screen model from the top offset,
-// drawn in the listing font; the row state stays for the keys and the mouse.
+// with the names and the last scan's references, drawn in the listing font;
+// the row state stays for the keys and the mouse.
 #include "core/document/view_modes.h"
 #include "core/settings/settings.h"
+#include "core/symbols/listing_annotations.h"
 #include "win/document/td_win.h"
 #include "win/listing/listing_painter.h"
 
@@ -54,8 +56,9 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
   window.lineHeight = LineHeight > 0 ? LineHeight : 1;
   window.columns = uint32_t(client.right / window.charWidth);
   const TListingView view = ListingView();
-  Screen.paint(Sources(lock.bytes()), view, lineFormatOf(view, ImageInfo, Settings), TListingExtras(), window,
-               TopOffset);
+  const TListingAnnotations annotations(ImageInfo, CommentStore, RefTables);
+  Screen.paint(annotations.annotate(Sources(lock.bytes())), view, lineFormatOf(view, ImageInfo, Settings),
+               annotations.extras(), window, TopOffset);
   TraceLineY = Screen.TraceLineY;
   if (!HexMode && ClampCursorToView) {
     ClampCursorToView = 0;

@@ -1,7 +1,9 @@
 // ryx list: the output contract (the painted rows without markup), the view
-// it starts with, agreement with the window's own rows, and the refusals.
+// it starts with, the names and references of a load and its scan, agreement
+// with the window's own rows, and the refusals.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -9,15 +11,27 @@
 #include "../listing/listing_fixture.h"
 #include "../temp_dir.h"
 #include "run_command.h"
+#include "core/analysis/check_scan.h"
 #include "core/document/file_loader.h"
+#include "core/image/exports.h"
 #include "core/listing/coloured_runs.h"
 #include "core/listing/listing_screen.h"
 #include "core/listing/relocation_marks.h"
+#include "core/symbols/listing_annotations.h"
 
 namespace ryx::test {
 namespace {
 
 using Result = RyxResult;
+
+// The first lines of peFile's listing.
+const std::string kEntryLines =
+    " --- 程序入口点---\n"
+    ":00401010 55                   push  ebp\n"
+    ":00401011 89E5                 mov   ebp,esp\n"
+    ":00401013 E802000000           call  0040101A\n";
+// A jump to itself names its target as far as a jump chain is followed.
+const std::string kSelfJumpChain = " -> 00401018 -> 00401018 -> 00401018 -> 00401018 -> 00401018";
 
 // stdout, or with `errors` stderr only.
 Result ryxList(const std::string& args, bool errors = false) { return runRyx("list " + args, errors); }
@@ -31,18 +45,55 @@ std::string peFile(const TempDir& dir) {
 
 TEST(CliListTest, APeImageStartsAtItsEntryPointWithMemoryAddresses) {
   TempDir dir;
-  Result r = ryxList(peFile(dir) + " --lines 9");
+  Result r = ryxList(peFile(dir) + " --lines 9 --no-scan");
   ASSERT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out,
-            " --- 程序入口点---\n"
-            ":00401010 55                   push  ebp\n"
-            ":00401011 89E5                 mov   ebp,esp\n"
-            ":00401013 E802000000           call  0040101A\n"
-            ":00401018 EBFE                 jmp   00401018\n"
+            kEntryLines +
+            ":00401018 EBFE                 jmp   00401018" + kSelfJumpChain + "\n"
             "\n"
             ":0040101A C3                   ret   \n"
             "--------------------------------------结束\n"
             "\n");
+}
+
+// After the scan, the lines that jumps and calls lead to say where from.
+TEST(CliListTest, TheScanAddsIncomingReferenceRows) {
+  TempDir dir;
+  Result r = ryxList(peFile(dir) + " --lines 11");
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            kEntryLines +
+            "---> 有效参考来自            00401018\n"
+            ":00401018 EBFE                 jmp   00401018" + kSelfJumpChain + "\n"
+            "\n"
+            "---> 有效参考来自            00401013\n"
+            ":0040101A C3                   ret   \n"
+            "--------------------------------------结束\n"
+            "\n");
+  Result extreme = ryxList(peFile(dir) + " --lines 11 --extreme");
+  EXPECT_EQ(extreme.out, r.out);
+}
+
+// Every export that begins a listed line heads it with its name (data
+// exports may fall inside a line decoded from the bytes before them).
+TEST(CliListTest, ExportNamesHeadTheirLines) {
+  const std::string dll = std::string(RYX_BINARY_DIR) + "/fixtures/exports.dll";
+  if (!std::filesystem::exists(dll)) GTEST_SKIP() << "no fixtures on this host";
+  Result exports = runRyx("exports " + dll);
+  Result listing = ryxList(dll + " --from 0 --no-scan");
+  ASSERT_EQ(exports.exitCode, 0);
+  ASSERT_EQ(listing.exitCode, 0);
+  std::istringstream names(exports.out);
+  std::string line;
+  int found = 0;
+  while (std::getline(names, line)) {
+    const std::string address = line.substr(2, 8), name = line.substr(11);
+    if (listing.out.find("\n:" + address + " ") == std::string::npos) continue;
+    const std::string expected = " ----  " + name + "  ----\n:" + address + " ";
+    EXPECT_NE(listing.out.find(expected), std::string::npos) << name;
+    ++found;
+  }
+  EXPECT_GE(found, 2);
 }
 
 TEST(CliListTest, ViewOptions) {
@@ -52,7 +103,7 @@ TEST(CliListTest, ViewOptions) {
   struct {
     const char* name;
     std::string args;
-    const char* out;
+    std::string out;
   } cases[] = {
       {"file offsets", pe + " --offsets --from 0x410 --lines 2",
        " --- 程序入口点---\n 00000410 55                   push  ebp\n"},
@@ -67,8 +118,8 @@ TEST(CliListTest, ViewOptions) {
        ":00401020  0000 0000 0000 0000-0000 0000 0000 0000  ................\n"},
       {"--to ends before the line that starts there", pe + " --from 0x411 --to 0x418",
        ":00401011 89E5                 mov   ebp,esp\n:00401013 E802000000           call  0040101A\n"},
-      {"--to keeps the rows behind the last line", pe + " --from 0x418 --to 0x41A",
-       ":00401018 EBFE                 jmp   00401018\n\n"},
+      {"--to keeps the rows behind the last line", pe + " --from 0x418 --to 0x41A --no-scan",
+       ":00401018 EBFE                 jmp   00401018" + kSelfJumpChain + "\n\n"},
       {"other files: 16-bit code at file offsets from 0", raw,
        " 00000000 55                   push  bp\n"
        " 00000001 8BEC                 mov   bp,sp\n"
@@ -102,6 +153,7 @@ TEST(CliListTest, RefusesBadOptionsAndRanges) {
       {file + " --to 8", "ryx list: --to lies outside the file\n"},
       {file + " --from 3 --to 3", "ryx list: --to must lie after --from\n"},
       {file + " --to 4 --lines 1", "ryx list: --to and --lines exclude each other\n"},
+      {file + " --no-scan --extreme", "ryx list: --no-scan and --extreme exclude each other\n"},
       {file + " --from 0x", "ryx list: bad number (hex with 0x, or decimal)\n"},
       {file + " --lines -1", "ryx list: bad number (hex with 0x, or decimal)\n"},
       {file + " --hexx 1", "ryx list: unknown option\n"},
@@ -120,6 +172,12 @@ std::string screenRows(const std::string& path, uint32_t top, uint32_t rows, con
   TLoadedFile file = readFileIntoBlock(path);
   TImageInfo image;
   image.parse(file.block.get(), file.size, path);
+  TCommentContainer names;
+  exportNamesToStore(image, names);
+  TRefTables tables;
+  std::atomic<bool> stop{false};
+  runCheckScan(file.block.get(), file.size, TScanOptions(), tables, TScanCallbacks(), stop);
+  const TListingAnnotations annotations(image, names, tables);
   TBlockLock lock(file.block.get());
   TLineSources src;
   src.image = lock.bytes();
@@ -127,7 +185,8 @@ std::string screenRows(const std::string& path, uint32_t top, uint32_t rows, con
   src.info = &image;
   TListingScreen screen;
   screen.resize(rows + 1);
-  screen.paint(src, view, lineFormatOf(view, image, TSettings()), TListingExtras(), TListingWindow(), top);
+  screen.paint(annotations.annotate(src), view, lineFormatOf(view, image, TSettings()), annotations.extras(),
+               TListingWindow(), top);
   std::string out;
   for (uint32_t i = 0; i < screen.RowCount; ++i) {
     char text[kListingLineCapacity];

@@ -1,0 +1,41 @@
+// The reference scan of the loaded file: started after every load (unless
+// the program was started with -noscan) and by Rescan, stopped before the
+// file goes away. The scan reports to the status bar from its own thread;
+// every finished table repaints the listing, which then shows it.
+#include "core/document/command_ids.h"
+#include "win/document/td_win.h"
+#include "win/shell/app.h"
+#include "win/shell/globals.h"
+
+namespace ryx::win {
+
+namespace {
+
+TScanCallbacks ScanCallbacks(TDApp& app, HWND listing) {
+  TScanCallbacks c;
+  c.SetStatus = [&app](const std::string& text) { app.SetStatus(text.c_str()); };
+  c.ShowScanGauges = [&app](bool show) { app.ShowScanGauges(show); };
+  c.SetScanProgress = [&app](uint32_t permille, uint32_t label) { app.SetScanProgress(permille, label); };
+  c.SetSectionProgress = [&app](uint32_t permille) { app.SetSectionProgress(permille, 0); };
+  // Any thread may invalidate a window; the paint runs on the window's own.
+  c.TableReady = [listing](TRefTable) { InvalidateRect(listing, nullptr, TRUE); };
+  return c;
+}
+
+}  // namespace
+
+void TDWin::StartCheckThread() {
+  if (!CheckThread) CheckThread = std::make_unique<TCheckThread>(RefTables, ScanCallbacks(app_, hwnd_));
+  CheckThread->StartCheckThread(hImage.get(), FileSize, TScanOptions{ScanMode != 0});
+}
+
+void TDWin::StopCheckThread() {
+  if (CheckThread) CheckThread->StopCheckThread();
+}
+
+void TDWin::CmRescan() {
+  // Without a file there is nothing to scan (and no buffer to lock).
+  if (hImage) StartCheckThread();
+}
+
+}  // namespace ryx::win
