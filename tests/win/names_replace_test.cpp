@@ -50,8 +50,9 @@ TEST_P(ReplaceDialogButtons, EndWithTheirResult) {
   NamedDll dll;
   Conflict conflict(dll.address, TNameImporter::kNewTextCapacity);
   std::wstring address, oldName, newName;
-  bool showEnabled = false;
+  bool showEnabled = false, focusOnNewName = false;
   DialogDriver driver({{kReplaceCaption, [&](HWND d) {
+                          focusOnNewName = GetFocus() == GetDlgItem(d, IDC_REPLACE_NEWNAME);
                           address = FieldText(d, IDC_REPLACE_ADDRESS);
                           oldName = FieldText(d, IDC_REPLACE_OLDNAME);
                           newName = FieldText(d, IDC_REPLACE_NEWNAME);
@@ -68,6 +69,7 @@ TEST_P(ReplaceDialogButtons, EndWithTheirResult) {
   EXPECT_EQ(oldName, L"old");
   EXPECT_EQ(newName, L"imported");
   EXPECT_TRUE(showEnabled);
+  EXPECT_TRUE(focusOnNewName);
   EXPECT_STREQ(conflict.buffer.data(), c.newText);
   EXPECT_TRUE(conflict.guardKept());
 }

@@ -2,6 +2,7 @@
 // NamesLock while the dialog is open; the store's key of a file offset.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 
@@ -56,29 +57,24 @@ INSTANTIATE_TEST_SUITE_P(Table, NameEditApply, ::testing::Values(
     ApplyCase{"long field, stored cut", nullptr, k300, true, k254.c_str()},
     ApplyCase{"long field beginning with the stored name", k254.c_str(), k300, false, k254.c_str()}));
 
-// True when another thread can take NamesLock right now.
-bool lockIsFree() {
-  return std::async(std::launch::async, [] {
-           if (!NamesLock.try_lock()) return false;
-           NamesLock.unlock();
-           return true;
-         }).get();
-}
-
 TEST(NameEdit, HoldsNoLockWhileTheDialogIsOpen) {
   TCommentContainer store;
   store.add(kAt, "old", 0);
   TNameEdit edit(store, kAt);
-  EXPECT_TRUE(lockIsFree());
-  // A loader adds while the dialog is open, and an OK that left the text as
-  // shown keeps what the loader stored.
-  EXPECT_EQ(std::async(std::launch::async, [&] { return store.add(kAt, "loaded", TCommentContainer::kReplace); }).get(), 0u);
+  // A loader adds while the dialog is open; with its stop flag raised it
+  // gives up at once should the lock be held.
+  const std::atomic<bool> stop{true};
+  EXPECT_EQ(std::async(std::launch::async, [&] {
+              return store.add(kAt, "loaded", TCommentContainer::kReplace, &stop);
+            }).get(),
+            0u);
+  // An OK that left the text as shown keeps what the loader stored.
   EXPECT_FALSE(edit.apply("old"));
   EXPECT_EQ(store.textOf(kAt), std::string("loaded"));
   // An edited text wins.
   EXPECT_TRUE(edit.apply("mine"));
   EXPECT_EQ(store.textOf(kAt), std::string("mine"));
-  EXPECT_TRUE(lockIsFree());
+  EXPECT_EQ(std::async(std::launch::async, [&] { return store.add(kAt + 1, "next", 0, &stop); }).get(), 0u);
 }
 
 TEST(NameEdit, NameRemovedMeanwhileIsNotACrash) {
