@@ -1,5 +1,7 @@
-// The name dialog's edit of one address's name. The dialog holds no lock
-// while it is open: a loader thread that adds names meanwhile may wait for
+// What the name dialog and the replace dialog decide: the edit of one
+// address's name, the store's address of a listing byte and back, and the
+// edited name handed to a loader. The name dialog holds no lock while it is
+// open: a loader thread that adds names meanwhile may wait for
 // the user-interface thread (the replace dialog), so the old text is copied
 // under NamesLock when the dialog opens and the edit is applied under it at OK.
 #pragma once
