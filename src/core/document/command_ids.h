@@ -51,4 +51,18 @@
 #define IDD_ABOUT 6
 #define IDC_ABOUT_VERSION 601
 
+/* The name dialog and the replace dialog. The replace dialog's buttons carry
+   the result they end it with (cancel is IDCANCEL, 2). */
+#define IDD_COMMENTS 20
+#define IDD_COMMENT_REPLACE 21
+#define IDC_NAME_TEXT 2001
+#define IDC_REPLACE_ADDRESS 2101
+#define IDC_REPLACE_OLDNAME 2102
+#define IDC_REPLACE_NEWNAME 2103
+#define IDC_REPLACE_SHOWADDRESS 2104
+#define IDC_REPLACE_REPLACE 10
+#define IDC_REPLACE_ALWAYS 11
+#define IDC_REPLACE_SKIP 12
+#define IDC_REPLACE_SKIPALWAYS 13
+
 #endif

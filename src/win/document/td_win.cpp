@@ -54,6 +54,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnMessage(WM_KEYDOWN, &TDWin::EvKeyDown);
   OnMessage(WM_KEYUP, &TDWin::EvKeyUp);
   OnMessage(WM_MOUSEWHEEL, &TDWin::EvMouseWheel);
+  OnMessage(WM_NAMECONFLICT, &TDWin::EvNameConflict);
   Screen.resize(1);
 }
 

@@ -15,6 +15,7 @@
 #include "core/listing/listing_view.h"
 #include "core/listing/relocation_marks.h"
 #include "core/project/comment_container.h"
+#include "core/project/name_importer.h"
 #include "win/ui/window.h"
 
 namespace ryx::win {
@@ -73,6 +74,16 @@ class TDWin : public TWindow, public TViewState {
   std::unique_ptr<TCheckThread> CheckThread;
   void StartCheckThread();
   void StopCheckThread();
+
+  // Names (td_win_names.cpp). The name dialog for the byte at a file offset;
+  // the replace dialog that loader threads reach by sending WM_NAMECONFLICT
+  // (lParam: the TNameConflict; result: its TConflictAnswer); the handler a
+  // loader thread asks through.
+  static constexpr UINT WM_NAMECONFLICT = WM_USER + 1;
+  void EditNameAt(uint32_t offset);
+  LRESULT EvNameConflict(WPARAM wp, LPARAM lp);
+  TConflictHandler NameConflictHandler() const;
+  void ShowNameOffset(uint32_t offset);
 
  protected:
   void SetupWindow() override;

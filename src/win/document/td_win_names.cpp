@@ -1,0 +1,49 @@
+// The document's side of the names: the name dialog on a byte of the listing
+// and the replace dialog that answers a loader thread's name conflicts.
+#include "core/project/name_edit.h"
+#include "win/document/td_win.h"
+#include "win/names/comment_replace_dialog.h"
+#include "win/names/comments_dialog.h"
+
+namespace ryx::win {
+
+void TDWin::EditNameAt(uint32_t offset) {
+  Repaint();
+  if (!hImage) return;
+  const uint32_t address = nameAddressOf(ImageInfo, offset);
+  if (address == kNone) return;
+  // No lock is held while the dialog is open: a loader thread that waits for
+  // this thread (the replace dialog) may need the store meanwhile.
+  TNameEdit edit(CommentStore, address);
+  TCommentsDlg dialog(hwnd_, edit.found(), edit.oldText());
+  if (dialog.Execute() != IDOK) return;
+  if (edit.apply(dialog.Text())) {
+    ProjectChanged = 1;
+    Repaint();
+  }
+}
+
+LRESULT TDWin::EvNameConflict(WPARAM, LPARAM lp) {
+  auto* conflict = reinterpret_cast<TNameConflict*>(lp);
+  if (!conflict) return kConflictSkip;
+  const uint32_t offset = hImage ? nameOffsetOf(ImageInfo, conflict->address) : kNone;
+  TCommentReplaceDlg dialog(hwnd_, *conflict, offset, [this](uint32_t at) { ShowNameOffset(at); });
+  return dialog.Execute();
+}
+
+TConflictHandler TDWin::NameConflictHandler() const {
+  HWND listing = hwnd_;
+  return [listing](TNameConflict& conflict) {
+    // 0 comes only when the window is gone: then the load ends.
+    LRESULT answer = SendMessageW(listing, WM_NAMECONFLICT, 0, reinterpret_cast<LPARAM>(&conflict));
+    return answer ? int(answer) : int(kConflictCancel);
+  };
+}
+
+void TDWin::ShowNameOffset(uint32_t offset) {
+  TopOffset = offset;
+  SetScrollBar(FALSE);
+  Repaint();
+}
+
+}  // namespace ryx::win
