@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/disasm/decoder.h"
-
 namespace ryx {
 
 namespace {
@@ -27,9 +25,7 @@ TDecodeCache::TDecodeCache(const TScanImage& image) : image_(image) {
 
 uint32_t TDecodeCache::nextOf(uint32_t pos) {
   if (cached(pos) && length_[pos - lo_]) return pos + length_[pos - lo_];
-  const uint8_t* p = image_.bytes() + pos;
-  decodeInstruction(p, DISASM_LENGTH, image_.bytes(), 0, nullptr, 0, false);
-  uint32_t next = uint32_t(p - image_.bytes());
+  uint32_t next = pos + opcodeLengths_.lengthAt(image_.bytes() + pos);
   noteLength(pos, next);
   return next;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/analysis/opcode_lengths.h"
 #include "core/analysis/scan_image.h"
 
 namespace ryx {
@@ -44,6 +45,7 @@ class TDecodeCache {
   int sweepOf(uint32_t pos) const;
 
   const TScanImage& image_;
+  TOpcodeLengths opcodeLengths_;
   uint32_t lo_ = 0;
   std::vector<uint8_t> length_;         // 0: not known yet
   std::vector<uint64_t> sweepStarts_;   // bit per position: an instruction start of a sweep
