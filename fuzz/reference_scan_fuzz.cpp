@@ -1,11 +1,12 @@
 // Any bytes: the import model, the export names, the reference scan (both
 // modes) and the operand annotations read nothing outside the file block,
-// and the tables keep their promises: sorted, and every position inside the
-// file.
+// and the tables keep their promises: sorted, every position inside the
+// file, and the same as the literal search algorithm's.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
+#include "../tests/core/analysis/literal_scan.h"
 #include "core/analysis/check_scan.h"
 #include "core/image/exports.h"
 #include "core/image/image_info.h"
@@ -46,6 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const TIdRef& r = (*t)[i];
       if (r.refs.empty() || r.refs.back().offset >= size || (i && (*t)[i - 1].id > r.id)) __builtin_trap();
     }
+
+  {
+    TBlockLock lock(block.get());
+    test::LiteralTables literal = test::LiteralScan(m, lock.bytes(), uint32_t(size), size > 0 && (data[0] & 1)).run();
+    if (tables.JCRefs()->records() != literal.jc.records() || *tables.ImpRefs() != literal.imports ||
+        *tables.StrRefs() != literal.strings || *tables.MenuRefs() != literal.menus)
+      __builtin_trap();
+  }
 
   TImageSymbols symbols(m, &names, &tables);
   char out[120];

@@ -65,8 +65,7 @@ class Scan {
   void codePhase(TImpRefs* imports, const std::vector<TScanSection>& sections) {
     TCodeScan scan(image_, options_.extreme, imports, control_);
     scan.references().reserve(image_.isPE() ? expectedReferences(image_) : 0);
-    // Normal sweeps are chains of instructions that stepping back can join;
-    // the exhaustive scan decodes every byte, which only gives lengths.
+    // Normal sweeps are chains of instructions that stepping back can join.
     // Identifiers below 80h are searched byte by byte: their hits are dense,
     // and the instruction a hit leads back to is mostly one decoded here
     // (the hit lies in it, or is the first byte after it).
@@ -74,16 +73,17 @@ class Scan {
     for (const std::vector<TResourceId>* ids : {&strings_, &menus_})
       for (const TResourceId& id : *ids)
         if (id.id < 0x80) hitByte[id.id] = true;
+    const bool anyIds = !strings_.empty() || !menus_.empty();
     const uint8_t* bytes = image_.bytes();
-    scan.setObserver([&](uint32_t pos, uint32_t next, const char* text) {
-      if (options_.extreme) lengths_.noteLength(pos, next);
-      else lengths_.noteSweep(pos, next);
+    auto observe = [&](uint32_t pos, uint32_t next, const char* text) {
+      if (!anyIds) return;  // only the identifier searches step back
+      if (!options_.extreme) lengths_.noteSweep(pos);
       for (uint32_t h = pos + 1; h <= next && h < image_.size(); ++h)
         if (hitByte[bytes[h]]) return operands_.note(pos, text);
-    });
+    };
     for (const TScanSection& s : sections) {
       if (!s.isCode() || control_.stopped()) continue;
-      scan.scan(s.rawPointer, s.rawSize);
+      scan.scan(s.rawPointer, s.rawSize, observe);
       if (!options_.extreme && s.rawEnd() <= image_.size()) lengths_.sweepDone(s.rawPointer, uint32_t(s.rawEnd()));
     }
     if (control_.stopped()) return;

@@ -1,14 +1,11 @@
 #include "core/analysis/code_phase.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "core/disasm/decoder.h"
 
 namespace ryx {
 namespace {
-
-constexpr uint32_t kYieldEveryInstructions = 150;
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -70,32 +67,14 @@ void TCodeScan::noteReference(uint32_t source, uint32_t target) {
   references_.add({target, source, 1});
 }
 
-void TCodeScan::scan(uint32_t start, uint32_t length) {
-  if (uint64_t(start) + length > image_.size()) return;
+uint32_t TCodeScan::decodeAt(uint32_t at, char (&text)[kScanTextSize]) {
   const uint8_t* bytes = image_.bytes();
-  const uint64_t end = uint64_t(start) + length;
-  // Gauge steps of 2 x (length / 150) bytes, at least one byte for short code.
-  const uint64_t step = std::max<uint64_t>(1, 2 * (length / 150));
-  uint64_t nextProgress = start;
-  uint32_t decoded = 0;
-  char text[kScanTextSize];
-  for (uint64_t pos = start; pos < end && !control_.stopped();) {
-    if (pos >= nextProgress) {
-      control_.scanProgress(permille(pos - start, length), references_.count());
-      nextProgress = pos + step;
-    }
-    if (++decoded % kYieldEveryInstructions == 0) std::this_thread::yield();
-    const uint32_t at = uint32_t(pos);
-    const int32_t delta = image_.addressDelta(at);
-    const uint8_t* p = bytes + at;
-    text[0] = 0;
-    decodeInstruction(p, DISASM_PLAIN, bytes, delta, text, kScanTextSize, false);
-    const uint32_t next = uint32_t(p - bytes);
-    if (isCodeReference(bytes[at], text)) noteReference(at, textTarget(text) + uint32_t(delta));
-    if (observer_) observer_(at, next, text);
-    pos = extreme_ ? pos + 1 : next;
-  }
-  control_.scanProgress(0, references_.count());
+  const int32_t delta = image_.addressDelta(at);
+  const uint8_t* p = bytes + at;
+  text[0] = 0;
+  decodeInstruction(p, DISASM_PLAIN, bytes, delta, text, kScanTextSize, false);
+  if (isCodeReference(bytes[at], text)) noteReference(at, textTarget(text) + uint32_t(delta));
+  return uint32_t(p - bytes);
 }
 
 }  // namespace ryx

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "core/disasm/decoder.h"
-
 namespace ryx {
 
 namespace {
 // previousInstruction's window.
 constexpr uint32_t kResyncWindow = 48;
-}
+}  // namespace
 
 TDecodeCache::TDecodeCache(const TScanImage& image) : image_(image) {
   uint64_t lo = UINT64_MAX, hi = 0;
@@ -20,24 +18,9 @@ TDecodeCache::TDecodeCache(const TScanImage& image) : image_(image) {
   }
   if (!image.isPE()) lo = 0, hi = image.size();
   if (lo >= hi) return;
-  lo_ = uint32_t(lo > kResyncWindow ? lo - kResyncWindow : 0);
-  length_.assign(size_t(hi - lo_), 0);
-  sweepStarts_.assign((length_.size() + 63) / 64, 0);
-}
-
-uint32_t TDecodeCache::nextOf(uint32_t pos) {
-  if (cached(pos) && length_[pos - lo_]) return pos + length_[pos - lo_];
-  const uint8_t* p = image_.bytes() + pos;
-  decodeInstruction(p, DISASM_LENGTH, image_.bytes(), 0, nullptr, 0, false);
-  uint32_t next = uint32_t(p - image_.bytes());
-  noteLength(pos, next);
-  return next;
-}
-
-void TDecodeCache::noteSweep(uint32_t pos, uint32_t next) {
-  if (!cached(pos)) return;
-  noteLength(pos, next);
-  sweepStarts_[(pos - lo_) >> 6] |= 1ull << ((pos - lo_) & 63);
+  lo_ = uint32_t(lo);
+  span_ = uint32_t(hi - lo);
+  sweepStarts_.assign((span_ + 63) / 64, 0);
 }
 
 void TDecodeCache::sweepDone(uint32_t start, uint32_t end) {

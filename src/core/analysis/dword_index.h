@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/analysis/byte_search.h"
+
 namespace ryx {
 
 class TDwordIndex {
@@ -16,15 +18,18 @@ class TDwordIndex {
     auto [it, added] = index_.emplace(value, uint32_t(index_.size()));
     if (added) {
       bits_[bucket(value) >> 6] |= 1ull << (bucket(value) & 63);
-      lowBytes_[value & 0xFF] = true;
-      highBytes_[value >> 24] = true;
+      lowBytes_.insert(uint8_t(value));
+      highBytes_.insert(uint8_t(value >> 24));
     }
     return it->second;
   }
   // Whether some value's first byte in memory (its low byte) is b.
-  bool mayStartWith(uint8_t b) const { return lowBytes_[b]; }
+  bool mayStartWith(uint8_t b) const { return lowBytes_.has(b); }
   // A cheap first test of the four bytes at p, little-endian.
-  bool mayHold(const uint8_t* p) const { return lowBytes_[p[0]] && highBytes_[p[3]]; }
+  bool mayHold(const uint8_t* p) const { return lowBytes_.has(p[0]) && highBytes_.has(p[3]); }
+  // The first and the last bytes of the values.
+  const TByteSet& lowBytes() const { return lowBytes_; }
+  const TByteSet& highBytes() const { return highBytes_; }
   uint32_t find(uint32_t value) const {
     if (!(bits_[bucket(value) >> 6] >> (bucket(value) & 63) & 1)) return kAbsent;
     auto it = index_.find(value);
@@ -36,8 +41,7 @@ class TDwordIndex {
   static uint32_t bucket(uint32_t v) { return (v ^ (v >> 16)) & 0xFFFF; }
 
   std::vector<uint64_t> bits_ = std::vector<uint64_t>(1024, 0);
-  bool lowBytes_[256] = {};
-  bool highBytes_[256] = {};
+  TByteSet lowBytes_, highBytes_;
   std::unordered_map<uint32_t, uint32_t> index_;
 };
 

@@ -54,28 +54,28 @@ TIdRefs searchIdUses(const TScanImage& image, const std::vector<TResourceId>& id
   std::vector<TScanSection> sections = ids.empty() ? std::vector<TScanSection>() : idSearchSections(image);
   const bool anyValue = byValue.size() > 0;
   // Bytes at which a hit may begin: most code bytes are none.
-  bool mayHit[256] = {};
-  for (uint32_t b = 0; b < 256; ++b) {
-    mayHit[b] = (b < kByteIdLimit && !byByte[b].empty()) || byValue.mayStartWith(uint8_t(b));
-  }
+  TByteSet starts;
+  for (uint32_t b = 0; b < 256; ++b)
+    if ((b < kByteIdLimit && !byByte[b].empty()) || byValue.mayStartWith(uint8_t(b))) starts.insert(uint8_t(b));
   uint64_t total = 0, done = 0;
   for (const TScanSection& s : sections) total += s.rawSize;
   const uint8_t* bytes = image.bytes();
   for (const TScanSection& s : sections) {
-    for (uint64_t h = s.rawPointer; h < s.rawEnd() && !control.stopped(); ++h) {
-      if (!mayHit[bytes[h]]) continue;
-      const std::vector<uint32_t>* byteIds = bytes[h] < kByteIdLimit ? &byByte[bytes[h]] : nullptr;
-      if (byteIds && byteIds->empty()) byteIds = nullptr;
-      uint32_t v = anyValue && h + 4 <= s.rawEnd() && byValue.mayHold(bytes + h) ? byValue.find(loadU32(bytes + h))
-                                                                                : TDwordIndex::kAbsent;
-      if (!byteIds && v == TDwordIndex::kAbsent) continue;
-      uint32_t candidate = lengths.previous(uint32_t(h));
+    starts.forEachIn(bytes + s.rawPointer, bytes + s.rawEnd(), [&](const uint8_t* p) {
+      if (control.stopped()) return false;
+      const uint32_t h = uint32_t(p - bytes);
+      const std::vector<uint32_t>* byteIds = *p < kByteIdLimit && !byByte[*p].empty() ? &byByte[*p] : nullptr;
+      uint32_t v = anyValue && h + 4 <= s.rawEnd() && byValue.mayHold(p) ? byValue.find(loadU32(p))
+                                                                         : TDwordIndex::kAbsent;
+      if (!byteIds && v == TDwordIndex::kAbsent) return true;
+      uint32_t candidate = lengths.previous(h);
       if (byteIds)
         for (uint32_t i : *byteIds) examine(i, candidate);
       if (v != TDwordIndex::kAbsent)
         for (uint32_t i : ofValue[v]) examine(i, candidate);
       if (++hits % kYieldEveryHits == 0) std::this_thread::yield();
-    }
+      return true;
+    });
     done += s.rawSize;
     control.sectionProgress(permille(done, total));
   }

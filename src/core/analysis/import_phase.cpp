@@ -60,7 +60,7 @@ Hit classify(const TScanImage& image, TDecodeCache& cache, const TScanSection& s
   return {cache.previous(h), false, 0};
 }
 
-// Every hit of every value, in one sweep per section.
+// Every hit of every value, in one search per section.
 std::vector<std::vector<Hit>> findHits(const TScanImage& image, const TDwordIndex& values,
                                        const std::vector<TScanSection>& sections, TDecodeCache& cache,
                                        const TScanControl& control) {
@@ -70,13 +70,17 @@ std::vector<std::vector<Hit>> findHits(const TScanImage& image, const TDwordInde
   for (const TScanSection& s : sections) total += s.rawSize;
   uint32_t found = 0;
   for (const TScanSection& s : sections) {
-    for (uint64_t h = s.rawPointer; h + 4 <= s.rawEnd() && !control.stopped(); ++h) {
-      if (!values.mayHold(bytes + h)) continue;
-      uint32_t v = values.find(loadU32(bytes + h));
-      if (v == TDwordIndex::kAbsent) continue;
-      hits[v].push_back(classify(image, cache, s, uint32_t(h)));
+    // Found by their last byte: the high byte of the image base, rare in code.
+    values.highBytes().forEachIn(bytes + s.rawPointer + 3, bytes + s.rawEnd(), [&](const uint8_t* last) {
+      if (control.stopped()) return false;
+      const uint8_t* p = last - 3;
+      if (!values.mayHold(p)) return true;
+      uint32_t v = values.find(loadU32(p));
+      if (v == TDwordIndex::kAbsent) return true;
+      hits[v].push_back(classify(image, cache, s, uint32_t(p - bytes)));
       if (++found % kYieldEveryHits == 0) std::this_thread::yield();
-    }
+      return true;
+    });
     done += s.rawSize;
     control.sectionProgress(permille(done, total));
   }

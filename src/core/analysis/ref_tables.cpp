@@ -1,6 +1,8 @@
 #include "core/analysis/ref_tables.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace ryx {
 
@@ -26,9 +28,27 @@ void TJCRefContainer::removeAt(uint32_t index) {
 }
 
 void TJCRefContainer::sort() {
-  std::sort(records_.begin(), records_.end(), [](const TJCRef& a, const TJCRef& b) {
-    return a.target != b.target ? a.target < b.target : a.source < b.source;
-  });
+  // A stable radix sort, byte by byte from the source's lowest to the
+  // target's highest; a byte all records share needs no pass, nor do the
+  // source's bytes when the scan appended the records in source order, as
+  // it mostly does.
+  auto byteOf = [](const TJCRef& r, int digit) {
+    return uint32_t(digit < 4 ? r.source >> (8 * digit) : r.target >> (8 * (digit - 4))) & 0xFF;
+  };
+  const bool bySource = std::is_sorted(records_.begin(), records_.end(),
+                                       [](const TJCRef& a, const TJCRef& b) { return a.source < b.source; });
+  std::vector<std::array<uint32_t, 256>> counts(8);
+  for (const TJCRef& r : records_)
+    for (int d = 0; d < 8; ++d) ++counts[d][byteOf(r, d)];
+  std::vector<TJCRef> sorted(records_.size());
+  for (int d = bySource ? 4 : 0; d < 8; ++d) {
+    std::array<uint32_t, 256>& at = counts[d];
+    if (std::count(at.begin(), at.end(), uint32_t(records_.size())) == 1) continue;
+    uint32_t start = 0;
+    for (uint32_t& c : at) start += std::exchange(c, start);
+    for (const TJCRef& r : records_) sorted[at[byteOf(r, d)]++] = r;
+    records_.swap(sorted);
+  }
 }
 
 uint32_t TJCRefContainer::findFirst(uint32_t target) const {
