@@ -78,6 +78,18 @@ TEST(ReferenceScan, RescansAndAnotherLoadWhileScanningLeaveOnlyTheNewTables) {
   EXPECT_EQ(PaintedRows(h), RyxList(second, ListOptionsOf(h.doc())));
 }
 
+// The scan reports into the status bar: the program must not go while the
+// scan or what it queued for the bars can still reach them.
+TEST(ReferenceScan, ClosingWhileScanning) {
+  TempDir dir;
+  const std::string file = dir.write("shell32.dll", wineDll("shell32.dll"));
+  for (int i = 0; i < 3; ++i) {
+    AppHarness h(dir);
+    h.start(file);
+    Rescan(h);
+  }
+}
+
 TEST(ReferenceScan, RescanWithoutAFileDoesNothing) {
   TempDir dir;
   AppHarness h(dir);

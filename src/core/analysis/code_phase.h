@@ -3,7 +3,6 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -15,8 +14,6 @@ namespace ryx {
 
 // Size of the text buffer the scan decodes into.
 constexpr uint32_t kScanTextSize = 90;
-// The scan yields its time slice after this many instructions.
-constexpr uint32_t kYieldEveryInstructions = 150;
 
 class TCodeScan {
  public:
@@ -64,7 +61,7 @@ void TCodeScan::scan(uint32_t start, uint32_t length, Observer&& observe) {
       progress(pos - start, length);
       nextProgress = pos + step;
     }
-    if (++decoded % kYieldEveryInstructions == 0) std::this_thread::yield();
+    if (++decoded % kYieldEveryInstructions == 0) yieldTimeSlice();
     const uint32_t next = decodeAt(uint32_t(pos), text);
     observe(uint32_t(pos), next, text);
     pos = extreme_ ? pos + 1 : next;

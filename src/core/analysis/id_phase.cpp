@@ -1,13 +1,11 @@
 #include "core/analysis/id_phase.h"
 
-#include <thread>
 
 #include "core/analysis/dword_index.h"
 
 namespace ryx {
 namespace {
 
-constexpr uint32_t kYieldEveryHits = 50;
 constexpr uint32_t kByteIdLimit = 0x80;
 
 struct IdState {
@@ -73,7 +71,7 @@ TIdRefs searchIdUses(const TScanImage& image, const std::vector<TResourceId>& id
         for (uint32_t i : *byteIds) examine(i, candidate);
       if (v != TDwordIndex::kAbsent)
         for (uint32_t i : ofValue[v]) examine(i, candidate);
-      if (++hits % kYieldEveryHits == 0) std::this_thread::yield();
+      if (++hits % kYieldEveryHits == 0) yieldTimeSlice();
       return true;
     });
     done += s.rawSize;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <unordered_set>
 
 #include "core/analysis/dword_index.h"
@@ -14,7 +13,6 @@ namespace {
 
 constexpr uint32_t kDescriptorSize = 20;
 constexpr uint32_t kOrdinalFlag = 0x80000000u;
-constexpr uint32_t kYieldEveryHits = 50;
 
 // End of the raw data holding an RVA, the way the section headers map it.
 uint64_t holdingRawEnd(const TScanImage& image, uint32_t rva) {
@@ -78,7 +76,7 @@ std::vector<std::vector<Hit>> findHits(const TScanImage& image, const TDwordInde
       uint32_t v = values.find(loadU32(p));
       if (v == TDwordIndex::kAbsent) return true;
       hits[v].push_back(classify(image, cache, s, uint32_t(p - bytes)));
-      if (++found % kYieldEveryHits == 0) std::this_thread::yield();
+      if (++found % kYieldEveryHits == 0) yieldTimeSlice();
       return true;
     });
     done += s.rawSize;

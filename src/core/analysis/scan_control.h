@@ -3,9 +3,11 @@
 // the scanning thread.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "core/analysis/ref_tables.h"
 
@@ -43,6 +45,21 @@ class TScanControl {
   const TScanCallbacks& callbacks_;
   const std::atomic<bool>& stop_;
 };
+
+// The scan gives up its time slice every so many decoded instructions and
+// search hits, so that the window stays responsive beside it. A preemptive
+// scheduler needs that only now and then: a yield less than a millisecond
+// after the last one is skipped (each costs about as much as decoding a few
+// dozen instructions).
+constexpr uint32_t kYieldEveryInstructions = 150;
+constexpr uint32_t kYieldEveryHits = 50;
+inline void yieldTimeSlice() {
+  thread_local std::chrono::steady_clock::time_point last;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(1)) return;
+  last = now;
+  std::this_thread::yield();
+}
 
 // Per mille of done out of total, 0 for an empty total.
 inline uint32_t permille(uint64_t done, uint64_t total) { return total ? uint32_t(done * 1000 / total) : 0; }

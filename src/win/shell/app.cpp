@@ -14,7 +14,13 @@ namespace ryx::win {
 
 TDApp::TDApp() = default;
 
-TDApp::~TDApp() { DestroyMainWindow(); }
+TDApp::~TDApp() {
+  // The scan reports into the bars: it ends, and what it queued runs, while
+  // they still exist.
+  if (Document) Document->StopCheckThread();
+  RunQueuedWork();
+  DestroyMainWindow();
+}
 
 void TDApp::InitMainWindow() {
   TProfileFile profile(IniPath);

@@ -16,7 +16,9 @@ HWND queueWindow = nullptr;
 std::mutex queueMutex;
 std::deque<std::function<void()>> queue;
 
-void RunQueued() {
+}  // namespace
+
+void RunQueuedWork() {
   for (;;) {
     std::function<void()> fn;
     {
@@ -29,9 +31,11 @@ void RunQueued() {
   }
 }
 
+namespace {
+
 LRESULT CALLBACK QueueProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kRunQueued) {
-    RunQueued();
+    RunQueuedWork();
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
@@ -50,7 +54,7 @@ void BindUiThread() {
 }
 
 void UnbindUiThread() {
-  RunQueued();
+  RunQueuedWork();
   if (queueWindow) DestroyWindow(queueWindow);
   queueWindow = nullptr;
   uiThreadId = 0;

@@ -12,5 +12,7 @@ bool OnUiThread();
 // Runs fn at once on the user-interface thread, else queues it there
 // (never waits, so a worker cannot deadlock with a busy window).
 void RunOnUiThread(std::function<void()> fn);
+// Runs what workers queued so far, now (on the user-interface thread).
+void RunQueuedWork();
 
 }  // namespace ryx::win
