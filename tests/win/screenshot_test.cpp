@@ -12,7 +12,8 @@ TEST(Screenshot, MainWindowWithControlBarIsSavedAsAnArtifact) {
   std::string file = dir.write("kernel32.dll", wineDll("kernel32.dll"));
   AppHarness h(dir);
   h.start(file);
-  SetWindowPos(h.frame(), nullptr, 0, 0, 800, 500, SWP_NOZORDER);
+  ASSERT_TRUE(h.waitForScan());  // the summary and the references show
+  SetWindowPos(h.frame(), nullptr, 0, 0, 860, 720, SWP_NOZORDER);
 
   Capture shot = CaptureFrame(h.frame());
   const int width = shot.width;
