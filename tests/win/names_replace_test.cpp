@@ -23,7 +23,7 @@ struct Conflict {
     record.newTextCapacity = capacity;
   }
   LRESULT send(NamedDll& dll) {
-    return SendMessageW(dll.doc().GetHandle(), win::TDWin::WM_NAMECONFLICT, 0, reinterpret_cast<LPARAM>(&record));
+    return SendMessageW(dll.doc().GetHandle(), win::TDWin::WM_NAMECONFLICT, reinterpret_cast<WPARAM>(&record), 0);
   }
   // Nothing written past the capacity.
   bool guardKept() const {

@@ -77,7 +77,7 @@ class TDWin : public TWindow, public TViewState {
 
   // Names (td_win_names.cpp). The name dialog for the byte at a file offset;
   // the replace dialog that loader threads reach by sending WM_NAMECONFLICT
-  // (lParam: the TNameConflict; result: its TConflictAnswer); the handler a
+  // (wParam: the TNameConflict; result: its TConflictAnswer); the handler a
   // loader thread asks through.
   static constexpr UINT WM_NAMECONFLICT = WM_USER + 1;
   void EditNameAt(uint32_t offset);

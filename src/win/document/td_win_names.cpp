@@ -23,8 +23,8 @@ void TDWin::EditNameAt(uint32_t offset) {
   }
 }
 
-LRESULT TDWin::EvNameConflict(WPARAM, LPARAM lp) {
-  auto* conflict = reinterpret_cast<TNameConflict*>(lp);
+LRESULT TDWin::EvNameConflict(WPARAM wp, LPARAM) {
+  auto* conflict = reinterpret_cast<TNameConflict*>(wp);
   if (!conflict) return kConflictSkip;
   const uint32_t offset = hImage ? nameOffsetOf(ImageInfo, conflict->address) : kNone;
   TCommentReplaceDlg dialog(hwnd_, *conflict, offset, [this](uint32_t at) { ShowNameOffset(at); });
@@ -35,7 +35,7 @@ TConflictHandler TDWin::NameConflictHandler() const {
   HWND listing = hwnd_;
   return [listing](TNameConflict& conflict) {
     // 0 comes only when the window is gone: then the load ends.
-    LRESULT answer = SendMessageW(listing, WM_NAMECONFLICT, 0, reinterpret_cast<LPARAM>(&conflict));
+    LRESULT answer = SendMessageW(listing, WM_NAMECONFLICT, reinterpret_cast<WPARAM>(&conflict), 0);
     return answer ? int(answer) : int(kConflictCancel);
   };
 }
