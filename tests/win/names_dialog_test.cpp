@@ -2,6 +2,7 @@
 // cancel; and a loader's conflict answered while it is open.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <thread>
 
@@ -59,6 +60,23 @@ INSTANTIATE_TEST_SUITE_P(Table, NameDialog, ::testing::Values(
     NameCase{"OK unchanged", "old", nullptr, IDOK, L"old", 0},
     NameCase{"emptied removes the name", "old", L"", IDOK, nullptr, 1},
     NameCase{"edit, cancelled", "old", L"new", IDCANCEL, L"old", 0}));
+
+TEST(NameDialog, TheNameHeadsItsLineInTheListing) {
+  NamedDll dll;
+  DialogDriver driver({{kNewCaption, [&](HWND d) {
+                          SetField(d, IDC_NAME_TEXT, L"start");
+                          ClickButton(d, IDOK);
+                        }}});
+  dll.doc().TopOffset = dll.offset;
+  dll.doc().EditNameAt(dll.offset);
+  const std::vector<std::string> rows = PaintedRows(dll.h);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], " --- 程序入口点---");
+  EXPECT_EQ(rows[1], " ----  start  ----");
+  char line[16];
+  std::snprintf(line, sizeof line, ":%08X ", dll.address);
+  EXPECT_EQ(rows[2].rfind(line, 0), 0u) << rows[2];
+}
 
 TEST(NameDialog, ALoaderConflictIsAnsweredWhileItIsOpen) {
   NamedDll dll;
