@@ -35,11 +35,16 @@ bool forEachOperandValue(const char* text, Found found);
 
 namespace detail {
 inline bool separator(char c) { return c == ',' || c == ' '; }
-inline int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Upper-case hex digits by character; -1 for the rest.
+struct HexDigits {
+  int8_t value[256] = {};
+  constexpr HexDigits() {
+    for (int c = 0; c < 256; ++c)
+      value[c] = int8_t(c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1);
+  }
+};
+inline constexpr HexDigits kHexDigits;
+inline int hexDigit(char c) { return kHexDigits.value[uint8_t(c)]; }
 // The value of n upper-case hex digits at p (stopping at the text's end), or -1.
 inline int64_t hexValue(const char* p, int n) {
   int64_t v = 0;
@@ -59,16 +64,26 @@ bool forEachOperandValue(const char* text, Found found) {
   constexpr char kRefMarker = '\x1F', kMemoryRef = '\x01';
   if (text[0] == 'j' || (text[0] == 'c' && text[1] == 'm')) return false;
   if (!text[0] || !text[1] || !text[2]) return true;
-  for (size_t i = kFirst; i < kLimit && text[i]; ++i) {
+  // Numbers begin with a hex digit after a separator or a marker, neither of
+  // which is a hex digit: only the first digit of each run of digits can
+  // begin one.
+  for (size_t i = kFirst; i < kLimit && text[i];) {
+    if (detail::hexDigit(text[i]) < 0) {
+      ++i;
+      continue;
+    }
     bool placed = detail::separator(text[i - 1]) ||
                   (text[i - 2] == kRefMarker && text[i - 1] == kMemoryRef && detail::separator(text[i - 3]));
-    if (!placed) continue;
-    int64_t v = detail::hexValue(text + i, 8);
-    if (v >= 0) found(uint32_t(v));
-    if (text[i + 1] && (text[i + 2] == ' ' || text[i + 2] == 0)) {
-      v = detail::hexValue(text + i, 2);
-      if (v >= 0 && v < 0x80) found(uint32_t(v));
+    if (placed) {
+      int64_t v = detail::hexValue(text + i, 8);
+      if (v >= 0) found(uint32_t(v));
+      if (text[i + 1] && (text[i + 2] == ' ' || text[i + 2] == 0)) {
+        v = detail::hexValue(text + i, 2);
+        if (v >= 0 && v < 0x80) found(uint32_t(v));
+      }
     }
+    do ++i;
+    while (detail::hexDigit(text[i]) >= 0);
   }
   return true;
 }

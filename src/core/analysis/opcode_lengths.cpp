@@ -11,6 +11,29 @@ constexpr bool isPrefix(uint8_t b) {
          b == 0xF0 || b == 0xF2 || b == 0xF3;
 }
 
+// One-byte opcodes that take no ModRM byte and whose immediates have a fixed
+// size without prefixes (not aam/aad, which decode only with one byte after).
+constexpr bool withoutModRM(uint8_t b) {
+  const uint8_t low = b & 7;
+  if (b < 0x40) return b != 0x0F && !isPrefix(b) && low >= 4;
+  if (b < 0x60) return true;
+  if (b < 0x80) return b == 0x60 || b == 0x61 || b == 0x68 || b == 0x6A || b >= 0x6C;
+  if (b < 0x90) return false;
+  if (b < 0xC0) return b != 0x9B;
+  if (b < 0xD0) return b == 0xC2 || b == 0xC3 || b >= 0xC8;
+  if (b < 0xE0) return b == 0xD7;
+  if (b < 0xF0) return true;
+  return b == 0xF4 || b == 0xF5 || (b >= 0xF8 && b <= 0xFD);
+}
+
+struct OpcodeClasses {
+  bool noModRM[256] = {};
+  constexpr OpcodeClasses() {
+    for (int b = 0; b < 256; ++b) noModRM[b] = withoutModRM(uint8_t(b));
+  }
+};
+constexpr OpcodeClasses kClasses;
+
 uint32_t decodedLength(const uint8_t* p) {
   const uint8_t* q = p;
   decodeInstruction(q, DISASM_LENGTH, p, 0, nullptr, 0, false);
@@ -27,6 +50,11 @@ uint32_t TOpcodeLengths::key(const uint8_t* opcode, bool twoByte) {
 }
 
 uint32_t TOpcodeLengths::lengthAt(const uint8_t* p) {
+  if (kClasses.noModRM[p[0]]) {
+    uint8_t& known = byOpcode_[p[0]];
+    if (!known) known = uint8_t(decodedLength(p));
+    return known;
+  }
   if (isPrefix(p[0])) return decodedLength(p);
   const bool twoByte = p[0] == 0x0F;
   uint8_t& known = lengths_[key(twoByte ? p + 1 : p, twoByte)];

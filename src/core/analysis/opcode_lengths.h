@@ -4,8 +4,9 @@
 // follow from the opcode row, the ModRM byte and, for a SIB without a
 // displacement from ModRM, whether the SIB base is 5 (a 32-bit displacement):
 // no other byte decides a length or whether the instruction is undecodable.
-// So the opcode bytes, the byte after them and that SIB case key the length.
-// Instructions with prefixes are decoded each time.
+// So the opcode bytes, the byte after them and that SIB case key the length;
+// one-byte opcodes without a ModRM byte key it alone, which keeps the table
+// that is met often small. Instructions with prefixes are decoded each time.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,7 @@ class TOpcodeLengths {
   static uint32_t key(const uint8_t* opcode, bool twoByte);
 
   std::vector<uint8_t> lengths_ = std::vector<uint8_t>(2 * 256 * kSlots, 0);  // 0: not learnt yet
+  uint8_t byOpcode_[256] = {};  // the opcodes without ModRM; 0: not learnt yet
 };
 
 }  // namespace ryx

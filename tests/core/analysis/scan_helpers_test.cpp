@@ -69,6 +69,24 @@ TEST(OpcodeLengthsTest, AgreeWithTheDecoderOnRandomBytes) {
   EXPECT_EQ(disagreements, 0u);
 }
 
+// Every opcode with every byte after it, behind bytes that make ModRM forms
+// take a SIB or displacement or not: a length learnt from one opcode byte
+// alone must not change with what follows.
+TEST(OpcodeLengthsTest, AgreeWithTheDecoderOnEveryOpcodeAndNextByte) {
+  const uint8_t kTails[] = {0x00, 0x05, 0x25, 0xFF};
+  TOpcodeLengths lengths;
+  size_t disagreements = 0;
+  for (uint8_t tail : kTails)
+    for (uint32_t first = 0; first < 256; ++first)
+      for (uint32_t next = 0; next < 256; ++next) {
+        std::vector<uint8_t> bytes(2 + kPadding, tail);
+        bytes[0] = uint8_t(first);
+        bytes[1] = uint8_t(next);
+        disagreements += lengths.lengthAt(bytes.data()) != decoderLength(bytes.data());
+      }
+  EXPECT_EQ(disagreements, 0u);
+}
+
 struct ByteSearchCase {
   const char* name;
   std::vector<uint8_t> wanted;
