@@ -1,16 +1,14 @@
 // Any bytes parse without reading outside the file, and the model's promises
 // hold: sections match the count, entry and TLS offsets lie inside the file,
 // and every conversion answers inside the file or "none".
-#include <cstring>
 
 #include "core/image/image_info.h"
+#include "fuzz_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ryx;
-  auto block = TFileBlock::allocate(size);
+  auto block = fuzzBlock(data, size);
   if (!block) return 0;
-  if (size) std::memcpy(block->lock(), data, size);
-  block->unlock();
   TImageInfo m;
   m.parse(block.get(), uint32_t(size), "fuzz.exe");
   if (m.sections.size() != m.sectionCount) __builtin_trap();

@@ -10,16 +10,15 @@
 #include "core/analysis/check_scan.h"
 #include "core/image/exports.h"
 #include "core/image/image_info.h"
+#include "fuzz_block.h"
 #include "core/project/comment_container.h"
 #include "core/symbols/image_symbols.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ryx;
   if (size > (1 << 16)) return 0;
-  auto block = TFileBlock::allocate(size);
+  auto block = fuzzBlock(data, size);
   if (!block) return 0;
-  if (size) std::memcpy(block->lock(), data, size);
-  block->unlock();
   TImageInfo m;
   m.parse(block.get(), uint32_t(size), "fuzz.exe");
   for (size_t i = 1; i < m.functions.size(); ++i)
