@@ -154,14 +154,13 @@ TRandomInstruction shiftGroup(std::mt19937& rng, TCpuState& cpu, TTestMemory& me
   int operation = int(below(rng, 8));
   int form = int(below(rng, 3));  // imm8, 1, CL
   b.opSized(form == 0 ? 0xC0 : form == 1 ? 0xD0 : 0xD2, s);
+  // CL is set first: a memory operand may still take ECX for its address.
+  cpu.regs[1] = (cpu.regs[1] & ~0xFFu) | (below(rng, 4) ? below(rng, 40) : rng() & 0xFF);
   b.rm(operation, s);
-  uint32_t count = 1;
+  uint32_t count = form == 1 ? 1 : cpu.regs[1] & 0xFF;
   if (form == 0) {
     count = below(rng, 4) ? below(rng, 40) : rng() & 0xFF;
     b.op(uint8_t(count));
-  } else if (form == 2) {
-    cpu.regs[1] = (cpu.regs[1] & ~0xFFu) | (below(rng, 4) ? below(rng, 40) : rng() & 0xFF);
-    count = cpu.regs[1] & 0xFF;
   }
   b.out.undefinedFlags = shiftUndefined(operation, count, s);
   return b.out;
