@@ -65,4 +65,41 @@ inline void expectSameOutcome(const TOutcome& ours, const TOutcome& oracle, cons
   }
 }
 
+// Runs `count` seeded random instructions of every class (with SameIn64 only the
+// classes that have such forms) through the interpreter and the oracle, a
+// callable (bytes, cpu, memory) -> TOutcome, and compares their outcomes. ESP
+// and memory are compared when the oracle runs them (compareStackAndMemory).
+template <class Oracle>
+void compareWithOracle(TForms forms, uint32_t seed, int count, bool compareStackAndMemory, Oracle&& oracle) {
+  auto memory = std::make_unique<TTestMemory>();
+  int divideErrors = 0;
+  for (const TInstructionClass& instructionClass : instructionClasses()) {
+    if (forms == TForms::SameIn64 && !instructionClass.sameIn64) continue;
+    std::mt19937 rng(seed);
+    randomMemory(rng, *memory);
+    for (int i = 0; i < count; ++i) {
+      TCpuState cpu;
+      randomState(rng, cpu);
+      TRandomInstruction instruction = instructionClass.generate(rng, cpu, *memory, forms);
+      const bool operand16 = (i & 3) == 3;
+      std::string what = std::string(instructionClass.name) + ": " + hexBytes(instruction.bytes) +
+                         (operand16 ? "(16-bit default) " : "") + stateText(cpu);
+      TRunStatus status;
+      TOutcome ours = runOurs(instruction.bytes, operand16, cpu, *memory, status);
+      TOutcome theirs = oracle(instruction.bytes, cpu, *memory);
+      ASSERT_TRUE(status == TRunStatus::Ok || status == TRunStatus::DivideError) << what;
+      ASSERT_EQ(status == TRunStatus::Ok, theirs.ok) << what;
+      if (status == TRunStatus::DivideError) {
+        ++divideErrors;
+        EXPECT_EQ(0, std::memcmp(&ours.cpu, &cpu, sizeof cpu)) << what;
+        continue;
+      }
+      expectSameOutcome(ours, theirs, cpu, instruction.undefinedFlags, compareStackAndMemory,
+                        compareStackAndMemory, what);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(divideErrors, 0);
+}
+
 }  // namespace ryx::cpu::test

@@ -68,31 +68,10 @@ class NativeCpu {
 TEST(InterpreterVersusNativeCpu, RegisterFormsAgreeWithTheRealCpu) {
   NativeCpu native;
   if (!native.available()) GTEST_SKIP() << "no executable page";
-  auto memory = std::make_unique<TTestMemory>();
-  for (const TInstructionClass& instructionClass : instructionClasses()) {
-    if (!instructionClass.sameIn64) continue;
-    std::mt19937 rng(99);
-    randomMemory(rng, *memory);
-    for (int i = 0; i < 10000; ++i) {
-      TCpuState cpu;
-      randomState(rng, cpu);
-      TRandomInstruction instruction = instructionClass.generate(rng, cpu, *memory, TForms::SameIn64);
-      const bool operand16 = (i & 3) == 3;
-      std::string what = std::string(instructionClass.name) + ": " + hexBytes(instruction.bytes) +
-                         (operand16 ? "(16-bit default) " : "") + stateText(cpu);
-      TRunStatus status;
-      TOutcome ours = runOurs(instruction.bytes, operand16, cpu, *memory, status);
-      TOutcome real = native.run(instruction.bytes, cpu);
-      ASSERT_TRUE(status == TRunStatus::Ok || status == TRunStatus::DivideError) << what;
-      ASSERT_EQ(status == TRunStatus::Ok, real.ok) << what;
-      if (status == TRunStatus::DivideError) {
-        EXPECT_EQ(0, std::memcmp(&ours.cpu, &cpu, sizeof cpu)) << what;
-        continue;
-      }
-      expectSameOutcome(ours, real, cpu, instruction.undefinedFlags, false, false, what);
-      if (::testing::Test::HasFailure()) return;
-    }
-  }
+  compareWithOracle(TForms::SameIn64, 99, 5000, false,
+                    [&](const std::vector<uint8_t>& bytes, const TCpuState& cpu, const TTestMemory&) {
+                      return native.run(bytes, cpu);
+                    });
 }
 
 }  // namespace

@@ -63,36 +63,10 @@ class UnicornOracle {
 TEST(InterpreterVersusUnicorn, EveryClassAgreesOnRandomInstructions) {
   UnicornOracle oracle;
   if (!oracle.available()) GTEST_SKIP() << "Unicorn cannot open an x86 engine";
-  auto before = std::make_unique<TTestMemory>();
-  for (const TInstructionClass& instructionClass : instructionClasses()) {
-    std::mt19937 rng(1234);
-    randomMemory(rng, *before);
-    int divideErrors = 0;
-    for (int i = 0; i < 2000; ++i) {
-      TCpuState cpu;
-      randomState(rng, cpu);
-      TRandomInstruction instruction = instructionClass.generate(rng, cpu, *before, TForms::Mode32);
-      const bool operand16 = (i & 3) == 3;
-      std::string what = std::string(instructionClass.name) + ": " + hexBytes(instruction.bytes) +
-                         (operand16 ? "(16-bit default) " : "") + stateText(cpu);
-      TRunStatus status;
-      TOutcome ours = runOurs(instruction.bytes, operand16, cpu, *before, status);
-      TOutcome theirs = oracle.run(instruction.bytes, cpu, *before);
-      ASSERT_TRUE(status == TRunStatus::Ok || status == TRunStatus::DivideError) << what;
-      if (status == TRunStatus::DivideError) {
-        ++divideErrors;
-        EXPECT_FALSE(theirs.ok) << what;
-        EXPECT_EQ(0, std::memcmp(&ours.cpu, &cpu, sizeof cpu)) << what;
-        continue;
-      }
-      ASSERT_TRUE(theirs.ok) << what;
-      expectSameOutcome(ours, theirs, cpu, instruction.undefinedFlags, true, true, what);
-      if (::testing::Test::HasFailure()) return;
-    }
-    if (std::string(instructionClass.name) == "read forms") {
-      EXPECT_GT(divideErrors, 0);
-    }
-  }
+  compareWithOracle(TForms::Mode32, 1234, 2000, true,
+                    [&](const std::vector<uint8_t>& bytes, const TCpuState& cpu, const TTestMemory& memory) {
+                      return oracle.run(bytes, cpu, memory);
+                    });
 }
 
 }  // namespace
