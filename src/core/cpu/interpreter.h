@@ -39,6 +39,8 @@ constexpr uint32_t GuestFlagsMask = 0x0CD5;
 // - F2/F3 do not repeat: a string instruction runs exactly one iteration (ESI/EDI
 //   advance by DF, ECX is untouched); the caller counts ECX and decides on the next.
 // - A repeated prefix has the effect of one.
+// - RDTSC (0F 31) leaves 0 in EDX:EAX: the caller supplies its own counter.
+// - Flags the CPU leaves undefined keep their value (see alu.h).
 // - DIV/IDIV by zero or with an overflowing quotient: DivideError, nothing changed.
 // - A faulting or unsupported instruction changes nothing.
 // - Instructions with bytes past length, or longer than 15 bytes: Unsupported.
