@@ -14,5 +14,6 @@ int listCommand(const Args& args);
 int importsCommand(const Args& args);
 int exportsCommand(const Args& args);
 int refsCommand(const Args& args);
+int traceCommand(const Args& args);
 
 }  // namespace ryx::cli
