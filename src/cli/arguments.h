@@ -24,6 +24,11 @@ class TArguments {
   bool has(const std::string& option) const {
     return flags_.count(option) || values_.count(option) || lists_.count(option);
   }
+  // The option's text; empty when it is absent.
+  std::string value(const std::string& option) const {
+    auto it = values_.find(option);
+    return it == values_.end() ? std::string() : it->second;
+  }
   // The option's number (hex with 0x, or decimal); null on success or when
   // the option is absent (out unchanged), else the message.
   const char* number(const std::string& option, uint32_t& out) const;

@@ -15,5 +15,7 @@ int importsCommand(const Args& args);
 int exportsCommand(const Args& args);
 int refsCommand(const Args& args);
 int traceCommand(const Args& args);
+int enlargeCommand(const Args& args);
+int patchCommand(const Args& args);
 
 }  // namespace ryx::cli
