@@ -7,7 +7,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
-#include "cli/loaded_image.h"
+#include "cli/loaded_document.h"
 #include "core/settings/settings.h"
 #include "core/tracer/fixed_regs.h"
 #include "core/tracer/image_trace_target.h"
@@ -53,12 +53,13 @@ int traceCommand(const Args& args) {
   if (!error && a.has("--tls") && tls == 0) error = "--tls counts from 1";
   if (error) return usageError("trace", error, kUsage);
 
-  std::unique_ptr<TLoadedImage> loaded = loadImage(a.file(), "trace");
-  if (!loaded) return 1;
-  TImageInfo& image = loaded->image;
+  std::unique_ptr<TDocument> document = loadDocument(a.file(), "trace");
+  if (!document) return 1;
+  const TImageInfo& image = document->image();
   TReturnManager history;
-  TImageTraceTarget target(image, &history);
-  target.setSixteenBit(!image.isPE);
+  TImageTraceTarget target(image, document->imports(), &history);
+  document->placeViewAfterLoad(TSettings());
+  target.setSixteenBit(document->view.Bits == 16);
   TFixedRegs regs;
   if (a.has("--tls")) {
     if (tls > image.tlsCallbackCount) return commandError("trace", "the file has no TLS callback " + std::to_string(tls));
@@ -73,7 +74,7 @@ int traceCommand(const Args& args) {
     if (!regs.isBreakPoint(offset)) regs.toggleBreakPoint(offset);
 
   TFixedAnswers answers(a.has("--yes"));
-  TBlockLock lock(image.hImage);
+  TBlockLock lock(document->block());
   int result = kTraceOk;
   for (uint32_t i = 0; i < steps; ++i) {
     const uint32_t eip = regs.eip;

@@ -1,15 +1,16 @@
-// The tracer's view of a parsed image: the one place that knows how the
-// image model names its facts.
+// The tracer's view of a parsed image and its import registry: the one place
+// that knows how the image model names its facts.
 #pragma once
 #include "core/image/image_info.h"
+#include "core/image/import_registry.h"
 #include "core/tracer/trace_target.h"
 
 namespace ryx {
 
 class TImageTraceTarget : public ITraceTarget {
  public:
-  explicit TImageTraceTarget(TImageInfo& image, TReturnManager* history = nullptr)
-      : image_(image), history_(history) {}
+  TImageTraceTarget(const TImageInfo& image, TImportRegistry& imports, TReturnManager* history = nullptr)
+      : image_(image), imports_(imports), history_(history) {}
 
   void setSixteenBit(bool on) { sixteenBit_ = on; }
   // Whether the guest has written to the file's bytes since the last clear.
@@ -27,16 +28,17 @@ class TImageTraceTarget : public ITraceTarget {
   uint32_t tlsCallbackOffset(uint32_t i) const override { return image_.tlsCallbackOffsets[i]; }
   uint32_t tlsCallbackSlot(uint32_t i) const override { return image_.tlsCallbackSlots[i]; }
   bool importNameAt(uint32_t address, std::string& module, std::string& function) const override;
-  uint32_t findOrAddModule(const std::string& name) override { return image_.findOrAddModule(name, 1); }
+  uint32_t findOrAddModule(const std::string& name) override { return imports_.findOrAddModule(name, true); }
   uint32_t resolveImport(uint32_t moduleBase, const std::string& name) override {
-    return image_.resolveImport(moduleBase, name);
+    return imports_.resolveImport(moduleBase, name);
   }
   bool sixteenBit() const override { return sixteenBit_; }
   TReturnManager* history() override { return history_; }
   void fileChanged() override { changed_ = true; }
 
  private:
-  TImageInfo& image_;
+  const TImageInfo& image_;
+  TImportRegistry& imports_;
   TReturnManager* history_;
   bool sixteenBit_ = false;
   bool changed_ = false;
