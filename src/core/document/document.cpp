@@ -1,0 +1,172 @@
+#include "core/document/document.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "core/document/view_modes.h"
+#include "core/image/exports.h"
+#include "core/saving/enlarged_layout.h"
+#include "core/saving/file_save.h"
+
+namespace ryx {
+namespace {
+
+std::string baseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+TDocument::TDocument() = default;
+
+TDocument::~TDocument() { stopScan(); }
+
+LoadError TDocument::load(const std::string& path) {
+  unload();
+  TLoadedFile file = readFileIntoBlock(path);
+  if (file.error != LoadError::None) return file.error;
+  path_ = path;
+  block_ = std::move(file.block);
+  fileSize_ = file.size;
+  view.FileSize = fileSize_;
+  rebuild();
+  return LoadError::None;
+}
+
+void TDocument::unload() {
+  stopScan();
+  block_.reset();
+  fileSize_ = 0;
+  path_.clear();
+  names_.clear();
+  // Nothing of this file's scan may show over the next one.
+  refTables_.markAllBusy();
+  refTables_.publishEmptyForBusy();
+  FileChanged = ProjectChanged = false;
+  history_.reset();
+  ProjectFileName.clear();
+  view.CursorState = view.FileSize = view.TopOffset = 0;
+  view.TracePosition = -1;
+  rebuild();
+}
+
+void TDocument::rebuild() {
+  image_.parse(block_.get(), fileSize_, baseName(path_));
+  imports_.readFrom(image_);
+  TBlockLock lock(block_.get());
+  relocationMarks_ = lock.bytes() && image_.relocations ? std::make_unique<TRelocationMarks>(image_, lock.bytes())
+                                                        : nullptr;
+}
+
+bool TDocument::ChangeMemory(uint32_t offset, const uint8_t* bytes, uint32_t count) {
+  if (!block_ || !bytes || count == 0 || offset > fileSize_ || count > fileSize_ - offset) return false;
+  stopScan();
+  {
+    TBlockLock lock(block_.get());
+    if (!lock.bytes()) return false;
+    // The new bytes may come from the file itself.
+    std::vector<uint8_t> copy(bytes, bytes + count);
+    if (history_.change(lock.bytes(), fileSize_, offset, copy.data(), int32_t(count)) != ChangeResult::Done)
+      return false;
+  }
+  bytesChanged(offset, count);
+  return true;
+}
+
+TUndoStep TDocument::Undo() { return historyStep(false); }
+
+TUndoStep TDocument::Redo() { return historyStep(true); }
+
+TUndoStep TDocument::historyStep(bool redo) {
+  if (!block_ || !(redo ? history_.canRedo() : history_.canUndo())) return {};
+  stopScan();
+  TUndoStep step;
+  {
+    TBlockLock lock(block_.get());
+    step = redo ? history_.redo(lock.bytes(), fileSize_) : history_.undo(lock.bytes(), fileSize_);
+  }
+  if (step.done) bytesChanged(step.fileOffset, 1);
+  return step;
+}
+
+void TDocument::bytesChanged(uint32_t offset, uint32_t count) {
+  rebuild();
+  FileChanged = history_.fileChanged();
+  for (const TBytesChanged& observer : bytesChanged_) observer(offset, count);
+}
+
+TSaveOutcome TDocument::save(const std::string& path, bool backup, bool keepUndo) {
+  return saved(wholeImagePlan(fileSize_), path, backup, keepUndo, false);
+}
+
+TSaveOutcome TDocument::saveEnlarged(const std::string& path, bool backup, bool keepUndo) {
+  TEnlargedLayout layout;
+  {
+    TBlockLock lock(block_.get());
+    layout = enlargedLayout(lock.bytes(), fileSize_, image_.isPE != 0);
+  }
+  if (layout.refused) return {false, false, layout.refusal};
+  return saved(layout.plan, path, backup, keepUndo, true);
+}
+
+TSaveOutcome TDocument::saved(const TSavePlan& plan, const std::string& path, bool backup, bool keepUndo,
+                              bool enlarged) {
+  if (!block_) return {false, false, {"应该保存什么???", "文件未被打开;)", MsgIcon::Exclamation}};
+  TSaveResult r;
+  {
+    TBlockLock lock(block_.get());
+    r = writePlan(path, plan, lock.bytes(), fileSize_, backup);
+  }
+  if (r.error == SaveError::Backup) return {false, true, backupQuestion(r)};
+  if (!r.ok()) return {false, false, enlarged ? saveEnlargedMessage(r, path) : saveFileMessage(r, path)};
+  history_.saved(keepUndo);
+  FileChanged = false;
+  return {true, false, {}};
+}
+
+void TDocument::nameExports() {
+  for (const auto& [address, text] : exportedNames(image_)) names_.add(address, text.c_str(), TCommentContainer::kReplace);
+}
+
+void TDocument::setScanCallbacks(TScanCallbacks callbacks) {
+  stopScan();
+  scan_.reset();
+  scanCallbacks_ = std::move(callbacks);
+}
+
+void TDocument::startScan(const TScanOptions& options) {
+  if (!block_) return;
+  if (!scan_) scan_ = std::make_unique<TCheckThread>(refTables_, scanCallbacks_);
+  scan_->StartCheckThread(block_.get(), fileSize_, options);
+}
+
+void TDocument::stopScan() {
+  if (scan_) scan_->StopCheckThread();
+}
+
+void TDocument::runScan(const TScanOptions& options, const TScanCallbacks& callbacks) {
+  stopScan();
+  std::atomic<bool> stop{false};
+  runCheckScan(block_.get(), fileSize_, options, refTables_, callbacks, stop);
+}
+
+void TDocument::placeViewAfterLoad(const TSettings& settings) {
+  view.JustLoaded = true;
+  view.TracePosition = int32_t(traceStartAfterLoad(image_, settings));
+  view.TopOffset = topOffsetAfterLoad(image_, settings);
+  const TListingView after = viewAfterLoad(image_, listingViewOf(view, false, true));
+  view.Bits = after.bits;
+  view.VirtualOffsets = after.virtualOffsets;
+}
+
+TLineSources TDocument::lineSources(const uint8_t* bytes) const {
+  TLineSources src;
+  src.image = bytes;
+  src.fileSize = fileSize_;
+  src.info = &image_;
+  src.relocations = relocationMarks();
+  return src;
+}
+
+}  // namespace ryx
