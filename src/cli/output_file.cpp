@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/saving/file_save.h"
-
 namespace ryx::cli {
 
 int messageError(const char* command, const TSaveMessage& message) {
@@ -18,12 +16,8 @@ const char* checkOutput(const std::string& in, const std::string& out) {
   return nullptr;
 }
 
-int writeOutput(const char* command, const TLoadedImage& in, const std::string& out, const TSavePlan& plan,
-                bool enlarged) {
-  TBlockLock lock(in.file.block.get());
-  TSaveResult r = writePlan(out, plan, lock.bytes(), in.file.size, false);
-  if (r.ok()) return 0;
-  return messageError(command, enlarged ? saveEnlargedMessage(r, out) : saveFileMessage(r, out));
+int saveExitCode(const char* command, const TSaveOutcome& outcome) {
+  return outcome.ok ? 0 : messageError(command, outcome.message);
 }
 
 }  // namespace ryx::cli

@@ -5,10 +5,11 @@
 
 #include "cli/commands.h"
 #include "cli/arguments.h"
-#include "cli/loaded_image.h"
+#include "cli/loaded_document.h"
 #include "cli/output_file.h"
 #include "core/editing/hex_bytes.h"
 #include "core/editing/undo_history.h"
+#include "core/ui/prompt.h"
 
 namespace ryx::cli {
 namespace {
@@ -39,16 +40,11 @@ const char* parseOptions(const Args& args, Options& o) {
 int patchCommand(const Args& args) {
   Options o;
   if (const char* error = parseOptions(args, o)) return usageError("patch", error, kUsage);
-  std::unique_ptr<TLoadedImage> loaded = loadImage(o.file, "patch");
-  if (!loaded) return 1;
-  TUndoHistory history;
-  {
-    TBlockLock lock(loaded->file.block.get());
-    if (history.change(lock.bytes(), loaded->file.size, o.at, o.bytes.data(), int32_t(o.bytes.size())) ==
-        ChangeResult::Refused)
-      return messageError("patch", {kInvalidChangeText, kInvalidChangeCaption, MsgIcon::Exclamation});
-  }
-  return writeOutput("patch", *loaded, o.out, wholeImagePlan(loaded->file.size), false);
+  std::unique_ptr<TDocument> document = loadDocument(o.file, "patch");
+  if (!document) return 1;
+  if (!document->ChangeMemory(o.at, o.bytes.data(), uint32_t(o.bytes.size())))
+    return messageError("patch", {kInvalidChangeText, kInvalidChangeCaption, MsgIcon::Exclamation});
+  return saveExitCode("patch", document->save(o.out, false, true));
 }
 
 }  // namespace ryx::cli
