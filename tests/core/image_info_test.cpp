@@ -316,6 +316,8 @@ TEST(ImageInfoTest, HostileHeadersStayInsideTheFile) {
     const TImageInfo& m = p->info;
     EXPECT_LE(m.sections.size(), 255u);
     EXPECT_EQ(m.sections.size(), m.sectionCount);
+    for (const TSection& s : m.sections)  // the image's end never wraps below a section's
+      EXPECT_GE(m.imageEnd, std::min<uint64_t>(uint64_t(s.virtualAddress) + s.virtualSize, 0xFFFFFFFFu));
     EXPECT_TRUE(m.entryOffset == kNone || m.entryOffset < m.fileSize);
     EXPECT_EQ(m.entryOffset == kNone, m.entryAddress == kNone);
     EXPECT_EQ(m.tlsCallbackOffsets.size(), m.tlsCallbackCount);

@@ -84,7 +84,7 @@ void TImageInfo::readSections(const ByteReader& file, uint64_t table, uint32_t c
     file.u32(at + 36, s.characteristics);
     minRawPointer = std::min(minRawPointer, s.rawPointer);
     minVirtualAddress = std::min(minVirtualAddress, s.virtualAddress);
-    imageEnd = std::max(imageEnd, s.virtualAddress + s.virtualSize);
+    imageEnd = std::max(imageEnd, clampTo32(uint64_t(s.virtualAddress) + s.virtualSize));
     sections.push_back(s);
   }
   sectionCount = uint8_t(sections.size());

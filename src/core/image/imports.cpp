@@ -2,6 +2,7 @@
 // lookups that the tracer and the operand annotations use.
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "core/image/image_info.h"
 
@@ -47,6 +48,10 @@ void TImageInfo::purgeFileImports() {
 
 void TImageInfo::readImports(const ByteReader& file) {
   const uint64_t descriptorsEnd = std::min<uint64_t>(importSectionEnd, fileSize);
+  // The functions read are sorted in once at the end; a lookup table that
+  // several descriptors share is read once.
+  std::vector<TImportedFunction> read;
+  std::unordered_set<uint32_t> tablesRead;
   for (uint64_t d = importDirOffset; d + kDescriptorSize <= descriptorsEnd; d += kDescriptorSize) {
     uint32_t nameRva = file.u32or0(d + 12);
     if (nameRva == 0) break;
@@ -57,7 +62,7 @@ void TImageInfo::readImports(const ByteReader& file) {
     uint32_t lookupRva = file.u32or0(d);
     if (lookupRva == 0) lookupRva = file.u32or0(d + 16);
     uint32_t table = rvaToOffset(lookupRva, true);
-    if (table == kNone || table == 0) continue;
+    if (table == kNone || table == 0 || !tablesRead.insert(table).second) continue;
     // A lookup table may lie in another section than the descriptors: it
     // ends with the raw data of its own section (or the header area).
     const TSection* s = sectionByOffset(table);
@@ -74,9 +79,13 @@ void TImageInfo::readImports(const ByteReader& file) {
         name = hint != kNone && hint != 0 ? textAt(file, uint64_t(hint) + 2)
                                           : hexName("不合法函数名称地址: %.8X", entry);
       }
-      addFunction(entry, module, name, 1);
+      read.push_back({entry, module, name.substr(0, kImportNameMax), 1});
     }
   }
+  // Behind the functions of the same value already there, as addFunction puts them.
+  functions.insert(functions.end(), read.begin(), read.end());
+  std::stable_sort(functions.begin(), functions.end(),
+                   [](const TImportedFunction& a, const TImportedFunction& b) { return a.value < b.value; });
 }
 
 uint32_t TImageInfo::findOrAddModule(const std::string& name, uint32_t tracerUsed) {
