@@ -4,6 +4,7 @@
 // double with it. A command that dies (a signal, or exit status above 1)
 // fails the run.
 //   hostile_bench [benchmark flags]   (e.g. --benchmark_filter=resources)
+// RYX=path runs another build of ryx (an older one, to compare).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -31,7 +33,8 @@ struct Run {
 
 // Runs `ryx args... file` with its output thrown away.
 Run runRyx(const std::vector<std::string>& args, const std::string& file) {
-  std::vector<std::string> argv{RYX_CLI};
+  const char* other = std::getenv("RYX");
+  std::vector<std::string> argv{other ? other : RYX_CLI};
   argv.insert(argv.end(), args.begin(), args.end());
   argv.push_back(file);
   auto start = std::chrono::steady_clock::now();
@@ -83,8 +86,9 @@ const Fixture kFixtures[] = {
     {"resources", [](uint32_t n) { return ryx::test::resourceLoopImage(n, 6); }, {1000, 2000, 4000, 8000}},
     {"menus", [](uint32_t n) { return ryx::test::resourceLoopImage(n, 4, n); }, {1000, 2000, 4000, 8000}},
     {"imports", [](uint32_t n) { return ryx::test::sharedImportTableImage(n, n); }, {500, 1000, 2000, 4000}},
-    {"sections", [](uint32_t n) { return ryx::test::coveringSectionsImage(0xFFFF, n); },
-     {0x10000, 0x20000, 0x40000, 0x80000}},
+    // 255 sections (the low byte) however many headers.
+    {"sections", [](uint32_t n) { return ryx::test::coveringSectionsImage(uint16_t(n)); },
+     {0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF}},
     {"text", [](uint32_t n) { return ryx::test::longTextImage(n, 4000); }, {1 << 18, 1 << 19, 1 << 20, 1 << 21}},
 };
 
