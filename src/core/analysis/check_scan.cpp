@@ -77,11 +77,11 @@ class Scan {
         if (id.id < 0x80) hitByte[id.id] = true;
     const bool anyIds = !strings_.empty() || !menus_.empty();
     const uint8_t* bytes = image_.bytes();
-    auto observe = [&](uint32_t pos, uint32_t next, const char* text) {
+    auto observe = [&](uint32_t pos, uint32_t next, const TInstruction& insn) {
       if (!anyIds) return;  // only the identifier searches step back
       if (!options_.extreme) lengths_.noteSweep(pos);
       for (uint32_t h = pos + 1; h <= next && h < image_.size(); ++h)
-        if (hitByte[bytes[h]]) return operands_.note(pos, text);
+        if (hitByte[bytes[h]]) return operands_.note(pos, insn);
     };
     for (const TScanSection& s : sections) {
       if (!s.isCode() || control_.stopped()) continue;

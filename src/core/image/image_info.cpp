@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/image/pe_layout.h"
-#include "core/ui/prompt.h"
 
 namespace ryx {
 namespace {
@@ -28,7 +27,7 @@ struct PeHeader {
 }  // namespace
 
 void TImageInfo::reset(const std::string& name) {
-  isMZ = isPE = dosHeaderSize = peOffset = imageBase = 0;
+  isMZ = isPE = isPE32Plus = dosHeaderSize = peOffset = imageBase = 0;
   dosCS = 0;
   dosEntryOffset = entryOffset = entryAddress = kNone;
   sections.clear();
@@ -42,7 +41,6 @@ void TImageInfo::reset(const std::string& name) {
   importDirOffset = importSectionEnd = 0;
   fileName = name;
   relocations.reset();
-  purgeFileImports();
 }
 
 void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name) {
@@ -55,7 +53,10 @@ void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name
   if (fileSize < 64 || !file.bytesEqual(0, "MZ", 2)) return;
   parseDos(file);
   uint32_t pe = file.u32or0(kELfanew);
-  if (pe != 0 && uint64_t(pe) + 0x8C < fileSize && file.bytesEqual(pe, "PE", 2)) parsePe(file, pe);
+  if (pe == 0 || uint64_t(pe) + 0x8C >= fileSize || !file.bytesEqual(pe, "PE", 2)) return;
+  // The 32-bit header model would read a 64-bit one's fields at the wrong places.
+  if (file.u16or0(uint64_t(pe) + kOptionalMagic) == kPe32PlusMagic) isPE32Plus = 1;
+  else parsePe(file, pe);
 }
 
 void TImageInfo::parseDos(const ByteReader& file) {
@@ -118,7 +119,6 @@ void TImageInfo::parsePe(const ByteReader& file, uint32_t pe) {
       // The holding section always exists: rvaToOffset only answers offsets inside one.
       const TSection* s = sectionByOffset(off);
       importSectionEnd = s ? clampTo32(uint64_t(s->rawPointer) + s->rawSize) : fileSize;
-      readImports(file);
     }
   }
   if (header.directory(kResourceDir, rva, size)) {
@@ -164,11 +164,7 @@ void TImageInfo::readTlsCallbacks(const ByteReader& file, uint32_t off) {
 }
 
 const TSection* TImageInfo::getSection(uint32_t index) const {
-  if (index >= sections.size()) {
-    showMessage("已坏区段号!", "TImageInfo::getSection()", MsgIcon::Exclamation);
-    return nullptr;
-  }
-  return &sections[index];
+  return index < sections.size() ? &sections[index] : nullptr;
 }
 
 const TSection* TImageInfo::sectionByRva(uint32_t rva) const {
