@@ -12,6 +12,7 @@
 #include "core/image/image_info.h"
 #include "fuzz_block.h"
 #include "core/project/comment_container.h"
+#include "core/image/import_registry.h"
 #include "core/symbols/image_symbols.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,13 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!block) return 0;
   TImageInfo m;
   m.parse(block.get(), uint32_t(size), "fuzz.exe");
-  for (size_t i = 1; i < m.functions.size(); ++i)
-    if (m.functions[i - 1].value > m.functions[i].value) __builtin_trap();
-  for (const TImportedModule& mod : m.modules)
+  TImportRegistry imports;
+  imports.readFrom(m);
+  const auto& functions = imports.functions();
+  for (size_t i = 1; i < functions.size(); ++i)
+    if (functions[i - 1].value > functions[i].value) __builtin_trap();
+  for (const TImportedModule& mod : imports.modules())
     if (mod.name.size() > kImportNameMax) __builtin_trap();
 
   TCommentContainer names;
-  exportNamesToStore(m, names);
+  for (const auto& [address, text] : exportedNames(m)) names.add(address, text.c_str(), TCommentContainer::kReplace);
 
   TRefTables tables;
   std::atomic<bool> stop{false};
@@ -55,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
   }
 
-  TImageSymbols symbols(m, &names, &tables);
+  TImageSymbols symbols(m, &imports, &names, &tables);
   char out[120];
   for (size_t at = 0; at + 4 <= size; at += 97) {
     uint32_t v;

@@ -6,7 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/arguments.h"
-#include "cli/loaded_image.h"
+#include "cli/loaded_document.h"
 #include "core/disasm/decoder.h"
 #include "core/listing/coloured_runs.h"
 #include "core/image/image_info.h"
@@ -53,18 +53,17 @@ void bytesLine(char* text, const uint8_t* p, uint32_t n) {
 int disasmCommand(const Args& args) {
   Options o;
   if (const char* error = parseOptions(args, o)) return usageError("disasm", error, kUsage);
-  std::unique_ptr<TLoadedImage> loaded = loadImage(o.file, "disasm");
-  if (!loaded) return 1;
-  const TLoadedFile& file = loaded->file;
-  const TImageInfo& image = loaded->image;
+  std::unique_ptr<TDocument> document = loadDocument(o.file, "disasm");
+  if (!document) return 1;
+  const TImageInfo& image = document->image();
 
-  uint32_t size = file.size;
+  uint32_t size = document->fileSize();
   uint32_t from = o.hasFrom ? o.from : image.entryOffset != kNone ? image.entryOffset : 0;
   uint32_t end = o.hasTo ? o.to : size;
   if (const char* error = checkRange(from, o.hasTo, o.to, size)) return commandError("disasm", error);
   bool code16 = o.bits ? o.bits == 16 : !image.isPE;
 
-  TBlockLock lock(file.block.get());
+  TBlockLock lock(document->block());
   const uint8_t* base = lock.bytes();
   char text[kTextSize];
   uint32_t printed = 0;

@@ -4,20 +4,17 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
-#include "cli/loaded_image.h"
-#include "core/image/exports.h"
-#include "core/project/comment_container.h"
+#include "cli/loaded_document.h"
 
 namespace ryx::cli {
 
 int exportsCommand(const Args& args) {
   TArguments a;
   if (const char* error = a.split(args, {}, {})) return usageError("exports", error, "usage: ryx exports FILE\n");
-  std::unique_ptr<TLoadedImage> loaded = loadImage(a.file(), "exports");
-  if (!loaded) return 1;
-  TCommentContainer names;
-  exportNamesToStore(loaded->image, names);
-  for (const auto& [address, text] : names.snapshot()) std::printf("0x%08X %s\n", address, text.c_str());
+  std::unique_ptr<TDocument> document = loadDocument(a.file(), "exports");
+  if (!document) return 1;
+  document->nameExports();
+  for (const auto& [address, text] : document->names().snapshot()) std::printf("0x%08X %s\n", address, text.c_str());
   return 0;
 }
 

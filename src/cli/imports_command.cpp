@@ -5,19 +5,19 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
-#include "cli/loaded_image.h"
+#include "cli/loaded_document.h"
 
 namespace ryx::cli {
 
 int importsCommand(const Args& args) {
   TArguments a;
   if (const char* error = a.split(args, {}, {})) return usageError("imports", error, "usage: ryx imports FILE\n");
-  std::unique_ptr<TLoadedImage> loaded = loadImage(a.file(), "imports");
-  if (!loaded) return 1;
-  const TImageInfo& image = loaded->image;
-  for (const TImportedModule& m : image.modules) {
+  std::unique_ptr<TDocument> document = loadDocument(a.file(), "imports");
+  if (!document) return 1;
+  const TImportRegistry& imports = document->imports();
+  for (const TImportedModule& m : imports.modules()) {
     std::printf("module 0x%08X %s\n", m.base, m.name.c_str());
-    for (const TImportedFunction& f : image.functions)
+    for (const TImportedFunction& f : imports.functions())
       if (f.moduleBase == m.base) std::printf("  0x%08X %s\n", f.value, f.name.c_str());
   }
   return 0;

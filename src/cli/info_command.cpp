@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "cli/loaded_image.h"
+#include "cli/loaded_document.h"
 
 namespace ryx::cli {
 namespace {
@@ -44,9 +44,9 @@ int infoCommand(const Args& args) {
     std::fprintf(stderr, "usage: ryx info FILE\n");
     return 1;
   }
-  std::unique_ptr<TLoadedImage> loaded = loadImage(args[0], "info");
-  if (!loaded) return 1;
-  printModel(loaded->image);
+  std::unique_ptr<TDocument> document = loadDocument(args[0], "info");
+  if (!document) return 1;
+  printModel(document->image());
   return 0;
 }
 

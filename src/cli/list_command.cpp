@@ -8,19 +8,15 @@
 // exhaustive scan. Without options the view is the one after a load: where
 // the window starts, memory addresses and 32-bit code for PE images, file
 // offsets and 16-bit code else.
-#include <atomic>
 #include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/arguments.h"
-#include "cli/loaded_image.h"
-#include "core/analysis/check_scan.h"
-#include "core/image/exports.h"
-#include "core/image/image_info.h"
+#include "cli/loaded_document.h"
 #include "core/listing/coloured_runs.h"
+#include "core/document/view_modes.h"
 #include "core/listing/listing_walker.h"
-#include "core/listing/relocation_marks.h"
 #include "core/symbols/listing_annotations.h"
 
 namespace ryx::cli {
@@ -70,40 +66,31 @@ const char* parseOptions(const Args& args, Options& o) {
 int listCommand(const Args& args) {
   Options o;
   if (const char* error = parseOptions(args, o)) return usageError("list", error, kUsage);
-  std::unique_ptr<TLoadedImage> loaded = loadImage(o.file, "list");
-  if (!loaded) return 1;
-  const TLoadedFile& file = loaded->file;
-  const TImageInfo& image = loaded->image;
+  std::unique_ptr<TDocument> document = loadDocument(o.file, "list");
+  if (!document) return 1;
+  // What a load and its scan leave behind in the window, with the default
+  // settings.
+  const TSettings settings;
+  document->placeViewAfterLoad(settings);
+  const TImageInfo& image = document->image();
 
-  const uint32_t from = o.hasFrom ? o.from : topOffsetAfterLoad(image, Settings);
-  if (const char* error = checkRange(from, o.hasTo, o.to, file.size)) return commandError("list", error);
+  const uint32_t from = o.hasFrom ? o.from : document->view.TopOffset;
+  if (const char* error = checkRange(from, o.hasTo, o.to, document->fileSize())) return commandError("list", error);
 
-  TListingView view = viewAfterLoad(image, TListingView());
-  view.tracePosition = traceStartAfterLoad(image, Settings);
+  TListingView view = listingViewOf(document->view, false, true);
   view.hexMode = o.hex;
   if (o.bits) view.bits = uint32_t(o.bits);
   if (o.offsets) view.virtualOffsets = false;
   view.autoStrings = o.strings;
   view.markRelocations = o.relocs;
-  const TLineFormat fmt = lineFormatOf(view, image, Settings);
+  const TLineFormat fmt = lineFormatOf(view, image, settings);
 
-  // What a load and its scan leave behind in the window.
-  TCommentContainer names;
-  exportNamesToStore(image, names);
-  TRefTables tables;
-  if (!o.noScan) {
-    std::atomic<bool> stop{false};
-    runCheckScan(file.block.get(), file.size, TScanOptions{o.extreme}, tables, TScanCallbacks(), stop);
-  }
-  const TListingAnnotations annotations(image, names, tables);
+  document->nameExports();
+  if (!o.noScan) document->runScan(TScanOptions{o.extreme}, TScanCallbacks());
+  const TListingAnnotations annotations(image, document->imports(), document->names(), document->refTables());
 
-  TBlockLock lock(file.block.get());
-  const TRelocationMarks relocations(image, lock.bytes());
-  TLineSources src;
-  src.image = lock.bytes();
-  src.fileSize = file.size;
-  src.info = &image;
-  src.relocations = relocations.empty() ? nullptr : &relocations;
+  TBlockLock lock(document->block());
+  const TLineSources src = document->lineSources(lock.bytes());
 
   TListingWindow window;
   window.rows = o.hasLines ? o.lines : 0;

@@ -9,7 +9,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
-#include "cli/loaded_image.h"
+#include "cli/loaded_document.h"
 #include "core/analysis/check_scan.h"
 #include "core/image/imports.h"
 #include "core/util/byte_reader.h"
@@ -19,10 +19,10 @@ namespace {
 
 constexpr size_t kMaxNameLength = 255;
 
-std::string textAt(const TLoadedImage& loaded, uint32_t offset) {
+std::string textAt(const TDocument& document, uint32_t offset) {
   if (offset == kNone) return "?";
-  TBlockLock lock(loaded.file.block.get());
-  ByteReader file(lock.bytes(), loaded.file.size);
+  TBlockLock lock(document.block());
+  ByteReader file(lock.bytes(), document.fileSize());
   std::string out;
   uint8_t c = 0;
   while (out.size() < kMaxNameLength && file.u8(uint64_t(offset) + out.size(), c) && c) out += char(c);
@@ -45,22 +45,21 @@ int refsCommand(const Args& args) {
   TArguments a;
   if (const char* error = a.split(args, {"--extreme"}, {}))
     return usageError("refs", error, "usage: ryx refs FILE [--extreme]\n");
-  std::unique_ptr<TLoadedImage> loaded = loadImage(a.file(), "refs");
-  if (!loaded) return 1;
+  std::unique_ptr<TDocument> document = loadDocument(a.file(), "refs");
+  if (!document) return 1;
   const bool extreme = a.has("--extreme");
 
-  TRefTables tables;
   std::string summary;
   TScanCallbacks callbacks;
   callbacks.SetStatus = [&summary](const std::string& text) { summary = text; };
-  std::atomic<bool> stop{false};
-  runCheckScan(loaded->file.block.get(), loaded->file.size, TScanOptions{extreme}, tables, callbacks, stop);
+  document->runScan(TScanOptions{extreme}, callbacks);
+  const TRefTables& tables = document->refTables();
 
   std::printf("%s\n", summary.c_str());
   for (const TJCRef& r : tables.JCRefs()->records()) std::printf("jc %08X %08X\n", r.target, r.source);
   for (const TImpRef& r : *tables.ImpRefs()) {
-    std::string name = r.nameOffset & 0x80000000u ? ordinalName(r.nameOffset) : textAt(*loaded, r.nameOffset);
-    std::printf("imp 0x%08X %s %s:", r.iatAddress, textAt(*loaded, r.moduleNameOffset).c_str(), name.c_str());
+    std::string name = r.nameOffset & 0x80000000u ? ordinalName(r.nameOffset) : textAt(*document, r.nameOffset);
+    std::printf("imp 0x%08X %s %s:", r.iatAddress, textAt(*document, r.moduleNameOffset).c_str(), name.c_str());
     for (TMInt site : r.refs) std::printf(" %08X", site);
     std::printf("\n");
   }

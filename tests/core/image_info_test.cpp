@@ -236,16 +236,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ImageModelTest, ::testing::ValuesIn(kModelCases)
                            return "case" + std::to_string(info.index);
                          });
 
-TEST(ImageInfoTest, GetSectionOutOfRangeWarnsAndAnswersNull) {
+// The core answers null and leaves telling the user to the window layer.
+TEST(ImageInfoTest, GetSectionOutOfRangeAnswersNullSilently) {
   test::PromptRecorder recorder;
   auto p = parse(standardImage());
   EXPECT_NE(p->info.getSection(1), nullptr);
-  EXPECT_TRUE(recorder.messages.empty());
   EXPECT_EQ(p->info.getSection(2), nullptr);
-  ASSERT_EQ(recorder.messages.size(), 1u);
-  EXPECT_EQ(recorder.messages[0].text, "已坏区段号!");
-  EXPECT_EQ(recorder.messages[0].caption, "TImageInfo::getSection()");
-  EXPECT_EQ(recorder.messages[0].icon, MsgIcon::Exclamation);
+  EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST(ImageInfoTest, ReparseReplacesEverything) {

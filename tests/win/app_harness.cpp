@@ -67,12 +67,12 @@ void AppHarness::pump() { app_->PumpWaitingMessages(); }
 bool AppHarness::waitForScan() {
   const DWORD limit = GetTickCount() + 120000;
   win::TDWin& d = doc();
-  while (d.CheckThread && d.CheckThread->running() && GetTickCount() < limit) {
+  while (d.Document().scanRunning() && GetTickCount() < limit) {
     pump();
     Sleep(5);
   }
   pump();  // what the scan queued last: hiding the gauges, the last repaint
-  return !(d.CheckThread && d.CheckThread->running());
+  return !d.Document().scanRunning();
 }
 
 std::wstring AppHarness::title() {

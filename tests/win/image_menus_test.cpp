@@ -40,7 +40,7 @@ TEST(ImageMenus, FollowTheLoadedImage) {
   AppHarness h(dir);
   h.start(kernel);
   HMENU bar = GetMenu(h.frame());
-  ASSERT_TRUE(h.doc().ImageInfo.hasExports);
+  ASSERT_TRUE(h.doc().Document().image().hasExports);
   EXPECT_EQ(ItemText(bar, 5), "映像属性(&P)");
   EXPECT_EQ(ItemText(bar, 6), "输出表(&E)");
   EXPECT_EQ(GetMenuItemID(bar, 7), UINT(CM_IMPORTS));
@@ -80,10 +80,10 @@ TEST(ImageMenus, FailedLoadLeavesNothingOfThePreviousFile) {
   HMENU bar = GetMenu(h.frame());
   EXPECT_FALSE(HasItem(bar, CM_IMAGEPROPS));
   EXPECT_FALSE(HasItem(bar, CM_EXPORTS));
-  EXPECT_EQ(h.doc().ImageInfo.isPE, 0u);
-  EXPECT_EQ(h.doc().ImageInfo.sectionCount, 0u);
-  EXPECT_EQ(h.doc().hImage, nullptr);
-  EXPECT_EQ(h.doc().FileSize, 0u);
+  EXPECT_EQ(h.doc().Document().image().isPE, 0u);
+  EXPECT_EQ(h.doc().Document().image().sectionCount, 0u);
+  EXPECT_FALSE(h.doc().Document().loaded());
+  EXPECT_EQ(h.doc().View().FileSize, 0u);
 }
 
 TEST(ImageMenus, DisplayedAddressesOfTheLoadedImage) {
@@ -92,14 +92,14 @@ TEST(ImageMenus, DisplayedAddressesOfTheLoadedImage) {
   AppHarness h(dir);
   h.start(pe);
   EXPECT_EQ(h.doc().offsetToDisplay(0x410), 0x401010u);
-  h.doc().VirtualOffsets = 0;
+  h.doc().View().VirtualOffsets = 0;
   EXPECT_EQ(h.doc().offsetToDisplay(0x410), 0x410u);
 
   PeBuilder dos;
   dos.dos(2, 0x10, 0, 0).resize(0x100);
   std::strcpy(h.doc().FileName, dir.write("dos.exe", dos.bytes).c_str());
   ASSERT_EQ(h.doc().LoadFile(1), 0u);
-  h.doc().VirtualOffsets = 1;
+  h.doc().View().VirtualOffsets = 1;
   EXPECT_EQ(h.doc().offsetToDisplay(0x30), 0x10u);  // the DOS header taken off
 }
 

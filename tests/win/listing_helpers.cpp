@@ -79,12 +79,12 @@ std::vector<std::string> RyxLines(const std::string& arguments) {
 
 std::string ListOptionsOf(win::TDWin& doc) {
   char range[64];
-  std::snprintf(range, sizeof range, "--from 0x%X --lines %u", doc.TopOffset, doc.Screen.RowCount);
+  std::snprintf(range, sizeof range, "--from 0x%X --lines %u", doc.View().TopOffset, doc.Screen.RowCount);
   std::string options = range;
-  if (doc.HexMode) options += " --hex";
-  options += doc.Bits == 16 ? " --bits 16" : " --bits 32";
-  if (!doc.VirtualOffsets) options += " --offsets";
-  if (doc.AutoStrings) options += " --strings";
+  if (doc.View().HexMode) options += " --hex";
+  options += doc.View().Bits == 16 ? " --bits 16" : " --bits 32";
+  if (!doc.View().VirtualOffsets) options += " --offsets";
+  if (doc.View().AutoStrings) options += " --strings";
   if (Settings.MarkBasedRelocations) options += " --relocs";
   if (doc.ScanMode) options += " --extreme";
   if (doc.CharWidth > 0) options += " --columns " + std::to_string(doc.PaintWidth / uint32_t(doc.CharWidth));

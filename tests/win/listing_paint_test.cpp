@@ -95,10 +95,10 @@ TEST(ListingPaint, EntryPointMarkerAndTracedLineAfterTheLoad) {
   // The entry point is on the first row: its marker has no empty row above.
   EXPECT_EQ(rows[0], " --- 程序入口点---");
   EXPECT_EQ(doc.Screen.Rows[0].kind, RowKind::EntryMarker);
-  EXPECT_EQ(uint32_t(doc.TracePosition), doc.ImageInfo.entryOffset);
-  EXPECT_EQ(doc.TopOffset, doc.ImageInfo.entryOffset);
-  EXPECT_EQ(doc.Screen.LineOffsets[0], doc.TopOffset);
-  EXPECT_EQ(doc.Screen.LineOffsets[1], doc.TopOffset);
+  EXPECT_EQ(uint32_t(doc.View().TracePosition), doc.Document().image().entryOffset);
+  EXPECT_EQ(doc.View().TopOffset, doc.Document().image().entryOffset);
+  EXPECT_EQ(doc.Screen.LineOffsets[0], doc.View().TopOffset);
+  EXPECT_EQ(doc.Screen.LineOffsets[1], doc.View().TopOffset);
   EXPECT_EQ(doc.TraceLineY, doc.LineHeight);
   EXPECT_EQ(doc.PaintWidth, uint32_t(doc.ClientWidth));
   EXPECT_EQ(doc.Screen.LineSlots, uint32_t(doc.ClientHeight / doc.LineHeight + 1));
@@ -124,7 +124,7 @@ TEST(ListingPaint, EntryPointMarkerAndTracedLineAfterTheLoad) {
     const HotSpot& spot = doc.Screen.HotSpots[i];
     EXPECT_EQ(spot.y % doc.LineHeight, 0);
     EXPECT_LT(uint32_t(spot.y / doc.LineHeight), doc.Screen.RowCount);
-    EXPECT_LT(spot.target, doc.FileSize);
+    EXPECT_LT(spot.target, doc.View().FileSize);
   }
 }
 

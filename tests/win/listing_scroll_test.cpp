@@ -21,58 +21,58 @@ TEST(ListingScroll, CodeScrollsOverTheWholeBigDllWithTheKeys) {
   AppHarness& h = dll.h;
   const std::string& file = dll.file;
   win::TDWin& doc = h.doc();
-  ASSERT_GT(doc.FileSize, 0x1000000u / 2);
-  EXPECT_EQ(ScrollMax(h), int(doc.FileSize - 1));  // far beyond 16 bits
+  ASSERT_GT(doc.View().FileSize, 0x1000000u / 2);
+  EXPECT_EQ(ScrollMax(h), int(doc.View().FileSize - 1));  // far beyond 16 bits
 
   Key(h, VK_END);
-  EXPECT_EQ(doc.TopOffset, doc.FileSize - 1);
-  EXPECT_EQ(GetScrollPos(doc.GetHandle(), SB_VERT), int(doc.FileSize - 1));
+  EXPECT_EQ(doc.View().TopOffset, doc.View().FileSize - 1);
+  EXPECT_EQ(GetScrollPos(doc.GetHandle(), SB_VERT), int(doc.View().FileSize - 1));
   std::vector<std::string> rows = PaintedRows(h);
   EXPECT_EQ(rows, RyxList(file, ListOptionsOf(doc)));
-  EXPECT_EQ(doc.Screen.LineOffsets[doc.Screen.RowCount], doc.FileSize);
+  EXPECT_EQ(doc.Screen.LineOffsets[doc.Screen.RowCount], doc.View().FileSize);
 
   // Line down at the last line stays; up and page up walk back by lines.
   Key(h, VK_DOWN);
-  EXPECT_EQ(doc.TopOffset, doc.FileSize - 1);
+  EXPECT_EQ(doc.View().TopOffset, doc.View().FileSize - 1);
   Key(h, VK_UP);
-  const uint32_t lineBefore = doc.TopOffset;
-  EXPECT_LT(lineBefore, doc.FileSize - 1);
+  const uint32_t lineBefore = doc.View().TopOffset;
+  EXPECT_LT(lineBefore, doc.View().FileSize - 1);
   Key(h, VK_PRIOR);
-  EXPECT_LT(doc.TopOffset, lineBefore);
+  EXPECT_LT(doc.View().TopOffset, lineBefore);
   rows = PaintedRows(h);
   EXPECT_EQ(rows, RyxList(file, ListOptionsOf(doc)));
 
   // Left and right shift the top by one byte, within the file.
-  const uint32_t top = doc.TopOffset;
+  const uint32_t top = doc.View().TopOffset;
   Key(h, VK_RIGHT);
-  EXPECT_EQ(doc.TopOffset, top + 1);
+  EXPECT_EQ(doc.View().TopOffset, top + 1);
   Key(h, VK_LEFT);
   Key(h, VK_LEFT);
-  EXPECT_EQ(doc.TopOffset, top - 1);
+  EXPECT_EQ(doc.View().TopOffset, top - 1);
   EXPECT_EQ(GetScrollPos(doc.GetHandle(), SB_VERT), int(top - 1));
   Key(h, VK_HOME);
-  EXPECT_EQ(doc.TopOffset, 0u);
+  EXPECT_EQ(doc.View().TopOffset, 0u);
   Key(h, VK_LEFT);
-  EXPECT_EQ(doc.TopOffset, 0u);
+  EXPECT_EQ(doc.View().TopOffset, 0u);
 
   // A page is the window's whole lines less one.
   const uint32_t lines = doc.WholeLines();
   for (uint32_t i = 0; i + 1 < lines; ++i) Key(h, VK_DOWN);
-  const uint32_t byLines = doc.TopOffset;
+  const uint32_t byLines = doc.View().TopOffset;
   Key(h, VK_HOME);
   Key(h, VK_NEXT);
-  EXPECT_EQ(doc.TopOffset, byLines);
+  EXPECT_EQ(doc.View().TopOffset, byLines);
 }
 
 TEST(ListingScroll, WheelScrollsLinesOrShiftsBytes) {
   LoadedDll dll(kBigDll);
   AppHarness& h = dll.h;
   win::TDWin& doc = h.doc();
-  const uint32_t start = doc.TopOffset;
+  const uint32_t start = doc.View().TopOffset;
   for (int i = 0; i < 4; ++i) Key(h, VK_DOWN);
-  const uint32_t fourLines = doc.TopOffset;
+  const uint32_t fourLines = doc.View().TopOffset;
   Key(h, VK_DOWN);
-  const uint32_t fiveLines = doc.TopOffset;
+  const uint32_t fiveLines = doc.View().TopOffset;
 
   struct Case { const char* name; uint32_t from; short delta; WORD keys; uint32_t expected; };
   const Case cases[] = {
@@ -82,16 +82,16 @@ TEST(ListingScroll, WheelScrollsLinesOrShiftsBytes) {
       {"with the right button one byte on", start, -120, MK_RBUTTON, start + 1},
   };
   for (const Case& c : cases) {
-    doc.TopOffset = c.from;
+    doc.View().TopOffset = c.from;
     Wheel(h, c.delta, c.keys);
-    EXPECT_EQ(doc.TopOffset, c.expected) << c.name;
+    EXPECT_EQ(doc.View().TopOffset, c.expected) << c.name;
   }
   // Small deltas add up to a line.
-  doc.TopOffset = fourLines;
+  doc.View().TopOffset = fourLines;
   Wheel(h, -20);
-  EXPECT_EQ(doc.TopOffset, fourLines);
+  EXPECT_EQ(doc.View().TopOffset, fourLines);
   Wheel(h, -10);
-  EXPECT_EQ(doc.TopOffset, fiveLines);
+  EXPECT_EQ(doc.View().TopOffset, fiveLines);
 }
 
 TEST(ListingScroll, ThumbDragsReadThirtyTwoBitPositions) {
@@ -100,13 +100,13 @@ TEST(ListingScroll, ThumbDragsReadThirtyTwoBitPositions) {
   win::TDWin& doc = h.doc();
   HWND w = doc.GetHandle();
   ScrollInfoBound bound;
-  const int target = int(doc.FileSize) - 0x12345;
+  const int target = int(doc.View().FileSize) - 0x12345;
   SetScrollPos(w, SB_VERT, target, FALSE);
   VScroll(h, SB_THUMBTRACK, WORD(target));
-  EXPECT_EQ(doc.TopOffset, uint32_t(target));
+  EXPECT_EQ(doc.View().TopOffset, uint32_t(target));
   VScroll(h, SB_THUMBPOSITION, WORD(target));
   VScroll(h, SB_ENDSCROLL);
-  EXPECT_EQ(doc.TopOffset, uint32_t(target));
+  EXPECT_EQ(doc.View().TopOffset, uint32_t(target));
   EXPECT_EQ(GetScrollPos(w, SB_VERT), target);
   EXPECT_TRUE(h.prompts.messages.empty());
 }
@@ -116,19 +116,19 @@ TEST(ListingScroll, ThumbDragsWithoutScrollInfoRunOnTheScaledRange) {
   AppHarness& h = dll.h;
   win::TDWin& doc = h.doc();
   HWND w = doc.GetHandle();
-  const uint32_t scale = doc.FileSize - 1 - doc.WholeLines();
+  const uint32_t scale = doc.View().FileSize - 1 - doc.WholeLines();
   VScroll(h, SB_THUMBTRACK, 0);
-  EXPECT_EQ(doc.ThumbScaled, 1u);
+  EXPECT_EQ(doc.View().ThumbScaled, 1u);
   EXPECT_EQ(ScrollMax(h), kScaledThumbRange);
   VScroll(h, SB_THUMBTRACK, 40000);
   const uint32_t dragged = uint32_t(uint64_t(40000) * scale / 50000);
-  EXPECT_EQ(doc.TopOffset, dragged);
+  EXPECT_EQ(doc.View().TopOffset, dragged);
   EXPECT_EQ(GetScrollPos(w, SB_VERT), 40000);
   VScroll(h, SB_THUMBPOSITION, 40000);
   VScroll(h, SB_ENDSCROLL);
-  EXPECT_EQ(doc.ThumbScaled, 0u);
-  EXPECT_EQ(ScrollMax(h), int(doc.FileSize - 1));
-  EXPECT_EQ(doc.TopOffset, dragged);
+  EXPECT_EQ(doc.View().ThumbScaled, 0u);
+  EXPECT_EQ(ScrollMax(h), int(doc.View().FileSize - 1));
+  EXPECT_EQ(doc.View().TopOffset, dragged);
   EXPECT_EQ(GetScrollPos(w, SB_VERT), int(dragged));
   EXPECT_TRUE(h.prompts.messages.empty());
 }
@@ -140,28 +140,28 @@ TEST(ListingScroll, HexDumpScrollsByRowsToTheEndOfTheBigDll) {
   Click(h, h.app().HexButton);
   win::TDWin& doc = h.doc();
   const int lines = int(doc.WholeLines());
-  EXPECT_EQ(ScrollMax(h), int(doc.FileSize >> 4) + 2 - lines);
+  EXPECT_EQ(ScrollMax(h), int(doc.View().FileSize >> 4) + 2 - lines);
 
   Key(h, VK_END);
-  EXPECT_EQ(doc.TopOffset, (doc.FileSize - 16 * lines + 80) & ~15u);
+  EXPECT_EQ(doc.View().TopOffset, (doc.View().FileSize - 16 * lines + 80) & ~15u);
   std::vector<std::string> rows = PaintedRows(h);
   EXPECT_EQ(rows, RyxList(file, ListOptionsOf(doc)));
   // The last row holds the last byte; the rows below it stay empty.
   const TListingScreen& s = doc.Screen;
-  EXPECT_EQ(s.Rows[s.RowCount - 1].offset, (doc.FileSize - 1) & ~15u);
+  EXPECT_EQ(s.Rows[s.RowCount - 1].offset, (doc.View().FileSize - 1) & ~15u);
   EXPECT_LT(s.RowCount, s.LineSlots - 1);
 
-  const uint32_t bottom = doc.TopOffset;
+  const uint32_t bottom = doc.View().TopOffset;
   Key(h, VK_NEXT);  // would pass the end: undone
-  EXPECT_EQ(doc.TopOffset, bottom);
+  EXPECT_EQ(doc.View().TopOffset, bottom);
   Key(h, VK_UP);
-  EXPECT_EQ(doc.TopOffset, bottom - 16);
+  EXPECT_EQ(doc.View().TopOffset, bottom - 16);
   // The bottom rows lie past the range's end, where the bar stops.
   EXPECT_EQ(GetScrollPos(doc.GetHandle(), SB_VERT), std::min(int((bottom - 16) >> 4), ScrollMax(h)));
   Key(h, VK_HOME);
-  EXPECT_EQ(doc.TopOffset, 0u);
+  EXPECT_EQ(doc.View().TopOffset, 0u);
   Key(h, VK_NEXT);
-  EXPECT_EQ(doc.TopOffset, uint32_t(16 * lines - 16));
+  EXPECT_EQ(doc.View().TopOffset, uint32_t(16 * lines - 16));
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ TEST_P(NameDialog, OkAppliesCancelKeeps) {
   const NameCase& c = GetParam();
   NamedDll dll;
   ASSERT_NE(dll.address, kNone);
-  if (c.before) dll.doc().CommentStore.add(dll.address, c.before, 0);
-  ASSERT_EQ(dll.doc().ProjectChanged, 0u);
+  if (c.before) dll.doc().Document().names().add(dll.address, c.before, 0);
+  ASSERT_EQ(dll.doc().Document().ProjectChanged, false);
 
   std::wstring shown = L"?";
   DialogDriver driver({{c.before ? kEditCaption : kNewCaption, [&](HWND d) {
@@ -47,7 +47,7 @@ TEST_P(NameDialog, OkAppliesCancelKeeps) {
   if (c.after) {
     EXPECT_EQ(*after, c.after);
   }
-  EXPECT_EQ(dll.doc().ProjectChanged, c.projectChanged);
+  EXPECT_EQ(dll.doc().Document().ProjectChanged, c.projectChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NameDialog, ::testing::Values(
@@ -67,7 +67,7 @@ TEST(NameDialog, TheNameHeadsItsLineInTheListing) {
                           SetField(d, IDC_NAME_TEXT, L"start");
                           ClickButton(d, IDOK);
                         }}});
-  dll.doc().TopOffset = dll.offset;
+  dll.doc().View().TopOffset = dll.offset;
   dll.doc().EditNameAt(dll.offset);
   const std::vector<std::string> rows = PaintedRows(dll.h);
   ASSERT_GE(rows.size(), 3u);
@@ -81,7 +81,7 @@ TEST(NameDialog, TheNameHeadsItsLineInTheListing) {
 TEST(NameDialog, ALoaderConflictIsAnsweredWhileItIsOpen) {
   NamedDll dll;
   const uint32_t other = dll.address + 1;
-  TCommentContainer& store = dll.doc().CommentStore;
+  TCommentContainer& store = dll.doc().Document().names();
   store.add(dll.address, "old", 0);
   store.add(other, "theirs", 0);
 

@@ -18,14 +18,14 @@ inline const std::wstring kReplaceCaption = win::Wide("地址已经有一个名�
 // kernel32 with an empty names store; the name goes to its entry point.
 struct NamedDll : LoadedDll {
   NamedDll() : LoadedDll("kernel32.dll") {
-    doc().CommentStore.clear();
-    offset = doc().ImageInfo.entryOffset;
-    address = nameAddressOf(doc().ImageInfo, offset);
+    doc().Document().names().clear();
+    offset = doc().Document().image().entryOffset;
+    address = nameAddressOf(doc().Document().image(), offset);
   }
   win::TDWin& doc() { return h.doc(); }
   // The name at the address, converted from the ANSI code page.
   std::optional<std::wstring> name(uint32_t at) {
-    std::optional<std::string> text = doc().CommentStore.textOf(at);
+    std::optional<std::string> text = doc().Document().names().textOf(at);
     if (!text) return std::nullopt;
     return win::WideFromAnsi(*text);
   }

@@ -102,15 +102,15 @@ TEST(ReplaceDialog, EditIsLimitedToTheBuffer) {
 
 TEST(ReplaceDialog, ShowAddressScrollsTheListingAndStaysOpen) {
   NamedDll dll;
-  const uint32_t offset = dll.doc().ImageInfo.sections.back().rawPointer;
-  const uint32_t address = nameAddressOf(dll.doc().ImageInfo, offset);
+  const uint32_t offset = dll.doc().Document().image().sections.back().rawPointer;
+  const uint32_t address = nameAddressOf(dll.doc().Document().image(), offset);
   ASSERT_NE(address, kNone);
-  ASSERT_NE(dll.doc().TopOffset, offset);
+  ASSERT_NE(dll.doc().View().TopOffset, offset);
   Conflict conflict(address, TNameImporter::kNewTextCapacity);
   uint32_t topWhileOpen = 0;
   DialogDriver driver({{kReplaceCaption, [&](HWND d) { ClickButton(d, IDC_REPLACE_SHOWADDRESS); }},
                        {kReplaceCaption, [&](HWND d) {
-                          topWhileOpen = dll.doc().TopOffset;
+                          topWhileOpen = dll.doc().View().TopOffset;
                           ClickButton(d, IDC_REPLACE_SKIP);
                         }}});
   EXPECT_EQ(conflict.send(dll), 12);
@@ -120,7 +120,7 @@ TEST(ReplaceDialog, ShowAddressScrollsTheListingAndStaysOpen) {
 
 TEST(ReplaceDialog, ShowAddressIsDisabledOutsideTheFile) {
   NamedDll dll;
-  const uint32_t outside[] = {0x10, dll.doc().ImageInfo.imageBase + 0x7FFFFFF0};
+  const uint32_t outside[] = {0x10, dll.doc().Document().image().imageBase + 0x7FFFFFF0};
   for (uint32_t address : outside) {
     Conflict conflict(address, TNameImporter::kNewTextCapacity);
     bool enabled = true;
@@ -129,11 +129,11 @@ TEST(ReplaceDialog, ShowAddressIsDisabledOutsideTheFile) {
                             ClickButton(d, IDC_REPLACE_SHOWADDRESS);
                             ClickButton(d, IDC_REPLACE_SKIP);
                           }}});
-    const uint32_t top = dll.doc().TopOffset;
+    const uint32_t top = dll.doc().View().TopOffset;
     EXPECT_EQ(conflict.send(dll), 12);
     EXPECT_TRUE(driver.finished());
     EXPECT_FALSE(enabled) << std::hex << address;
-    EXPECT_EQ(dll.doc().TopOffset, top);
+    EXPECT_EQ(dll.doc().View().TopOffset, top);
   }
 }
 
@@ -153,7 +153,7 @@ class ReplaceDialogForALoader : public ::testing::TestWithParam<LoaderCase> {};
 TEST_P(ReplaceDialogForALoader, AnswersTheLoaderThread) {
   const LoaderCase& c = GetParam();
   NamedDll dll;
-  TCommentContainer& store = dll.doc().CommentStore;
+  TCommentContainer& store = dll.doc().Document().names();
   store.add(dll.address, "old", 0);
   TNameImporter importer(store, dll.doc().NameConflictHandler());
   DialogDriver driver({{kReplaceCaption, [&](HWND d) {
@@ -167,7 +167,7 @@ TEST_P(ReplaceDialogForALoader, AnswersTheLoaderThread) {
   EXPECT_EQ(goesOn, c.goesOn);
   EXPECT_EQ(store.textOf(dll.address), std::string(c.stored));
   EXPECT_EQ(importer.mode(), c.mode);
-  EXPECT_EQ(dll.doc().ProjectChanged, 0u) << "imported names do not change the project";
+  EXPECT_EQ(dll.doc().Document().ProjectChanged, false) << "imported names do not change the project";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReplaceDialogForALoader, ::testing::Values(

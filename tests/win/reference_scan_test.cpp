@@ -22,9 +22,9 @@ void Rescan(AppHarness& h) { SendMessageW(h.doc().GetHandle(), WM_COMMAND, CM_RE
 
 // The first line that a jump or call leads to, shown from the top.
 void ShowFirstReferencedLine(AppHarness& h) {
-  auto jc = h.doc().RefTables.JCRefs();
+  auto jc = h.doc().Document().refTables().JCRefs();
   ASSERT_TRUE(jc && jc->count() > 0);
-  h.doc().TopOffset = jc->at(0).target;
+  h.doc().View().TopOffset = jc->at(0).target;
 }
 
 TEST(ReferenceScan, ALoadEndsWithTheSummaryAndTheReferencesInTheListing) {
@@ -34,7 +34,7 @@ TEST(ReferenceScan, ALoadEndsWithTheSummaryAndTheReferencesInTheListing) {
   EXPECT_EQ(win::ScanGaugesShown, 0u);
   EXPECT_TRUE(h.prompts.messages.empty());
   // Every exported function has its name.
-  EXPECT_EQ(h.doc().CommentStore.count(), RyxLines("exports \"" + dll.file + "\"").size());
+  EXPECT_EQ(h.doc().Document().names().count(), RyxLines("exports \"" + dll.file + "\"").size());
 
   ShowFirstReferencedLine(h);
   const std::vector<std::string> rows = PaintedRows(h);
@@ -49,14 +49,14 @@ TEST(ReferenceScan, WithoutTheScanTheListingShowsNamesOnly) {
   win::NoScan = 0;
   AppHarness& h = dll.h;
   EXPECT_EQ(h.app().StatusBar->GetStatusText(), "");
-  EXPECT_EQ(h.doc().RefTables.JCRefs()->count(), 0u);
+  EXPECT_EQ(h.doc().Document().refTables().JCRefs()->count(), 0u);
   EXPECT_EQ(PaintedRows(h), RyxList(dll.file, ListOptionsOf(h.doc()) + " --no-scan"));
 
   // Rescan runs it on demand.
   Rescan(h);
   ASSERT_TRUE(h.waitForScan());
   EXPECT_EQ(h.app().StatusBar->GetStatusText(), SummaryOf(dll.file));
-  EXPECT_GT(h.doc().RefTables.JCRefs()->count(), 0u);
+  EXPECT_GT(h.doc().Document().refTables().JCRefs()->count(), 0u);
 }
 
 TEST(ReferenceScan, RescansAndAnotherLoadWhileScanningLeaveOnlyTheNewTables) {
@@ -72,7 +72,7 @@ TEST(ReferenceScan, RescansAndAnotherLoadWhileScanningLeaveOnlyTheNewTables) {
   ASSERT_TRUE(h.waitForScan());
   EXPECT_TRUE(h.prompts.messages.empty());  // no scan failed to stop
   EXPECT_EQ(h.app().StatusBar->GetStatusText(), SummaryOf(second));
-  EXPECT_EQ(h.doc().hImage->lockCount(), 0u);
+  EXPECT_EQ(h.doc().Document().block()->lockCount(), 0u);
 
   ShowFirstReferencedLine(h);
   EXPECT_EQ(PaintedRows(h), RyxList(second, ListOptionsOf(h.doc())));
@@ -96,7 +96,7 @@ TEST(ReferenceScan, RescanWithoutAFileDoesNothing) {
   h.start();
   Rescan(h);
   h.pump();
-  EXPECT_FALSE(h.doc().CheckThread && h.doc().CheckThread->running());
+  EXPECT_FALSE(h.doc().Document().scanRunning());
   EXPECT_TRUE(h.prompts.messages.empty());
 }
 

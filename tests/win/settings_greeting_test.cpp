@@ -66,7 +66,7 @@ TEST(Settings, FontSizeChoosesTheListingFace) {
     AppHarness h(dir, c.ini);
     h.start();
     LOGFONTW lf = {};
-    GetObjectW(win::ListingFont, sizeof lf, &lf);
+    GetObjectW(h.doc().ListingFont(), sizeof lf, &lf);
     EXPECT_STREQ(lf.lfFaceName, c.face);
     EXPECT_EQ(uint32_t(lf.lfHeight), Settings.Font_size);
     EXPECT_GT(h.doc().LineHeight, 0);

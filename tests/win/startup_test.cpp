@@ -20,10 +20,10 @@ TEST(Startup, FileOnTheCommandLineIsLoadedTitledAndSized) {
   h.start(file);
   EXPECT_EQ(h.title(), kTitle + L"- [" + win::WideFromAnsi(file) + L"]");
   EXPECT_EQ(h.app().SizeGadget->GetText(), "2048 字节");
-  EXPECT_EQ(h.doc().FileSize, 2048u);
-  EXPECT_TRUE(h.doc().ImageInfo.isPE);
-  EXPECT_EQ(h.doc().Bits, 32u);
-  EXPECT_EQ(h.doc().VirtualOffsets, 1u);
+  EXPECT_EQ(h.doc().View().FileSize, 2048u);
+  EXPECT_TRUE(h.doc().Document().image().isPE);
+  EXPECT_EQ(h.doc().View().Bits, 32u);
+  EXPECT_EQ(h.doc().View().VirtualOffsets, 1u);
   EXPECT_EQ(h.app().VirtualOffsetsButton->GetButtonState(), win::TButtonState::Down);
   EXPECT_EQ(h.app().RawOffsetsButton->GetButtonState(), win::TButtonState::Up);
   EXPECT_TRUE(h.prompts.messages.empty());
@@ -35,8 +35,8 @@ TEST(Startup, PlainFileLoadsIn16BitMode) {
   std::string file = dir.write("one.bin", {0x90});
   AppHarness h(dir);
   h.start(file);
-  EXPECT_EQ(h.doc().FileSize, 1u);
-  EXPECT_EQ(h.doc().Bits, 16u);
+  EXPECT_EQ(h.doc().View().FileSize, 1u);
+  EXPECT_EQ(h.doc().View().Bits, 16u);
   EXPECT_EQ(h.app().Mode16Button->GetButtonState(), win::TButtonState::Down);
   EXPECT_EQ(h.app().Mode32Button->GetButtonState(), win::TButtonState::Up);
   int lo = -1, hi = -1;
@@ -57,8 +57,8 @@ TEST(Startup, MissingFileIsReportedAndTheProgramKeepsRunning) {
   EXPECT_EQ(m.owner, h.doc().GetHandle());
   EXPECT_FALSE(h.app().QuitReceived);
   EXPECT_TRUE(IsWindow(h.frame()));
-  EXPECT_EQ(h.doc().FileSize, 0u);
-  EXPECT_EQ(h.doc().hImage, nullptr);
+  EXPECT_EQ(h.doc().View().FileSize, 0u);
+  EXPECT_FALSE(h.doc().Document().loaded());
 }
 
 TEST(Startup, EmptyStartOffersFilesAndProjects) {
@@ -71,8 +71,8 @@ TEST(Startup, EmptyStartOffersFilesAndProjects) {
   EXPECT_EQ(h.prompts.fileDialogs[0].title, "打开文件反汇编或打开项目...");
   EXPECT_EQ(h.prompts.fileDialogs[0].filters.size(), 3u);
   // A project is not loaded as a file.
-  EXPECT_STREQ(win::ProjectFileName, file.c_str());
-  EXPECT_EQ(h.doc().FileSize, 0u);
+  EXPECT_EQ(h.doc().Document().ProjectFileName, file);
+  EXPECT_EQ(h.doc().View().FileSize, 0u);
 }
 
 TEST(Startup, EmptyStartWithoutTheDialogSetting) {
@@ -104,7 +104,7 @@ TEST(OpenCommand, CancelKeepsTheLoadedFile) {
   h.start(file);
   SendMessageW(h.frame(), WM_COMMAND, CM_OPEN, 0);
   h.pump();
-  EXPECT_EQ(h.doc().FileSize, 2048u);
+  EXPECT_EQ(h.doc().View().FileSize, 2048u);
   EXPECT_FALSE(h.app().QuitReceived);
 }
 
@@ -150,7 +150,7 @@ TEST(CanClose, ChangedFileAsksAndCancelKeepsTheWindow) {
   TempDir dir;
   AppHarness h(dir);
   h.start();
-  h.doc().FileChanged = 1;
+  h.doc().Document().FileChanged = true;
   h.prompts.answers = {MsgAnswer::Cancel, MsgAnswer::No};
   EXPECT_FALSE(h.doc().CanClose());
   EXPECT_TRUE(h.doc().CanClose());
@@ -158,7 +158,7 @@ TEST(CanClose, ChangedFileAsksAndCancelKeepsTheWindow) {
   EXPECT_EQ(h.prompts.messages[0].caption, "文件已经是改变!");
   EXPECT_EQ(h.prompts.messages[0].buttons, MsgButtons::YesNoCancel);
   EXPECT_EQ(h.prompts.messages[0].icon, MsgIcon::Question);
-  h.doc().FileChanged = 0;
+  h.doc().Document().FileChanged = false;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(ViewModes, CodeAndHexButtonsSwitchTheViewMenuAndScrollBar) {
   AppHarness& h = dll.h;
   win::TDWin& doc = h.doc();
   win::TDApp& app = h.app();
-  const uint32_t top = doc.TopOffset;
+  const uint32_t top = doc.View().TopOffset;
   const int lines = doc.ClientHeight / doc.LineHeight;
 
   struct Step { const char* name; win::TButtonGadget* button; WPARAM key; uint32_t hex, bits; bool valueShown; };
@@ -72,9 +72,9 @@ TEST(ViewModes, CodeAndHexButtonsSwitchTheViewMenuAndScrollBar) {
     SCOPED_TRACE(s.name);
     if (s.button) Click(h, s.button);
     if (s.key) Key(h, s.key);
-    EXPECT_EQ(doc.HexMode, s.hex);
-    EXPECT_EQ(doc.Bits, s.bits);
-    EXPECT_EQ(doc.TopOffset, top);  // every mode shows the same place
+    EXPECT_EQ(doc.View().HexMode, s.hex);
+    EXPECT_EQ(doc.View().Bits, s.bits);
+    EXPECT_EQ(doc.View().TopOffset, top);  // every mode shows the same place
     EXPECT_EQ(Checked(h, CM_HEXMODE), s.hex == 1);
     EXPECT_EQ(Checked(h, CM_MODE32), !s.hex && s.bits == 32);
     EXPECT_EQ(Checked(h, CM_MODE16), !s.hex && s.bits == 16);
@@ -83,7 +83,7 @@ TEST(ViewModes, CodeAndHexButtonsSwitchTheViewMenuAndScrollBar) {
     for (win::TButtonGadget* b : {app.Mode16Button, app.Mode32Button, app.HexButton})
       EXPECT_EQ(b->GetButtonState(), b == down ? TButtonState::Down : TButtonState::Up);
     EXPECT_EQ(win::ValueGadgetShown, uint32_t(s.valueShown));
-    EXPECT_EQ(ScrollMax(h), s.hex ? int(doc.FileSize >> 4) + 2 - lines : int(doc.FileSize) - 1);
+    EXPECT_EQ(ScrollMax(h), s.hex ? int(doc.View().FileSize >> 4) + 2 - lines : int(doc.View().FileSize) - 1);
     EXPECT_EQ(GetScrollPos(doc.GetHandle(), SB_VERT), int(s.hex ? top >> 4 : top));
   }
 }
@@ -97,19 +97,19 @@ TEST(ViewModes, AddressKindStringsAndRelocationMarks) {
   EXPECT_FALSE(Greyed(h, CM_RELOCMARKS));
 
   Click(h, app.RawOffsetsButton);
-  EXPECT_EQ(doc.VirtualOffsets, 0u);
+  EXPECT_EQ(doc.View().VirtualOffsets, 0u);
   EXPECT_TRUE(Checked(h, CM_RAWOFFSETS));
   EXPECT_FALSE(Checked(h, CM_VIRTUALOFFSETS));
   EXPECT_EQ(PaintedRows(h)[1][0], ' ');
   Click(h, app.VirtualOffsetsButton);
-  EXPECT_EQ(doc.VirtualOffsets, 1u);
+  EXPECT_EQ(doc.View().VirtualOffsets, 1u);
   EXPECT_TRUE(Checked(h, CM_VIRTUALOFFSETS));
   EXPECT_EQ(app.RawOffsetsButton->GetButtonState(), TButtonState::Up);
   EXPECT_EQ(PaintedRows(h)[1][0], ':');
 
   for (uint32_t on : {1u, 0u}) {
     Click(h, app.AutoStringsButton);
-    EXPECT_EQ(doc.AutoStrings, on);
+    EXPECT_EQ(doc.View().AutoStrings, on);
     EXPECT_EQ(Checked(h, CM_AUTOSTRINGS), on == 1);
     EXPECT_EQ(app.AutoStringsButton->GetButtonState(), on ? TButtonState::Down : TButtonState::Up);
     // Relocation marks are written to the settings file at once.
@@ -134,7 +134,7 @@ TEST(ViewModes, MemoryAddressesAndRelocationMarksNeedTheirImage) {
   EXPECT_FALSE(Greyed(h, CM_RAWOFFSETS));
   // Sent anyway (the button is always there), it does nothing.
   Click(h, h.app().VirtualOffsetsButton);
-  EXPECT_EQ(doc.VirtualOffsets, 0u);
+  EXPECT_EQ(doc.View().VirtualOffsets, 0u);
   EXPECT_EQ(h.app().RawOffsetsButton->GetButtonState(), TButtonState::Down);
   EXPECT_EQ(h.app().VirtualOffsetsButton->GetButtonState(), TButtonState::Up);
   EXPECT_TRUE(Checked(h, CM_RAWOFFSETS));

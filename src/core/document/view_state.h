@@ -18,6 +18,7 @@ struct TViewState {
   uint32_t CursorLowNibble = 0;
   uint32_t ClampCursorToView = 0; // the next paint pulls the cursor into the view
   int32_t TracePosition = -1;     // image offset of the tracer's instruction
+  bool JustLoaded = false;        // a load placed the view; the trace reset clears it
 };
 
 }  // namespace ryx

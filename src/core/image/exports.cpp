@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/image/image_info.h"
+#include "core/image/imports.h"
 #include "core/image/pe_layout.h"
-#include "core/project/comment_container.h"
 
 namespace ryx {
 namespace {
@@ -52,14 +52,14 @@ std::vector<uint32_t> firstNameOfFunction(const ByteReader& file, const ExportDi
 
 }  // namespace
 
-void exportNamesToStore(const TImageInfo& image, TCommentContainer& store) {
+std::vector<TExportName> exportedNames(const TImageInfo& image) {
+  std::vector<TExportName> named;
   TBlockLock lock(image.hImage);
-  if (!lock.bytes()) return;
+  if (!lock.bytes()) return named;
   ByteReader file(lock.bytes(), image.fileSize);
   ExportDirectory dir;
-  if (!readDirectory(image, file, dir)) return;
+  if (!readDirectory(image, file, dir)) return named;
   std::vector<uint32_t> firstName = firstNameOfFunction(file, dir);
-  std::vector<std::pair<uint32_t, std::string>> named;
   for (uint32_t i = 0; i < dir.functionCount; ++i) {
     uint32_t f = file.u32or0(uint64_t(dir.functions) + 4ull * i);
     if (f == 0) continue;
@@ -76,11 +76,11 @@ void exportNamesToStore(const TImageInfo& image, TCommentContainer& store) {
     }
     if (!name.empty()) named.emplace_back(f + image.imageBase, std::move(name));
   }
-  // Added in address order, every insertion lands at the end of the store;
+  // Added in address order, every insertion lands at the end of a store;
   // the stable sort keeps the later of two names for one address winning.
   std::stable_sort(named.begin(), named.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [address, text] : named) store.add(address, text.c_str(), TCommentContainer::kReplace);
+  return named;
 }
 
 }  // namespace ryx

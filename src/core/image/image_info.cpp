@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/image/pe_layout.h"
-#include "core/ui/prompt.h"
 
 namespace ryx {
 namespace {
@@ -42,7 +41,6 @@ void TImageInfo::reset(const std::string& name) {
   importDirOffset = importSectionEnd = 0;
   fileName = name;
   relocations.reset();
-  purgeFileImports();
 }
 
 void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name) {
@@ -118,7 +116,6 @@ void TImageInfo::parsePe(const ByteReader& file, uint32_t pe) {
       // The holding section always exists: rvaToOffset only answers offsets inside one.
       const TSection* s = sectionByOffset(off);
       importSectionEnd = s ? clampTo32(uint64_t(s->rawPointer) + s->rawSize) : fileSize;
-      readImports(file);
     }
   }
   if (header.directory(kResourceDir, rva, size)) {
@@ -164,11 +161,7 @@ void TImageInfo::readTlsCallbacks(const ByteReader& file, uint32_t off) {
 }
 
 const TSection* TImageInfo::getSection(uint32_t index) const {
-  if (index >= sections.size()) {
-    showMessage("已坏区段号!", "TImageInfo::getSection()", MsgIcon::Exclamation);
-    return nullptr;
-  }
-  return &sections[index];
+  return index < sections.size() ? &sections[index] : nullptr;
 }
 
 const TSection* TImageInfo::sectionByRva(uint32_t rva) const {

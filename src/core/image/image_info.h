@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/image/file_block.h"
-#include "core/image/imports.h"
 #include "core/image/relocation_table.h"
 #include "core/util/byte_reader.h"
 
@@ -38,7 +37,7 @@ class TImageInfo {
   uint8_t* lock() { return hImage ? hImage->lock() : nullptr; }
   void unlock() { if (hImage) hImage->unlock(); }
 
-  // Null, with a message, when index is out of range.
+  // Null when index is out of range.
   const TSection* getSection(uint32_t index) const;
   const TSection* sectionByRva(uint32_t rva) const;
   const TSection* sectionByOffset(uint32_t offset) const;
@@ -47,21 +46,6 @@ class TImageInfo {
   uint32_t offsetToRva(uint32_t offset) const;
   uint32_t offsetToAddress(uint32_t offset) const;
   int32_t tlsCallbackIndex(uint32_t offset) const;
-
-  // Import model (imports.cpp). Modules are ordered by base, functions by
-  // value; the tracer's entries and the two counters survive every parse.
-  uint32_t findOrAddModule(const std::string& name, uint32_t tracerUsed);
-  void addFunction(uint32_t value, uint32_t moduleBase, const std::string& name, uint32_t fromFile);
-  // The tracer's lookup of a procedure: an existing function of that name
-  // from any module, else a new pseudo address in the module; 0 without one.
-  uint32_t resolveImport(uint32_t moduleBase, const std::string& name);
-  // Module and function names (each cut to its buffer) of the import with
-  // that value; false when there is none or the image has no imports.
-  bool importNameOf(uint32_t value, char* moduleOut, uint32_t moduleMax, char* nameOut,
-                    uint32_t nameMax) const;
-  // The same for the import address table slot at a memory address.
-  bool importNameAt(uint32_t address, char* moduleOut, uint32_t moduleMax, char* nameOut,
-                    uint32_t nameMax) const;
 
   TFileBlock* hImage = nullptr;
   uint32_t fileSize = 0;
@@ -87,10 +71,6 @@ class TImageInfo {
   uint32_t hasImports = 0;
   uint32_t importDirOffset = 0;
   uint32_t importSectionEnd = 0;
-  uint32_t nextModuleBase = kFirstModuleBase;
-  uint32_t nextImportAddress = kFirstImportAddress;
-  std::vector<TImportedModule> modules;
-  std::vector<TImportedFunction> functions;
   uint32_t hasExports = 0;
   uint32_t hasResourceMenus = 0;
   uint32_t hasResourceStrings = 0;
@@ -102,8 +82,6 @@ class TImageInfo {
   void readSections(const ByteReader& file, uint64_t table, uint32_t count);
   void readResourceRoot(const ByteReader& file, uint32_t off);
   void readTlsCallbacks(const ByteReader& file, uint32_t off);
-  void purgeFileImports();
-  void readImports(const ByteReader& file);
 };
 
 // Memory address of a file offset computed from the raw headers alone; 0 when

@@ -19,14 +19,14 @@ constexpr uint32_t kImportAddressStep = 19;
 struct TImportedModule {
   uint32_t base = 0;        // pseudo base address
   std::string name;         // as written in the import directory
-  uint32_t tracerUsed = 0;  // 1 once the tracer resolved a function of it
+  bool tracerUsed = false;  // once the tracer resolved a function of it
 };
 
 struct TImportedFunction {
   uint32_t value = 0;       // lookup-table entry from the file, or a pseudo address
   uint32_t moduleBase = 0;  // base of its module
   std::string name;
-  uint32_t fromFile = 0;    // 1: read from the import directory; 0: added by the tracer
+  bool fromFile = false;    // read from the import directory, else added by the tracer
 };
 
 // "ORD: %.4X" with the low 16 bits of an ordinal entry.

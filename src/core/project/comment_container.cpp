@@ -6,8 +6,6 @@
 
 namespace ryx {
 
-std::recursive_timed_mutex NamesLock;
-
 namespace {
 
 using Guard = std::lock_guard<std::recursive_timed_mutex>;
@@ -40,7 +38,7 @@ void TCommentContainer::insertAt(uint32_t index, uint32_t address, const char* t
 
 uint32_t TCommentContainer::add(uint32_t address, const char* text, uint32_t mode,
                                 const std::atomic<bool>* stop) {
-  std::unique_lock<std::recursive_timed_mutex> lock(NamesLock, std::defer_lock);
+  THold lock(lock_, std::defer_lock);
   if (!stop) {
     lock.lock();
   } else {
@@ -66,33 +64,26 @@ uint32_t TCommentContainer::addLocked(uint32_t address, const char* text, uint32
 }
 
 void TCommentContainer::append(uint32_t address, const char* text) {
-  Guard guard(NamesLock);
+  Guard guard(lock_);
   if (!text || !*text) return;
   insertAt(uint32_t(entries_.size()), address, text);
 }
 
 void TCommentContainer::removeAt(uint32_t index) {
-  Guard guard(NamesLock);
+  Guard guard(lock_);
   if (index >= entries_.size()) return;
   pool_.freeText(entries_[index].text);
   entries_.erase(entries_.begin() + index);
 }
 
-uint32_t TCommentContainer::find(uint32_t address, bool keepLocked) {
-  NamesLock.lock();
+uint32_t TCommentContainer::find(uint32_t address) {
+  Guard guard(lock_);
   uint32_t i = lowerBound(address);
-  if (i < entries_.size() && entries_[i].address == address) {
-    if (!keepLocked) NamesLock.unlock();
-    return i;
-  }
-  NamesLock.unlock();
-  return kNotFound;
+  return i < entries_.size() && entries_[i].address == address ? i : kNotFound;
 }
 
-void TCommentContainer::unlock() { NamesLock.unlock(); }
-
 void TCommentContainer::reserve(int32_t n) {
-  Guard guard(NamesLock);
+  Guard guard(lock_);
   if (n < int32_t(entries_.size())) n = int32_t(entries_.size()) + delta_;
   std::vector<TComment> resized;
   resized.reserve(size_t(n));
@@ -102,7 +93,7 @@ void TCommentContainer::reserve(int32_t n) {
 }
 
 void TCommentContainer::clear() {
-  Guard guard(NamesLock);
+  Guard guard(lock_);
   pool_.clear();
   std::vector<TComment>().swap(entries_);
   entries_.reserve(size_t(initialCapacity_));
@@ -110,25 +101,23 @@ void TCommentContainer::clear() {
 }
 
 char* TCommentContainer::allocText(const char* text) {
-  Guard guard(NamesLock);
+  Guard guard(lock_);
   return pool_.allocText(text);
 }
 
 void TCommentContainer::freeText(const char* text) {
-  Guard guard(NamesLock);
+  Guard guard(lock_);
   pool_.freeText(text);
 }
 
 std::optional<std::string> TCommentContainer::textOf(uint32_t address) {
-  uint32_t i = find(address, true);
-  if (i == kNotFound) return std::nullopt;
-  std::string text = entries_[i].text;
-  unlock();
+  std::optional<std::string> text;
+  withText(address, [&text](const char* t) { text = t; });
   return text;
 }
 
 bool TCommentContainer::setName(uint32_t address, const std::string& text) {
-  Guard guard(NamesLock);
+  Guard guard(lock_);
   uint32_t i = lowerBound(address);
   bool present = i < entries_.size() && entries_[i].address == address;
   if (text.empty()) {
@@ -141,7 +130,7 @@ bool TCommentContainer::setName(uint32_t address, const std::string& text) {
 }
 
 std::vector<std::pair<uint32_t, std::string>> TCommentContainer::snapshot() {
-  Guard guard(NamesLock);
+  Guard guard(lock_);
   std::vector<std::pair<uint32_t, std::string>> out;
   out.reserve(entries_.size());
   for (const TComment& e : entries_) out.emplace_back(e.address, e.text);

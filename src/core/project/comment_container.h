@@ -1,6 +1,7 @@
 // The names and comments store: one text per memory address, serving both as
 // label name and as comment. Worker threads (map, def and project loaders)
-// write it while the user-interface thread reads it; NamesLock guards it.
+// write it while the user-interface thread reads it; the store's own lock
+// guards it.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -12,10 +13,6 @@
 #include "core/project/text_pool.h"
 
 namespace ryx {
-
-// Re-entrant for the thread that holds it. Timed, so that a worker waiting
-// for it can still notice a request to stop.
-extern std::recursive_timed_mutex NamesLock;
 
 struct TComment {
   uint32_t address = 0;
@@ -34,6 +31,8 @@ class TCommentContainer {
     kKeep = 2      // a different text is dropped
   };
 
+  using THold = std::unique_lock<std::recursive_timed_mutex>;
+
   TCommentContainer(int32_t initialCapacity = 50, int32_t delta = 100);
 
   // 0 when stored, unchanged or kept; index + 1 for a conflict in kAsk mode.
@@ -43,16 +42,28 @@ class TCommentContainer {
   // Appends without searching: the caller adds in ascending address order.
   void append(uint32_t address, const char* text);
   void removeAt(uint32_t index);
-  // Index of the entry, or kNotFound. Found with keepLocked: NamesLock stays
-  // held until the caller's unlock(); not found: always released.
-  uint32_t find(uint32_t address, bool keepLocked);
-  void unlock();
+  // Index of the entry, or kNotFound.
+  uint32_t find(uint32_t address);
+  // Calls use(text) with the text at an address while the lock is held;
+  // false, without the call, when the address has none.
+  template <class Use>
+  bool withText(uint32_t address, Use&& use) {
+    THold hold(lock_);
+    uint32_t i = lowerBound(address);
+    if (i >= entries_.size() || entries_[i].address != address) return false;
+    use(static_cast<const char*>(entries_[i].text));
+    return true;
+  }
+  // Holds the lock for a group of calls (re-entrant for this thread).
+  THold hold() { return THold(lock_); }
+  // Takes the lock only when it is free right now.
+  THold tryHold() { return THold(lock_, std::try_to_lock); }
   void reserve(int32_t n);
   void clear();
   char* allocText(const char* text);
   void freeText(const char* text);
 
-  // Read under NamesLock (between find(..., true) and unlock()).
+  // Read under hold().
   const TComment& at(uint32_t index) const { return entries_[index]; }
   uint32_t count() const { return uint32_t(entries_.size()); }
   int32_t capacity() const { return capacity_; }
@@ -72,6 +83,9 @@ class TCommentContainer {
   void insertAt(uint32_t index, uint32_t address, const char* text);
   uint32_t addLocked(uint32_t address, const char* text, uint32_t mode);
 
+  // Re-entrant for the thread that holds it. Timed, so that a worker waiting
+  // for it can still notice a request to stop.
+  std::recursive_timed_mutex lock_;
   std::vector<TComment> entries_;
   TTextPool pool_;
   int32_t initialCapacity_;

@@ -3,7 +3,7 @@
 // edited name handed to a loader. The name dialog holds no lock while it is
 // open: a loader thread that adds names meanwhile may wait for
 // the user-interface thread (the replace dialog), so the old text is copied
-// under NamesLock when the dialog opens and the edit is applied under it at OK.
+// under the store's lock when the dialog opens and the edit is applied under it at OK.
 #pragma once
 #include <cstdint>
 #include <string>

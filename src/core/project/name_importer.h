@@ -1,7 +1,7 @@
 // Adding names from a worker thread (map, def and project loaders). A name
 // that collides with a different one is handed to the user-interface thread
 // (the window sends itself message 0x401 and runs the replace dialog); the
-// worker never holds NamesLock while it waits for that answer, and while it
+// worker never holds the store's lock while it waits for that answer, and while it
 // waits for the lock it keeps watching its stop flag.
 #pragma once
 #include <atomic>

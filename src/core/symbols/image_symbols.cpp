@@ -6,6 +6,7 @@
 
 #include "core/analysis/ref_tables.h"
 #include "core/image/image_info.h"
+#include "core/image/import_registry.h"
 #include "core/listing/markup_codes.h"
 #include "core/listing/string_probe.h"
 #include "core/project/comment_container.h"
@@ -93,8 +94,9 @@ void TImageSymbols::annotate(uint32_t value, Writer& w, bool memory, bool thunk,
 
 bool TImageSymbols::importName(uint32_t value, Writer& w, bool memory) const {
   char module[kImportTextSize], function[kImportTextSize];
-  bool found = memory ? image_.importNameAt(value, module, sizeof module, function, sizeof function)
-                      : image_.importNameOf(value, module, sizeof module, function, sizeof function);
+  if (!imports_) return false;
+  bool found = memory ? imports_->importNameAt(image_, value, module, sizeof module, function, sizeof function)
+                      : imports_->importNameOf(image_, value, module, sizeof module, function, sizeof function);
   if (!found) return false;
   if (std::strlen(module) + 11 > w.room()) return true;
   std::string head = std::string(" ") + kImportColour + (memory ? "->" : "=") + " " + module + ": ";
@@ -183,15 +185,14 @@ uint32_t TImageSymbols::keyOfOffset(uint32_t offset) const {
 
 void TImageSymbols::name(uint32_t key, Writer& w) const {
   if (!names_ || w.full()) return;
-  uint32_t i = names_->find(key, true);
-  if (i == TCommentContainer::kNotFound) return;
-  std::string head = std::string(kNameColour) + " => ";
-  // The name is cut so that three characters of the buffer stay free.
-  if (head.size() + 2 + 3 <= w.room()) {
-    size_t room = w.room() - head.size() - 2 - 3;
-    w.put(head + std::string(names_->at(i).text).substr(0, room) + kPlainColour);
-  }
-  names_->unlock();
+  names_->withText(key, [&w](const char* text) {
+    std::string head = std::string(kNameColour) + " => ";
+    // The name is cut so that three characters of the buffer stay free.
+    if (head.size() + 2 + 3 <= w.room()) {
+      size_t room = w.room() - head.size() - 2 - 3;
+      w.put(head + std::string(text).substr(0, room) + kPlainColour);
+    }
+  });
 }
 
 void TImageSymbols::symboliseTarget(uint32_t value, char* out, uint32_t size, bool memory, bool branch,

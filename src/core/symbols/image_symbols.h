@@ -11,14 +11,17 @@
 namespace ryx {
 
 class TImageInfo;
+class TImportRegistry;
 class TCommentContainer;
 class TRefTables;
 
 class TImageSymbols final : public TSymbolSource {
  public:
-  // names and tables may be null: then no names, no string-table texts.
-  TImageSymbols(const TImageInfo& image, TCommentContainer* names, const TRefTables* tables)
-      : image_(image), names_(names), tables_(tables) {}
+  // imports, names and tables may be null: then no import names, no names,
+  // no string-table texts.
+  TImageSymbols(const TImageInfo& image, const TImportRegistry* imports, TCommentContainer* names,
+                const TRefTables* tables)
+      : image_(image), imports_(imports), names_(names), tables_(tables) {}
 
   void symbolise(uint32_t value, char* out, uint32_t size, bool memory, SymbolHint hint,
                  int32_t addressDelta) const override;
@@ -40,6 +43,7 @@ class TImageSymbols final : public TSymbolSource {
   uint32_t keyOfOffset(uint32_t offset) const;
 
   const TImageInfo& image_;
+  const TImportRegistry* imports_;
   TCommentContainer* names_;
   const TRefTables* tables_;
 };

@@ -11,8 +11,9 @@ namespace ryx {
 
 class TListingAnnotations {
  public:
-  TListingAnnotations(const TImageInfo& image, TCommentContainer& names, const TRefTables& tables)
-      : symbols_(image, &names, &tables), names_(names), references_(tables) {}
+  TListingAnnotations(const TImageInfo& image, const TImportRegistry& imports, TCommentContainer& names,
+                      const TRefTables& tables)
+      : symbols_(image, &imports, &names, &tables), names_(names), references_(tables) {}
   TListingAnnotations(const TListingAnnotations&) = delete;
   TListingAnnotations& operator=(const TListingAnnotations&) = delete;
 

@@ -6,14 +6,11 @@ namespace ryx {
 
 bool TStoreNames::findName(uint32_t address, char* out, uint32_t capacity) const {
   if (capacity == 0) return false;
-  uint32_t i = store_.find(address, true);
-  if (i == TCommentContainer::kNotFound) return false;
-  const char* text = store_.at(i).text;
-  size_t n = strnlen(text, capacity - 1);
-  std::memcpy(out, text, n);
-  out[n] = 0;
-  store_.unlock();
-  return true;
+  return store_.withText(address, [out, capacity](const char* text) {
+    size_t n = strnlen(text, capacity - 1);
+    std::memcpy(out, text, n);
+    out[n] = 0;
+  });
 }
 
 uint32_t TIncomingReferences::countTo(uint32_t target) const {

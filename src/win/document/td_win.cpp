@@ -10,7 +10,6 @@
 #include "core/document/file_loader.h"
 #include "core/document/open_requests.h"
 #include "core/document/status_texts.h"
-#include "core/image/exports.h"
 #include "core/settings/settings.h"
 #include "core/ui/prompt.h"
 #include "win/prefs/about_dialog.h"
@@ -20,9 +19,6 @@
 #include "win/ui/text_convert.h"
 
 namespace ryx::win {
-
-char ProjectFileName[260] = "";
-HFONT ListingFont = nullptr;
 
 namespace {
 
@@ -60,8 +56,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
 
 TDWin::~TDWin() {
   StopCheckThread();
-  if (ListingFont) DeleteObject(ListingFont);
-  ListingFont = nullptr;
+  if (listingFont_) DeleteObject(listingFont_);
 }
 
 void TDWin::SetupWindow() {
@@ -70,11 +65,11 @@ void TDWin::SetupWindow() {
     if (icon) SetClassLongPtrW(Frame(), GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon));
   }
   const uint32_t size = Settings.Font_size;
-  ListingFont = CreateFontW(int(size), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
+  listingFont_ = CreateFontW(int(size), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
                             CLIP_STROKE_PRECIS, DRAFT_QUALITY, FIXED_PITCH | FF_MODERN,
                             size == 15 ? L"Fixedsys" : Wide("宋体").c_str());
   HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, ListingFont);
+  HGDIOBJ old = SelectObject(dc, listingFont_);
   TEXTMETRICW tm = {};
   GetTextMetricsW(dc, &tm);
   SelectObject(dc, old);
@@ -87,6 +82,7 @@ void TDWin::SetupWindow() {
   ClientHeight = 360;
   MoveWindow(hwnd_, 0, 0, 600, 360, TRUE);
   DragAcceptFiles(hwnd_, TRUE);
+  ConnectScan();
 
   TDocumentSettings doc = loadDocumentSettings(TProfileFile(IniPath));
   ShowCodeReferences = doc.ShowCodeReferences;
@@ -102,50 +98,34 @@ void TDWin::OfferStartupFile() {
   if (!a.confirmed) return;
   CopyName(FileName, a.fileName);
   bool project = isProjectFileName(FileName);
-  if (project) std::strcpy(ProjectFileName, FileName);
+  if (project) document_.ProjectFileName = FileName;
   PostMessageW(hwnd_, WM_LOADFILE, project ? 1 : 0, 0);
 }
 
 void TDWin::Unload() {
-  StopCheckThread();
-  hImage.reset();
-  RelocationMarks.reset();
-  CommentStore.clear();
-  // Nothing of this file's scan may show over the next one.
-  RefTables.markAllBusy();
-  RefTables.publishEmptyForBusy();
-  FileChanged = ProjectChanged = CursorState = FileSize = TopOffset = 0;
-  TracePosition = -1;
-  ProjectFileName[0] = '\0';
+  document_.unload();
   DrawMenuBar(Frame());
   SetScrollPos(hwnd_, SB_VERT, 0, TRUE);
 }
 
 uint32_t TDWin::LoadFile(uint32_t full) {
-  if (hImage) Unload();
-  TLoadedFile loaded = readFileIntoBlock(FileName);
-  if (loaded.error != LoadError::None) {
-    reportLoadError(loaded.error, FileName, hwnd_);
+  if (document_.loaded()) Unload();
+  const LoadError error = document_.load(FileName);
+  if (error != LoadError::None) {
+    reportLoadError(error, FileName, hwnd_);
     // Nothing of the previous file may stay described.
     BuildImageMenus();
-    return uint32_t(loaded.error);
+    return uint32_t(error);
   }
-  hImage = std::move(loaded.block);
-  FileSize = loaded.size;
-  app_.SetSizeText(FileSize);
+  app_.SetSizeText(document_.fileSize());
   BuildImageMenus();
-  JustLoaded = 1;
   // Where the tracer starts, and the top the listing shows it from, as the
   // trace reset after a load leaves them.
-  TracePosition = int32_t(traceStartAfterLoad(ImageInfo, Settings));
-  TopOffset = topOffsetAfterLoad(ImageInfo, Settings);
-  const TListingView after = viewAfterLoad(ImageInfo, ListingView());
-  Bits = after.bits;
-  VirtualOffsets = after.virtualOffsets;
+  document_.placeViewAfterLoad(Settings);
   ShowViewModes();
   SetScrollBar(FALSE);
   if (full) {
-    exportNamesToStore(ImageInfo, CommentStore);
+    document_.nameExports();
     if (!NoScan) StartCheckThread();
   }
   SetFrameTitle();
@@ -155,21 +135,17 @@ uint32_t TDWin::LoadFile(uint32_t full) {
 void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(FileName)).c_str()); }
 
 void TDWin::BuildImageMenus() {
-  const char* slash = std::strrchr(FileName, '\\');
-  ImageInfo.parse(hImage.get(), hImage ? FileSize : 0, slash ? slash + 1 : FileName);
-  TBlockLock lock(hImage.get());
-  RelocationMarks = lock.bytes() && ImageInfo.relocations
-                        ? std::make_unique<TRelocationMarks>(ImageInfo, lock.bytes())
-                        : nullptr;
   TMenuBarEditor bar(Frame());
-  updateImageMenus(bar, ImageMenus, ImageInfo);
+  updateImageMenus(bar, ImageMenus, document_.image());
 }
 
 uint32_t TDWin::offsetToDisplay(uint32_t offset) {
-  TBlockLock lock(hImage.get());
+  TBlockLock lock(document_.block());
   if (!lock.bytes()) return 0;
-  if (VirtualOffsets && ImageInfo.isMZ && !ImageInfo.isPE) offset -= ImageInfo.dosHeaderSize;
-  return displayAddress(offset, lock.bytes(), FileSize, VirtualOffsets != 0);
+  const TImageInfo& image = document_.image();
+  const bool memoryAddresses = View().VirtualOffsets != 0;
+  if (memoryAddresses && image.isMZ && !image.isPE) offset -= image.dosHeaderSize;
+  return displayAddress(offset, lock.bytes(), document_.fileSize(), memoryAddresses);
 }
 
 // Saving arrives with the save commands; until then a Yes keeps the window
@@ -178,15 +154,16 @@ bool TDWin::SaveFile() { return false; }
 void TDWin::SaveProject() {}
 
 bool TDWin::CanClose() {
-  TCloseQuestion q = closeQuestion(FileChanged, ProjectChanged);
+  const bool fileChanged = document_.FileChanged, projectChanged = document_.ProjectChanged;
+  TCloseQuestion q = closeQuestion(fileChanged, projectChanged);
   if (q.ask) {
     MsgAnswer a = showMessage(q.text, q.caption, MsgIcon::Question, MsgButtons::YesNoCancel, hwnd_);
     if (a == MsgAnswer::Cancel) return false;
     if (a == MsgAnswer::Yes) {
-      if (FileChanged && !ProjectChanged) return SaveFile();
-      if (FileChanged && !SaveFile()) return false;
+      if (fileChanged && !projectChanged) return SaveFile();
+      if (fileChanged && !SaveFile()) return false;
       SaveProject();
-      if (ProjectChanged) return false;
+      if (document_.ProjectChanged) return false;
     }
   }
   return true;

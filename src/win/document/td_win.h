@@ -1,20 +1,16 @@
-// The document and view: owns the loaded file and everything derived from
-// it, loads files, keeps the image-dependent menu entries current, and shows
-// the listing in its view modes with its scroll bar, keys and wheel.
+// The listing window over the document (core/document/document.h): loads
+// files into it, keeps the image-dependent menu entries current, paints the
+// listing in its view modes and routes the commands, scroll bar, keys and
+// wheel to the rules that change the document's view.
 #pragma once
 #include <cstdint>
 #include <memory>
 
-#include "core/analysis/check_thread.h"
+#include "core/document/document.h"
 #include "core/document/image_menus.h"
 #include "core/document/listing_scroll.h"
-#include "core/document/view_state.h"
-#include "core/image/file_block.h"
-#include "core/image/image_info.h"
 #include "core/listing/listing_screen.h"
 #include "core/listing/listing_view.h"
-#include "core/listing/relocation_marks.h"
-#include "core/project/comment_container.h"
 #include "core/project/name_importer.h"
 #include "win/ui/window.h"
 
@@ -22,15 +18,9 @@ namespace ryx::win {
 
 class TDApp;
 
-// The project named for loading or saving; cleared by every file load.
-extern char ProjectFileName[260];
-// The listing font, shared by every window that shows listing text.
-extern HFONT ListingFont;
-
 constexpr UINT WM_LOADFILE = WM_USER;  // wParam 0: the file, 1: the project
 
-// The view members (TopOffset, HexMode, Bits, ...) come from TViewState.
-class TDWin : public TWindow, public TViewState {
+class TDWin : public TWindow {
  public:
   TDWin(TDApp& app, const char* fileName);
   ~TDWin() override;
@@ -41,22 +31,21 @@ class TDWin : public TWindow, public TViewState {
   // Re-parses the image and updates the menu entries that depend on it.
   void BuildImageMenus();
   uint32_t offsetToDisplay(uint32_t offset);
+  TDocument& Document() { return document_; }
+  TViewState& View() { return document_.view; }
+  const TViewState& View() const { return document_.view; }
+  // The listing font, for every window that shows listing text.
+  HFONT ListingFont() const { return listingFont_; }
   // The rows that fit the window wholly.
   uint32_t WholeLines() const { return LineHeight > 0 ? uint32_t(ClientHeight / LineHeight) : 0; }
 
   char FileName[260] = "";
-  std::unique_ptr<TFileBlock> hImage;
   int32_t CharWidth = 0;
   int32_t LineHeight = 0;
   int32_t FontHeight = 0;
   int32_t ClientWidth = 0;
   int32_t ClientHeight = 0;
-  uint32_t JustLoaded = 0;
-  TImageInfo ImageInfo;
-  std::unique_ptr<TRelocationMarks> RelocationMarks;  // null: the image has no relocation table
-  uint32_t FileChanged = 0;
-  uint32_t ProjectChanged = 0;
-  uint32_t CtrlHeld = 0;
+  bool CtrlHeld = false;
   // The last paint: its rows, LineOffsets, LineSlots, HotSpots and TraceLineY.
   TListingScreen Screen;
   int32_t TraceLineY = -1;
@@ -67,11 +56,7 @@ class TDWin : public TWindow, public TViewState {
   uint32_t StopTrace = 1;
   uint32_t TraceRunning = 0;
   TImageMenuState ImageMenus;
-  // Names and comments of the loaded file's addresses.
-  TCommentContainer CommentStore{50, 100};
-  // The reference tables and the thread that rebuilds them after every load.
-  TRefTables RefTables;
-  std::unique_ptr<TCheckThread> CheckThread;
+  // The document's reference scan, reporting to the status bar.
   void StartCheckThread();
   void StopCheckThread();
 
@@ -114,6 +99,8 @@ class TDWin : public TWindow, public TViewState {
   LRESULT EvMouseWheel(WPARAM wp, LPARAM lp);
 
   void Unload();
+  // Lets the document's scan report to the status bar and repaint this window.
+  void ConnectScan();
   void OfferStartupFile();
   void OnViewCommands();
   void ShowViewModes();
@@ -123,14 +110,14 @@ class TDWin : public TWindow, public TViewState {
   void ShiftTop(int64_t bytes);
   void Repaint() { InvalidateRect(hwnd_, nullptr, TRUE); }
   TListingView ListingView() const;
-  // What the listing reads besides the locked image's bytes.
-  TLineSources Sources(const uint8_t* image) const;
   void SetFrameTitle();
   bool SaveFile();
   void SaveProject();
   HWND Frame() const { return GetParent(hwnd_); }
 
   TDApp& app_;
+  TDocument document_;
+  HFONT listingFont_ = nullptr;
 };
 
 }  // namespace ryx::win

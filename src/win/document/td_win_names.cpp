@@ -9,16 +9,16 @@ namespace ryx::win {
 
 void TDWin::EditNameAt(uint32_t offset) {
   Repaint();
-  if (!hImage) return;
-  const uint32_t address = nameAddressOf(ImageInfo, offset);
+  if (!document_.loaded()) return;
+  const uint32_t address = nameAddressOf(document_.image(), offset);
   if (address == kNone) return;
   // No lock is held while the dialog is open: a loader thread that waits for
   // this thread (the replace dialog) may need the store meanwhile.
-  TNameEdit edit(CommentStore, address);
+  TNameEdit edit(document_.names(), address);
   TCommentsDlg dialog(hwnd_, edit.found(), edit.oldText());
   if (dialog.Execute() != IDOK) return;
   if (edit.apply(dialog.Text())) {
-    ProjectChanged = 1;
+    document_.ProjectChanged = true;
     Repaint();
   }
 }
@@ -26,7 +26,7 @@ void TDWin::EditNameAt(uint32_t offset) {
 LRESULT TDWin::EvNameConflict(WPARAM wp, LPARAM) {
   auto* conflict = reinterpret_cast<TNameConflict*>(wp);
   if (!conflict) return kConflictSkip;
-  const uint32_t offset = hImage ? nameOffsetOf(ImageInfo, conflict->address) : kNone;
+  const uint32_t offset = document_.loaded() ? nameOffsetOf(document_.image(), conflict->address) : kNone;
   TCommentReplaceDlg dialog(hwnd_, *conflict, offset, [this](uint32_t at) { ShowNameOffset(at); });
   return dialog.Execute();
 }
@@ -41,7 +41,7 @@ TConflictHandler TDWin::NameConflictHandler() const {
 }
 
 void TDWin::ShowNameOffset(uint32_t offset) {
-  TopOffset = offset;
+  View().TopOffset = offset;
   SetScrollBar(FALSE);
   Repaint();
 }

@@ -10,16 +10,7 @@
 namespace ryx::win {
 
 TListingView TDWin::ListingView() const {
-  return listingViewOf(*this, Settings.MarkBasedRelocations, ShowCodeReferences);
-}
-
-TLineSources TDWin::Sources(const uint8_t* image) const {
-  TLineSources src;
-  src.image = image;
-  src.fileSize = FileSize;
-  src.info = &ImageInfo;
-  src.relocations = RelocationMarks && !RelocationMarks->empty() ? RelocationMarks.get() : nullptr;
-  return src;
+  return listingViewOf(View(), Settings.MarkBasedRelocations, ShowCodeReferences);
 }
 
 LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
@@ -42,7 +33,7 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
   GetClientRect(hwnd_, &client);
   SetBkColor(dc, Settings.colors.Background);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
-  TBlockLock lock(hImage.get());
+  TBlockLock lock(document_.block());
   if (!lock.bytes()) return;
 
   if (HoverSpot >= 0 && uint32_t(HoverSpot) < Screen.HotSpotCount) {
@@ -56,17 +47,19 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
   window.lineHeight = LineHeight > 0 ? LineHeight : 1;
   window.columns = uint32_t(client.right / window.charWidth);
   const TListingView view = ListingView();
-  const TListingAnnotations annotations(ImageInfo, CommentStore, RefTables);
-  Screen.paint(annotations.annotate(Sources(lock.bytes())), view, lineFormatOf(view, ImageInfo, Settings),
-               annotations.extras(), window, TopOffset);
+  const TImageInfo& image = document_.image();
+  const TListingAnnotations annotations(image, document_.imports(), document_.names(), document_.refTables());
+  TViewState& v = View();
+  Screen.paint(annotations.annotate(document_.lineSources(lock.bytes())), view, lineFormatOf(view, image, Settings),
+               annotations.extras(), window, v.TopOffset);
   TraceLineY = Screen.TraceLineY;
-  if (!HexMode && ClampCursorToView) {
-    ClampCursorToView = 0;
+  if (!v.HexMode && v.ClampCursorToView) {
+    v.ClampCursorToView = 0;
     const uint32_t viewEnd = Screen.LineOffsets[Screen.LineSlots - 1];
-    if (CursorOffset >= viewEnd && viewEnd > 0) CursorOffset = viewEnd - 1;
+    if (v.CursorOffset >= viewEnd && viewEnd > 0) v.CursorOffset = viewEnd - 1;
   }
 
-  HGDIOBJ oldFont = SelectObject(dc, ListingFont);
+  HGDIOBJ oldFont = SelectObject(dc, listingFont_);
   SetBkMode(dc, OPAQUE);
   DrawListingRows(dc, Screen, {window.charWidth, window.lineHeight, client.right}, Settings.colors);
   SelectObject(dc, oldFont);

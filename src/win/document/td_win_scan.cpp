@@ -24,18 +24,15 @@ TScanCallbacks ScanCallbacks(TDApp& app, HWND listing) {
 
 }  // namespace
 
-void TDWin::StartCheckThread() {
-  if (!CheckThread) CheckThread = std::make_unique<TCheckThread>(RefTables, ScanCallbacks(app_, hwnd_));
-  CheckThread->StartCheckThread(hImage.get(), FileSize, TScanOptions{ScanMode != 0});
-}
+void TDWin::ConnectScan() { document_.setScanCallbacks(ScanCallbacks(app_, hwnd_)); }
 
-void TDWin::StopCheckThread() {
-  if (CheckThread) CheckThread->StopCheckThread();
-}
+void TDWin::StartCheckThread() { document_.startScan(TScanOptions{ScanMode != 0}); }
+
+void TDWin::StopCheckThread() { document_.stopScan(); }
 
 void TDWin::CmRescan() {
   // Without a file there is nothing to scan (and no buffer to lock).
-  if (hImage) StartCheckThread();
+  if (document_.loaded()) StartCheckThread();
 }
 
 }  // namespace ryx::win

@@ -47,7 +47,7 @@ ListingKey ListingKeyOf(WPARAM vk) {
 }  // namespace
 
 void TDWin::Scroll(ScrollCode code, int32_t thumbPosition) {
-  TBlockLock lock(hImage.get());
+  TBlockLock lock(document_.block());
   if (!lock.bytes()) return;
   TScrollRequest r;
   r.code = code;
@@ -60,14 +60,14 @@ void TDWin::Scroll(ScrollCode code, int32_t thumbPosition) {
     r.track = pGetScrollInfo(hwnd_, SB_VERT, &si) ? TrackRead::Read : TrackRead::Failed;
     r.trackPosition = si.nTrackPos;
   }
-  const TLineSources src = Sources(lock.bytes());
+  const TLineSources src = document_.lineSources(lock.bytes());
   TScrollContext c;
   c.wholeLines = WholeLines();
   c.cursorFollows = Settings.Cursor_follow_view != 0;
   c.src = &src;
-  c.fmt = lineFormatOf(ListingView(), ImageInfo, Settings);
+  c.fmt = lineFormatOf(ListingView(), document_.image(), Settings);
 
-  TScrollOutcome out = scrollListing(*this, r, c);
+  TScrollOutcome out = scrollListing(View(), r, c);
   if (out.setRange) SetScrollRange(hwnd_, SB_VERT, 0, out.rangeMax, FALSE);
   if (out.setPosition) SetScrollPos(hwnd_, SB_VERT, out.position, TRUE);
   if (!out.messageText.empty()) showMessage(out.messageText, out.messageCaption, MsgIcon::None, MsgButtons::Ok, hwnd_);
@@ -75,31 +75,31 @@ void TDWin::Scroll(ScrollCode code, int32_t thumbPosition) {
 }
 
 void TDWin::ShiftTop(int64_t bytes) {
-  shiftTop(*this, bytes);
-  SetScrollPos(hwnd_, SB_VERT, scrollPosition(*this), TRUE);
+  shiftTop(View(), bytes);
+  SetScrollPos(hwnd_, SB_VERT, scrollPosition(View()), TRUE);
 }
 
 LRESULT TDWin::EvVScroll(WPARAM wp, LPARAM) {
   ScrollCode code;
-  if (hImage && ScrollCodeOf(LOWORD(wp), code)) Scroll(code, HIWORD(wp));
+  if (document_.loaded() && ScrollCodeOf(LOWORD(wp), code)) Scroll(code, HIWORD(wp));
   return 0;
 }
 
 LRESULT TDWin::EvKeyDown(WPARAM wp, LPARAM) {
   if (wp == VK_CONTROL) {
-    CtrlHeld = 1;
+    CtrlHeld = true;
     return 0;
   }
-  const TKeyResponse k = keyResponse(ListingKeyOf(wp), *this);
+  const TKeyResponse k = keyResponse(ListingKeyOf(wp), View());
   switch (k.action) {
     case KeyAction::Scroll:
-      if (hImage) Scroll(k.scroll);
+      if (document_.loaded()) Scroll(k.scroll);
       break;
     case KeyAction::ShiftTop:
-      if (!hImage) break;
+      if (!document_.loaded()) break;
       ShiftTop(k.bytes);
-      if (CursorState && Screen.LineSlots >= 2)
-        pullCursorIntoView(*this, Screen.LineOffsets[Screen.LineSlots - 1], Screen.LineOffsets[Screen.LineSlots - 2]);
+      if (View().CursorState && Screen.LineSlots >= 2)
+        pullCursorIntoView(View(), Screen.LineOffsets[Screen.LineSlots - 1], Screen.LineOffsets[Screen.LineSlots - 2]);
       Repaint();
       break;
     case KeyAction::Command: Command(k.command); break;
@@ -109,14 +109,14 @@ LRESULT TDWin::EvKeyDown(WPARAM wp, LPARAM) {
 }
 
 LRESULT TDWin::EvKeyUp(WPARAM wp, LPARAM) {
-  if (wp == VK_CONTROL) CtrlHeld = 0;
+  if (wp == VK_CONTROL) CtrlHeld = false;
   return 0;
 }
 
 LRESULT TDWin::EvMouseWheel(WPARAM wp, LPARAM) {
   const WORD keys = GET_KEYSTATE_WPARAM(wp);
   const TWheelSteps steps = wheelSteps(WheelSum, GET_WHEEL_DELTA_WPARAM(wp), keys & MK_LBUTTON, keys & MK_RBUTTON);
-  if (!hImage) return 0;
+  if (!document_.loaded()) return 0;
   if (steps.bytes) {
     ShiftTop(steps.bytes);
     Repaint();

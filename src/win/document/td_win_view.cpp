@@ -37,21 +37,21 @@ void TDWin::OnViewCommands() {
 void TDWin::ShowViewModes() {
   HMENU bar = GetMenu(Frame());
   if (bar) {
-    CheckMenuItem(bar, CM_MODE32, Checked(!HexMode && Bits == 32));
-    CheckMenuItem(bar, CM_MODE16, Checked(!HexMode && Bits == 16));
-    CheckMenuItem(bar, CM_HEXMODE, Checked(HexMode));
+    CheckMenuItem(bar, CM_MODE32, Checked(!View().HexMode && View().Bits == 32));
+    CheckMenuItem(bar, CM_MODE16, Checked(!View().HexMode && View().Bits == 16));
+    CheckMenuItem(bar, CM_HEXMODE, Checked(View().HexMode));
     // The view menu is the one holding the mode commands.
     HMENU view = GetSubMenu(bar, TMenuBarEditor(Frame()).popupHolding(CM_HEXMODE));
-    CheckMenuItem(view, kAssemblerModeMenu, MF_BYPOSITION | Checked(!HexMode));
-    CheckMenuItem(bar, CM_RAWOFFSETS, Checked(!VirtualOffsets));
-    CheckMenuItem(bar, CM_VIRTUALOFFSETS, Checked(VirtualOffsets));
-    CheckMenuItem(bar, CM_AUTOSTRINGS, Checked(AutoStrings));
+    CheckMenuItem(view, kAssemblerModeMenu, MF_BYPOSITION | Checked(!View().HexMode));
+    CheckMenuItem(bar, CM_RAWOFFSETS, Checked(!View().VirtualOffsets));
+    CheckMenuItem(bar, CM_VIRTUALOFFSETS, Checked(View().VirtualOffsets));
+    CheckMenuItem(bar, CM_AUTOSTRINGS, Checked(View().AutoStrings));
     CheckMenuItem(bar, CM_RELOCMARKS, Checked(Settings.MarkBasedRelocations));
     DrawMenuBar(Frame());
   }
-  app_.SetModeButton(HexMode ? 2 : Bits == 32 ? 1 : 0);
-  app_.SetOffsetsButton(VirtualOffsets != 0);
-  app_.AutoStringsButton->SetButtonState(Pressed(AutoStrings));
+  app_.SetModeButton(View().HexMode ? 2 : View().Bits == 32 ? 1 : 0);
+  app_.SetOffsetsButton(View().VirtualOffsets != 0);
+  app_.AutoStringsButton->SetButtonState(Pressed(View().AutoStrings));
   app_.RelocMarksButton->SetButtonState(Pressed(Settings.MarkBasedRelocations));
 }
 
@@ -60,7 +60,7 @@ void TDWin::SetCodeMode(uint32_t bits) {
   app_.SetValueText(0, 1);
   app_.ShowValueGadget(0);
   app_.SetOffsetText(kNone);
-  if (!selectCodeMode(*this, bits)) return;
+  if (!selectCodeMode(View(), bits)) return;
   ShowViewModes();
   SetScrollBar(FALSE);
   Repaint();
@@ -70,7 +70,7 @@ void TDWin::CmMode32() { SetCodeMode(32); }
 void TDWin::CmMode16() { SetCodeMode(16); }
 
 void TDWin::CmHexMode() {
-  const bool changed = selectHexMode(*this);
+  const bool changed = selectHexMode(View());
   app_.SetModeButton(2);
   app_.ShowValueGadget(1);
   if (!changed) return;
@@ -80,34 +80,34 @@ void TDWin::CmHexMode() {
 }
 
 void TDWin::CmViewOffsRaw() {
-  if (selectAddressKind(*this, false, ImageInfo)) {
-    if (CursorState) app_.SetOffsetText(CursorOffset);
+  if (selectAddressKind(View(), false, document_.image())) {
+    if (View().CursorState) app_.SetOffsetText(View().CursorOffset);
     ShowViewModes();
     Repaint();
   }
   // A button pressed for nothing goes back up.
-  app_.SetOffsetsButton(VirtualOffsets != 0);
+  app_.SetOffsetsButton(View().VirtualOffsets != 0);
 }
 
 void TDWin::CmViewOffsProg() {
-  if (selectAddressKind(*this, true, ImageInfo)) {
-    if (CursorState) {
-      TBlockLock lock(hImage.get());
+  if (selectAddressKind(View(), true, document_.image())) {
+    if (View().CursorState) {
+      TBlockLock lock(document_.block());
       if (lock.bytes())
-        app_.SetOffsetText(peOffsetToAddress(CursorOffset, lock.bytes(), FileSize));
+        app_.SetOffsetText(peOffsetToAddress(View().CursorOffset, lock.bytes(), document_.fileSize()));
       else
         showMessage(kLockFailedText, kLockFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok, hwnd_);
     }
     ShowViewModes();
     Repaint();
   }
-  app_.SetOffsetsButton(VirtualOffsets != 0);
+  app_.SetOffsetsButton(View().VirtualOffsets != 0);
 }
 
-bool TDWin::CeViewOffsProg() const { return canShowMemoryAddresses(ImageInfo); }
+bool TDWin::CeViewOffsProg() const { return canShowMemoryAddresses(document_.image()); }
 
 void TDWin::CmAutoStrings() {
-  AutoStrings = !AutoStrings;
+  View().AutoStrings = !View().AutoStrings;
   ShowViewModes();
   Repaint();
 }
@@ -119,11 +119,11 @@ void TDWin::CmRelocMarks() {
   TProfileFile(IniPath).writeString("General", "MarkBasedRelocations", Settings.MarkBasedRelocations ? "1" : "0");
 }
 
-bool TDWin::CeRelocMarks() const { return ImageInfo.relocations != nullptr; }
+bool TDWin::CeRelocMarks() const { return document_.image().relocations != nullptr; }
 
 void TDWin::SetScrollBar(BOOL redrawRange) {
-  SetScrollRange(hwnd_, SB_VERT, 0, scrollRangeMax(*this, WholeLines()), redrawRange);
-  SetScrollPos(hwnd_, SB_VERT, scrollPosition(*this), TRUE);
+  SetScrollRange(hwnd_, SB_VERT, 0, scrollRangeMax(View(), WholeLines()), redrawRange);
+  SetScrollPos(hwnd_, SB_VERT, scrollPosition(View()), TRUE);
 }
 
 }  // namespace ryx::win

@@ -10,17 +10,14 @@ LoadImageFn pLoadImage = nullptr;
 Ctl3dSubclassCtlFn pCtl3dSubclassCtl = nullptr;
 Ctl3dSubclassDlgFn pCtl3dSubclassDlg = nullptr;
 CRITICAL_SECTION StatusLock;
-CRITICAL_SECTION NamesLock;
 uint32_t ValueGadgetShown = 0;
 uint32_t ScanGaugesShown = 0;
 
 TProcessLocks::TProcessLocks() {
   InitializeCriticalSection(&StatusLock);
-  InitializeCriticalSection(&NamesLock);
 }
 
 TProcessLocks::~TProcessLocks() {
-  DeleteCriticalSection(&NamesLock);
   DeleteCriticalSection(&StatusLock);
 }
 

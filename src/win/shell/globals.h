@@ -1,5 +1,5 @@
 // Process-wide state of the program: settings path, start-up switches,
-// functions bound at run time and the two locks.
+// functions bound at run time and the status lock.
 #pragma once
 #include <windows.h>
 
@@ -20,15 +20,14 @@ extern LoadImageFn pLoadImage;
 extern Ctl3dSubclassCtlFn pCtl3dSubclassCtl;
 extern Ctl3dSubclassDlgFn pCtl3dSubclassDlg;
 
-// StatusLock guards the status text, NamesLock the names store.
+// Guards the status text.
 extern CRITICAL_SECTION StatusLock;
-extern CRITICAL_SECTION NamesLock;
 
 // Whether the value field and the two gauges are in the status bar.
 extern uint32_t ValueGadgetShown;
 extern uint32_t ScanGaugesShown;
 
-// Creates both locks for its lifetime (deleted in reverse order).
+// Creates the status lock for its lifetime.
 struct TProcessLocks {
   TProcessLocks();
   ~TProcessLocks();

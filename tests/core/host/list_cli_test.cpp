@@ -3,7 +3,6 @@
 // with the window's own rows, and the refusals.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -11,12 +10,9 @@
 #include "../listing/listing_fixture.h"
 #include "../temp_dir.h"
 #include "run_command.h"
-#include "core/analysis/check_scan.h"
-#include "core/document/file_loader.h"
-#include "core/image/exports.h"
+#include "core/document/document.h"
 #include "core/listing/coloured_runs.h"
 #include "core/listing/listing_screen.h"
-#include "core/listing/relocation_marks.h"
 #include "core/symbols/listing_annotations.h"
 
 namespace ryx::test {
@@ -169,24 +165,17 @@ TEST(CliListTest, RefusesBadOptionsAndRanges) {
 
 // The rows the window's screen model paints, without markup.
 std::string screenRows(const std::string& path, uint32_t top, uint32_t rows, const TListingView& view) {
-  TLoadedFile file = readFileIntoBlock(path);
-  TImageInfo image;
-  image.parse(file.block.get(), file.size, path);
-  TCommentContainer names;
-  exportNamesToStore(image, names);
-  TRefTables tables;
-  std::atomic<bool> stop{false};
-  runCheckScan(file.block.get(), file.size, TScanOptions(), tables, TScanCallbacks(), stop);
-  const TListingAnnotations annotations(image, names, tables);
-  TBlockLock lock(file.block.get());
-  TLineSources src;
-  src.image = lock.bytes();
-  src.fileSize = file.size;
-  src.info = &image;
+  TDocument document;
+  EXPECT_EQ(document.load(path), LoadError::None);
+  document.nameExports();
+  document.runScan(TScanOptions(), TScanCallbacks());
+  const TImageInfo& image = document.image();
+  const TListingAnnotations annotations(image, document.imports(), document.names(), document.refTables());
+  TBlockLock lock(document.block());
   TListingScreen screen;
   screen.resize(rows + 1);
-  screen.paint(annotations.annotate(src), view, lineFormatOf(view, image, TSettings()), annotations.extras(),
-               TListingWindow(), top);
+  screen.paint(annotations.annotate(document.lineSources(lock.bytes())), view,
+               lineFormatOf(view, image, TSettings()), annotations.extras(), TListingWindow(), top);
   std::string out;
   for (uint32_t i = 0; i < screen.RowCount; ++i) {
     char text[kListingLineCapacity];
@@ -205,13 +194,14 @@ TEST(CliListTest, PrintsTheRowsTheScreenPaints) {
   int compared = 0;
   for (const std::string& path : files) {
     if (!std::filesystem::exists(path)) continue;
-    TLoadedFile file = readFileIntoBlock(path);
-    TImageInfo image;
-    image.parse(file.block.get(), file.size, path);
+    TDocument document;
+    ASSERT_EQ(document.load(path), LoadError::None);
+    const TImageInfo& image = document.image();
     TListingView view = viewAfterLoad(image, TListingView());
     view.tracePosition = traceStartAfterLoad(image, TSettings());
     const uint32_t top = topOffsetAfterLoad(image, TSettings());
-    for (uint32_t from : {top, file.size / 3, file.size - 40}) {
+    const uint32_t size = document.fileSize();
+    for (uint32_t from : {top, size / 3, size - 40}) {
       for (bool strings : {false, true}) {
         TListingView v = view;
         v.autoStrings = strings;

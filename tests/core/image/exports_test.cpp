@@ -33,7 +33,7 @@ Names exportNames(const PeBuilder& b) {
   TImageInfo image;
   image.parse(block.get(), uint32_t(b.bytes.size()), "test.dll");
   TCommentContainer store;
-  exportNamesToStore(image, store);
+  for (const auto& [address, text] : exportedNames(image)) store.add(address, text.c_str(), TCommentContainer::kReplace);
   return store.snapshot();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/image/image_info.h"
+#include "core/image/import_registry.h"
 #include "../pe_builder.h"
 
 namespace ryx {
@@ -26,9 +27,11 @@ struct ImportWriter {
 struct Parsed {
   std::unique_ptr<TFileBlock> block;
   TImageInfo info;
+  TImportRegistry imports;
   void parse(const PeBuilder& b) {
     block = b.block();
     info.parse(block.get(), uint32_t(b.bytes.size()), "test.exe");
+    imports.readFrom(info);
   }
 };
 
@@ -51,23 +54,23 @@ PeBuilder twoModules() {
 TEST(ImportsTest, ReadsModulesAndFunctionsInKeyOrder) {
   Parsed p;
   p.parse(twoModules());
-  const TImageInfo& m = p.info;
-  ASSERT_EQ(m.modules.size(), 2u);
-  EXPECT_EQ(m.modules[0].base, 0xD0121000u);
-  EXPECT_EQ(m.modules[0].name, "KERNEL32.dll");
-  EXPECT_EQ(m.modules[1].base, 0xD0122000u);
-  EXPECT_EQ(m.modules[1].name, "USER32.dll");
+  const TImportRegistry& m = p.imports;
+  ASSERT_EQ(m.modules().size(), 2u);
+  EXPECT_EQ(m.modules()[0].base, 0xD0121000u);
+  EXPECT_EQ(m.modules()[0].name, "KERNEL32.dll");
+  EXPECT_EQ(m.modules()[1].base, 0xD0122000u);
+  EXPECT_EQ(m.modules()[1].name, "USER32.dll");
   struct Want { uint32_t value, module; const char* name; };
   const Want want[] = {{0x00002100, 0xD0121000, "ExitProcess"},
                        {0x00009999, 0xD0122000, "不合法函数名称地址: 00009999"},
                        {0x80000001, 0xD0122000, "ORD: 0001"},
                        {0x80000005, 0xD0121000, "ORD: 0005"}};
-  ASSERT_EQ(m.functions.size(), 4u);
+  ASSERT_EQ(m.functions().size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(m.functions[i].value, want[i].value) << i;
-    EXPECT_EQ(m.functions[i].moduleBase, want[i].module) << i;
-    EXPECT_EQ(m.functions[i].name, want[i].name) << i;
-    EXPECT_EQ(m.functions[i].fromFile, 1u) << i;
+    EXPECT_EQ(m.functions()[i].value, want[i].value) << i;
+    EXPECT_EQ(m.functions()[i].moduleBase, want[i].module) << i;
+    EXPECT_EQ(m.functions()[i].name, want[i].name) << i;
+    EXPECT_TRUE(m.functions()[i].fromFile) << i;
   }
 }
 
@@ -75,16 +78,16 @@ TEST(ImportsTest, NamesBySlotAndByValue) {
   Parsed p;
   p.parse(twoModules());
   char module[80], name[80];
-  ASSERT_TRUE(p.info.importNameAt(0x4020C0, module, sizeof module, name, sizeof name));
+  ASSERT_TRUE(p.imports.importNameAt(p.info, 0x4020C0, module, sizeof module, name, sizeof name));
   EXPECT_STREQ(module, "KERNEL32.dll");
   EXPECT_STREQ(name, "ExitProcess");
-  ASSERT_TRUE(p.info.importNameOf(0x80000001, module, 4, name, 5));  // cut to the buffers
+  ASSERT_TRUE(p.imports.importNameOf(p.info, 0x80000001, module, 4, name, 5));  // cut to the buffers
   EXPECT_STREQ(module, "USE");
   EXPECT_STREQ(name, "ORD:");
-  EXPECT_FALSE(p.info.importNameOf(0x80000002, module, 80, name, 80));
-  EXPECT_FALSE(p.info.importNameAt(0x4020C4, module, 80, name, 80));   // slot holds 0
-  EXPECT_FALSE(p.info.importNameAt(0x4027FE, module, 80, name, 80));   // dword would leave the file
-  EXPECT_FALSE(p.info.importNameAt(0x409000, module, 80, name, 80));   // no section
+  EXPECT_FALSE(p.imports.importNameOf(p.info, 0x80000002, module, 80, name, 80));
+  EXPECT_FALSE(p.imports.importNameAt(p.info, 0x4020C4, module, 80, name, 80));   // slot holds 0
+  EXPECT_FALSE(p.imports.importNameAt(p.info, 0x4027FE, module, 80, name, 80));   // dword would leave the file
+  EXPECT_FALSE(p.imports.importNameAt(p.info, 0x409000, module, 80, name, 80));   // no section
 }
 
 TEST(ImportsTest, ModulesImportingTheSameOrdinalShareAValue) {
@@ -93,37 +96,37 @@ TEST(ImportsTest, ModulesImportingTheSameOrdinalShareAValue) {
   Parsed p;
   p.parse(b);
   char module[80], name[80];
-  ASSERT_TRUE(p.info.importNameOf(0x80000001, module, 80, name, 80));
+  ASSERT_TRUE(p.imports.importNameOf(p.info, 0x80000001, module, 80, name, 80));
   EXPECT_STREQ(name, "ORD: 0001");
-  EXPECT_EQ(p.info.functions.size(), 4u);
+  EXPECT_EQ(p.imports.functions().size(), 4u);
 }
 
 TEST(ImportsTest, ResolveImportForTheTracer) {
   Parsed p;
   p.parse(twoModules());
-  TImageInfo& m = p.info;
+  TImportRegistry& m = p.imports;
   EXPECT_EQ(m.resolveImport(0xD0122000, "ExitProcess"), 0x2100u);  // the file's entry, any module
   EXPECT_EQ(m.resolveImport(0xDEAD0000, "GetProcAddress"), 0u);     // no such module
-  EXPECT_EQ(m.functions.size(), 4u);
+  EXPECT_EQ(m.functions().size(), 4u);
   EXPECT_EQ(m.resolveImport(0xD0122000, "MessageBoxA"), 0x0B017384u);
   EXPECT_EQ(m.resolveImport(0xD0122000, "MessageBoxW"), 0x0B017384u + 19);
   EXPECT_EQ(m.resolveImport(0xD0122000, "MessageBoxA"), 0x0B017384u);
-  EXPECT_EQ(m.modules[1].tracerUsed, 1u);
-  EXPECT_EQ(m.findOrAddModule("GDI32.dll", 1), 0xD0123000u);
-  EXPECT_EQ(m.findOrAddModule("KERNEL32.dll", 1), 0xD0121000u);
-  EXPECT_EQ(m.findOrAddModule("kernel32.dll", 0), 0xD0124000u);  // names compare case-sensitively
+  EXPECT_TRUE(m.modules()[1].tracerUsed);
+  EXPECT_EQ(m.findOrAddModule("GDI32.dll", true), 0xD0123000u);
+  EXPECT_EQ(m.findOrAddModule("KERNEL32.dll", true), 0xD0121000u);
+  EXPECT_EQ(m.findOrAddModule("kernel32.dll", false), 0xD0124000u);  // names compare case-sensitively
 
   // A re-parse (after a memory change) reads the file again and keeps what
   // the tracer added, with its pseudo addresses and bases.
   p.parse(twoModules());
-  ASSERT_EQ(m.modules.size(), 3u);
-  EXPECT_EQ(m.modules[0].name, "KERNEL32.dll");
-  EXPECT_EQ(m.modules[1].name, "USER32.dll");
-  EXPECT_EQ(m.modules[1].base, 0xD0122000u);
-  EXPECT_EQ(m.modules[2].name, "GDI32.dll");
-  EXPECT_EQ(m.functions.size(), 6u);
+  ASSERT_EQ(m.modules().size(), 3u);
+  EXPECT_EQ(m.modules()[0].name, "KERNEL32.dll");
+  EXPECT_EQ(m.modules()[1].name, "USER32.dll");
+  EXPECT_EQ(m.modules()[1].base, 0xD0122000u);
+  EXPECT_EQ(m.modules()[2].name, "GDI32.dll");
+  EXPECT_EQ(m.functions().size(), 6u);
   char module[80], name[80];
-  ASSERT_TRUE(m.importNameOf(0x0B017384 + 19, module, 80, name, 80));
+  ASSERT_TRUE(m.importNameOf(p.info, 0x0B017384 + 19, module, 80, name, 80));
   EXPECT_STREQ(module, "USER32.dll");
   EXPECT_STREQ(name, "MessageBoxW");
   EXPECT_EQ(m.resolveImport(0xD0121000, "Sleep"), 0x0B017384u + 38);
@@ -132,14 +135,14 @@ TEST(ImportsTest, ResolveImportForTheTracer) {
 TEST(ImportsTest, FileWithoutImportsDropsTheOldFilesEntries) {
   Parsed p;
   p.parse(twoModules());
-  p.info.resolveImport(0xD0122000, "MessageBoxA");
+  p.imports.resolveImport(0xD0122000, "MessageBoxA");
   p.parse(standardImage());
-  ASSERT_EQ(p.info.modules.size(), 1u);
-  EXPECT_EQ(p.info.modules[0].name, "USER32.dll");
-  ASSERT_EQ(p.info.functions.size(), 1u);
-  EXPECT_EQ(p.info.functions[0].name, "MessageBoxA");
+  ASSERT_EQ(p.imports.modules().size(), 1u);
+  EXPECT_EQ(p.imports.modules()[0].name, "USER32.dll");
+  ASSERT_EQ(p.imports.functions().size(), 1u);
+  EXPECT_EQ(p.imports.functions()[0].name, "MessageBoxA");
   char module[80], name[80];
-  EXPECT_FALSE(p.info.importNameOf(0x0B017384, module, 80, name, 80));  // no imports in this image
+  EXPECT_FALSE(p.imports.importNameOf(p.info, 0x0B017384, module, 80, name, 80));  // no imports in this image
 }
 
 struct WalkCase {
@@ -159,9 +162,9 @@ TEST_P(ImportWalkTest, StaysInsideItsBounds) {
   Parsed p;
   p.parse(b);
   std::vector<std::string> names;
-  for (const TImportedModule& m : p.info.modules) names.push_back(m.name);
+  for (const TImportedModule& m : p.imports.modules()) names.push_back(m.name);
   EXPECT_EQ(names, GetParam().modules);
-  EXPECT_EQ(p.info.functions.size(), GetParam().functions);
+  EXPECT_EQ(p.imports.functions().size(), GetParam().functions);
 }
 
 const std::string k100(100, 'm');

@@ -7,20 +7,14 @@
 #include <thread>
 
 #include "core/project/comment_container.h"
+#include "store_lock.h"
 
 namespace ryx {
 namespace {
 
 using Names = std::vector<std::pair<uint32_t, std::string>>;
 
-// True when another thread can take NamesLock right now.
-bool lockIsFree() {
-  return std::async(std::launch::async, [] {
-           if (!NamesLock.try_lock()) return false;
-           NamesLock.unlock();
-           return true;
-         }).get();
-}
+using test::storeLockIsFree;
 
 struct AddCase {
   const char* what;
@@ -43,7 +37,7 @@ TEST_P(CommentAddTest, ResultAndText) {
   EXPECT_EQ(store.add(0x2000, c.text, c.mode), c.result);
   EXPECT_EQ(store.textOf(0x2000), std::string(c.stored));
   EXPECT_EQ(store.count(), 2u);
-  EXPECT_TRUE(lockIsFree());
+  EXPECT_TRUE(storeLockIsFree(store));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommentAddTest, ::testing::Values(
@@ -74,21 +68,41 @@ TEST(CommentContainerTest, LongTextsAreStoredCut) {
   EXPECT_EQ(store.add(7, text.c_str(), 0), 0u);
 }
 
-TEST(CommentContainerTest, FindKeepsTheLockOnlyWhenFound) {
+// Lookups never leave the lock held, found or not; a text is read only
+// while it is held.
+TEST(CommentContainerTest, LookupsReleaseTheLock) {
   TCommentContainer store;
-  EXPECT_EQ(store.find(5, true), TCommentContainer::kNotFound);  // empty store
+  EXPECT_EQ(store.find(5), TCommentContainer::kNotFound);  // empty store
   store.add(10, "ten", 0);
   store.add(30, "thirty", 0);
-  EXPECT_EQ(store.find(20, true), TCommentContainer::kNotFound);  // between two entries
-  EXPECT_TRUE(lockIsFree());
-  uint32_t i = store.find(30, true);
-  ASSERT_EQ(i, 1u);
-  EXPECT_FALSE(lockIsFree());
-  EXPECT_STREQ(store.at(i).text, "thirty");
-  store.unlock();
-  EXPECT_TRUE(lockIsFree());
-  EXPECT_EQ(store.find(10, false), 0u);
-  EXPECT_TRUE(lockIsFree());
+  EXPECT_EQ(store.find(20), TCommentContainer::kNotFound);  // between two entries
+  EXPECT_TRUE(storeLockIsFree(store));
+  EXPECT_EQ(store.find(30), 1u);
+  EXPECT_TRUE(storeLockIsFree(store));
+  std::string seen;
+  bool heldWhileRead = false;
+  EXPECT_TRUE(store.withText(30, [&](const char* text) {
+    seen = text;
+    heldWhileRead = !storeLockIsFree(store);
+  }));
+  EXPECT_EQ(seen, "thirty");
+  EXPECT_TRUE(heldWhileRead);
+  EXPECT_FALSE(store.withText(20, [&](const char*) { seen.clear(); }));
+  EXPECT_EQ(seen, "thirty");
+  EXPECT_TRUE(storeLockIsFree(store));
+  {
+    auto hold = store.hold();
+    EXPECT_FALSE(storeLockIsFree(store));
+  }
+  EXPECT_TRUE(storeLockIsFree(store));
+}
+
+// Two stores have two locks: holding one never blocks the other.
+TEST(CommentContainerTest, EachStoreHasItsOwnLock) {
+  TCommentContainer first, second;
+  auto hold = first.hold();
+  EXPECT_FALSE(storeLockIsFree(first));
+  EXPECT_TRUE(storeLockIsFree(second));
 }
 
 TEST(CommentContainerTest, RemoveAtIgnoresIndicesOutOfRange) {
@@ -140,13 +154,13 @@ TEST(CommentContainerTest, SetNameAsTheNameDialogApplies) {
 TEST(CommentContainerTest, WaitingAddEndsOnStop) {
   TCommentContainer store;
   store.add(1, "one", 0);
-  ASSERT_EQ(store.find(1, true), 0u);  // held by this thread
+  auto hold = store.hold();  // held by this thread
   std::atomic<bool> stop{false};
   auto worker = std::async(std::launch::async, [&] { return store.add(2, "two", 0, &stop); });
   EXPECT_EQ(worker.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
   stop = true;
   EXPECT_EQ(worker.get(), TCommentContainer::kStopped);
-  store.unlock();
+  hold.unlock();
   EXPECT_EQ(store.count(), 1u);
 }
 

@@ -1,5 +1,5 @@
 // The name dialog's edit: what OK does to the store, without holding
-// NamesLock while the dialog is open; the store's key of a file offset.
+// the store's lock while the dialog is open; the store's key of a file offset.
 #include <gtest/gtest.h>
 
 #include <atomic>

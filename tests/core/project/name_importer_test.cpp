@@ -1,5 +1,5 @@
 // Names from loader threads: the replace dialog's answers, asked without
-// holding NamesLock.
+// holding the store's lock.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -70,11 +70,10 @@ TEST(NameImporterTest, StopWhileWaitingForTheLockEndsTheImport) {
   store.add(1, "a", 0);
   std::atomic<bool> stop{false};
   TNameImporter importer(store, nullptr, &stop);
-  ASSERT_EQ(store.find(1, true), 0u);  // the user-interface thread holds the lock
+  auto hold = store.hold();  // the user-interface thread holds the lock
   auto worker = std::async(std::launch::async, [&] { return importer.importName(2, "b"); });
   stop = true;
   EXPECT_FALSE(worker.get());
-  store.unlock();
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "../analysis/scan_image_builder.h"
 #include "../disasm/decode_helpers.h"
 #include "core/image/image_info.h"
+#include "core/image/import_registry.h"
 #include "core/project/comment_container.h"
 #include "core/symbols/image_symbols.h"
+#include "../project/store_lock.h"
 
 namespace ryx {
 namespace {
@@ -24,15 +26,17 @@ std::string marked(const char* text) {
 struct Annotated {
   std::unique_ptr<TFileBlock> block;
   TImageInfo image;
+  TImportRegistry imports;
   TCommentContainer names;
   TRefTables tables;
 
   explicit Annotated(const test::PeBuilder& b) : block(b.block()) {
     image.parse(block.get(), uint32_t(b.bytes.size()), "test.exe");
+    imports.readFrom(image);
   }
   // The text of the instruction at a file offset, in symbol mode.
   std::string line(uint32_t offset, int32_t delta = 0) {
-    TImageSymbols symbols(image, &names, &tables);
+    TImageSymbols symbols(image, &imports, &names, &tables);
     TBlockLock lock(block.get());
     const uint8_t* p = lock.bytes() + offset;
     char text[400] = "";
@@ -100,8 +104,7 @@ TEST(ImageSymbolsTest, NamesOfValuesAndTargets) {
   a.names.add(0x401014, "spot", 0);
   EXPECT_EQ(a.line(0x414), marked("push  {M1}00402300 -> {C6}\"Hello.world\"{end}{C7} => greeting{end}"));
   EXPECT_EQ(a.line(0x425), marked("call  {M2}00000414{C7} => spot{end}"));
-  EXPECT_EQ(NamesLock.try_lock(), true);  // every lookup let the lock go
-  NamesLock.unlock();
+  EXPECT_TRUE(test::storeLockIsFree(a.names));  // every lookup let the lock go
 }
 
 TEST(ImageSymbolsTest, NothingForFilesWithoutPeHeader) {
@@ -115,7 +118,7 @@ TEST(ImageSymbolsTest, NothingForFilesWithoutPeHeader) {
 // Every piece is cut where the buffer ends, and nothing overflows.
 TEST(ImageSymbolsTest, SmallBuffers) {
   Annotated a(symbolImage());
-  TImageSymbols symbols(a.image, &a.names, &a.tables);
+  TImageSymbols symbols(a.image, &a.imports, &a.names, &a.tables);
   for (uint32_t size = 0; size < 48; ++size) {
     std::vector<char> out(size + 1, '#');
     symbols.symbolise(0x4020C0, out.data(), size, true, SymbolHint::Value, 0);

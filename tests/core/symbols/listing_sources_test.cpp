@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/symbols/listing_sources.h"
+#include "../project/store_lock.h"
 
 namespace ryx {
 namespace {
@@ -14,8 +15,7 @@ TEST(ListingSourcesTest, NamesAreCopiedAndTheLockReleased) {
   EXPECT_TRUE(names.findName(0x401000, out, sizeof out));
   EXPECT_STREQ(out, "sta");
   EXPECT_FALSE(names.findName(0x401001, out, sizeof out));
-  EXPECT_TRUE(NamesLock.try_lock());
-  NamesLock.unlock();
+  EXPECT_TRUE(test::storeLockIsFree(store));
 }
 
 TEST(ListingSourcesTest, IncomingReferencesFromOneSnapshot) {

@@ -1,0 +1,24 @@
+#include "cli/loaded_document.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace ryx::cli {
+
+std::unique_ptr<TDocument> loadDocument(const std::string& path, const char* command) {
+  auto document = std::make_unique<TDocument>();
+  const LoadError error = document->load(path);
+  if (error == LoadError::Open) {
+    std::fprintf(stderr, "ryx %s: cannot open %s: %s\n", command, path.c_str(), std::strerror(errno));
+    return nullptr;
+  }
+  if (error != LoadError::None) {
+    std::fprintf(stderr, "ryx %s: cannot load %s: %s\n", command, path.c_str(),
+                 loadErrorText(error, path).text.c_str());
+    return nullptr;
+  }
+  return document;
+}
+
+}  // namespace ryx::cli

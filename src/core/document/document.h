@@ -1,0 +1,114 @@
+// The loaded file and everything derived from its bytes: one object that the
+// window and ryx both build, load and read.
+//
+// Owns: the file block (the bytes plus 16 zero bytes), the header model
+// (image()), the import registry (imports(): the file's imports and the
+// tracer's), the relocation marks, the names store (names(), with its own
+// lock), the reference tables with the scan that fills them, and the view
+// state (view).
+//
+// Patching: every byte change goes through
+//   bool ChangeMemory(uint32_t offset, const uint8_t* bytes, uint32_t count);
+// which copies count bytes over the file at offset (false, and nothing
+// changes, when the range leaves the file), rebuilds what derives from the
+// bytes by the same path a load takes, marks the file changed and raises one
+// "bytes changed" event. A running scan is stopped first: it read the old
+// bytes; start a new one when its tables are wanted again.
+//
+// Observing: onBytesChanged(observer) adds a function that every successful
+// ChangeMemory calls with its offset and count, on the caller's thread,
+// after the rebuild.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/analysis/check_thread.h"
+#include "core/document/file_loader.h"
+#include "core/document/view_state.h"
+#include "core/image/file_block.h"
+#include "core/image/image_info.h"
+#include "core/image/import_registry.h"
+#include "core/listing/line_sources.h"
+#include "core/listing/relocation_marks.h"
+#include "core/project/comment_container.h"
+#include "core/settings/settings.h"
+
+namespace ryx {
+
+class TDocument {
+ public:
+  using TBytesChanged = std::function<void(uint32_t offset, uint32_t count)>;
+
+  TDocument();
+  ~TDocument();
+  TDocument(const TDocument&) = delete;
+  TDocument& operator=(const TDocument&) = delete;
+
+  // Reads the file at path. What was loaded goes first; on failure nothing
+  // stays loaded and the error tells why.
+  LoadError load(const std::string& path);
+  // Drops the file: its scan stops, its names, tables and view go.
+  void unload();
+  bool loaded() const { return block_ != nullptr; }
+
+  TFileBlock* block() const { return block_.get(); }
+  uint32_t fileSize() const { return fileSize_; }
+
+  bool ChangeMemory(uint32_t offset, const uint8_t* bytes, uint32_t count);
+  void onBytesChanged(TBytesChanged observer) { bytesChanged_.push_back(std::move(observer)); }
+
+  const TImageInfo& image() const { return image_; }
+  TImportRegistry& imports() { return imports_; }
+  const TImportRegistry& imports() const { return imports_; }
+  // Null when the image has no relocations to mark.
+  const TRelocationMarks* relocationMarks() const {
+    return relocationMarks_ && !relocationMarks_->empty() ? relocationMarks_.get() : nullptr;
+  }
+  TCommentContainer& names() { return names_; }
+  // Every exported function becomes a name (after a load, unless a project
+  // brings its own names).
+  void nameExports();
+
+  // The reference scan: in its own thread, reporting through the callbacks
+  // set last; or in the calling thread until it ends.
+  TRefTables& refTables() { return refTables_; }
+  const TRefTables& refTables() const { return refTables_; }
+  void setScanCallbacks(TScanCallbacks callbacks);
+  void startScan(const TScanOptions& options);
+  void stopScan();
+  bool scanRunning() const { return scan_ && scan_->running(); }
+  void runScan(const TScanOptions& options, const TScanCallbacks& callbacks);
+
+  // Where the view stands after a load: the tracer's start and the top the
+  // listing shows it from, the decoding width and the address kind.
+  void placeViewAfterLoad(const TSettings& settings);
+  // What the listing reads, with the bytes of a lock the caller holds.
+  TLineSources lineSources(const uint8_t* bytes) const;
+
+  TViewState view;
+  bool FileChanged = false;     // bytes changed since the load
+  bool ProjectChanged = false;  // names changed since the load
+  // The project named for loading or saving; cleared by every load.
+  std::string ProjectFileName;
+
+ private:
+  // Everything derived from the bytes, after a load or a patch.
+  void rebuild();
+
+  std::string path_;
+  std::unique_ptr<TFileBlock> block_;
+  uint32_t fileSize_ = 0;
+  TImageInfo image_;
+  TImportRegistry imports_;
+  std::unique_ptr<TRelocationMarks> relocationMarks_;
+  TCommentContainer names_{50, 100};
+  TRefTables refTables_;
+  TScanCallbacks scanCallbacks_;
+  std::unique_ptr<TCheckThread> scan_;
+  std::vector<TBytesChanged> bytesChanged_;
+};
+
+}  // namespace ryx
