@@ -67,7 +67,7 @@ TEST(ListingFont, LatinFillsOneCellAndTheListingsChineseTwoAtEverySize) {
     h.start();
     const int cell = h.doc().CharWidth;
     ASSERT_GT(cell, 0);
-    FontPainter painter(win::ListingFont);
+    FontPainter painter(h.doc().ListingFont());
     for (const std::wstring& row : latinRows) EXPECT_EQ(painter.paintedWidth(row), int(row.size()) * cell);
     // Each ideograph needs more than one cell and fits into its two.
     for (const std::wstring& text : chineseTexts)
