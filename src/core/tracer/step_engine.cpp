@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/cpu/alu.h"
 #include "core/tracer/return_manager.h"
 #include "core/ui/prompt.h"
 
@@ -31,22 +32,7 @@ int TFixedRegs::executeCommand(ITraceTarget& target, uint8_t* fileBytes, bool ig
   return TStepEngine(*this, target, fileBytes, ignoreBreakPoints).run();
 }
 
-bool TFixedRegs::conditionTrue(uint32_t code) const {
-  const uint32_t f = eflags();
-  const bool cf = f & 1, pf = f & 4, zf = f & 0x40, sf = f & 0x80, of = f & 0x800;
-  bool value = false;
-  switch (code >> 1 & 7) {
-    case 0: value = of; break;
-    case 1: value = cf; break;
-    case 2: value = zf; break;
-    case 3: value = cf || zf; break;
-    case 4: value = sf; break;
-    case 5: value = pf; break;
-    case 6: value = sf != of; break;
-    case 7: value = zf || sf != of; break;
-  }
-  return code & 1 ? !value : value;
-}
+bool TFixedRegs::conditionTrue(uint32_t code) const { return cpu::conditionTrue(int(code & 15), eflags()); }
 
 int TStepEngine::run() {
   if (r_.trapPending) return kTraceException;
