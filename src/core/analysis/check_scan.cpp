@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "core/analysis/code_phase.h"
 #include "core/analysis/decode_cache.h"
@@ -13,6 +14,7 @@
 #include "core/analysis/scan_image.h"
 #include "core/image/image_info.h"
 #include "core/ui/prompt.h"
+#include "core/util/memory_text.h"
 
 namespace ryx {
 namespace {
@@ -20,7 +22,7 @@ namespace {
 // The jump/call table is reserved for 6 % of the code's size.
 uint32_t expectedReferences(const TScanImage& image) {
   uint64_t code = 0;
-  for (const TScanSection& s : image.sections())
+  for (const TScanSection& s : eachByteOnce(image.sections()))
     if (s.isCode() && s.rawPointer < image.size()) code += std::min<uint64_t>(s.rawSize, image.size() - s.rawPointer);
   return uint32_t(2 * code * 3 / 100);
 }
@@ -48,7 +50,7 @@ class Scan {
     if (control_.stopped()) return;
     // The jump/call phase adds calls of import thunks to the imports: a new table.
     auto withThunkCalls = std::make_shared<TImpRefs>(*imports);
-    codePhase(withThunkCalls.get(), image_.sections());
+    codePhase(withThunkCalls.get(), eachByteOnce(image_.sections()));
     if (!(*withThunkCalls == *imports)) publishImports(withThunkCalls);
     if (control_.stopped()) return;
     idPhase(false);
@@ -135,13 +137,20 @@ void runCheckScan(TFileBlock* block, uint32_t fileSize, const TScanOptions& opti
     control.gauges(false);
     return;
   }
-  TImageInfo model;
-  model.parse(block, fileSize, std::string());
-  TScanImage image(lock.bytes(), fileSize, model.isPE != 0);
-  Scan(image, options, tables, control).run();
+  bool outOfMemory = false;
+  try {
+    TImageInfo model;
+    model.parse(block, fileSize, std::string());
+    TScanImage image(lock.bytes(), fileSize, model.isPE != 0);
+    Scan(image, options, tables, control).run();
+  } catch (const std::bad_alloc&) {
+    // The tables found so far stay; the others end empty.
+    outOfMemory = true;
+  }
   tables.publishEmptyForBusy();
   control.gauges(false);
-  if (!control.stopped()) control.status(scanSummary(tables));
+  if (outOfMemory) control.status(kOutOfMemoryText);
+  else if (!control.stopped()) control.status(scanSummary(tables));
 }
 
 std::string scanSummary(const TRefTables& tables) {

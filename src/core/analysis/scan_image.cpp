@@ -17,8 +17,9 @@ TScanImage::TScanImage(const uint8_t* bytes, uint32_t size, bool isPE) : bytes_(
   if (!headersFit_) return;
   imageBase_ = file.u32or0(uint64_t(pe_) + pe::kImageBase);
   uint64_t table = uint64_t(pe_) + pe::kDataDirectories + 8ull * file.u32or0(uint64_t(pe_) + pe::kNumberOfRvaAndSizes);
+  // The image model keeps the low byte of NumberOfSections, and so does the scan.
   uint32_t count = file.u16or0(uint64_t(pe_) + pe::kNumberOfSections);
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < (count & 0xFF); ++i) {
     uint64_t h = table + uint64_t(pe::kSectionHeaderSize) * i;
     if (!file.has(h, pe::kSectionHeaderSize)) break;
     sections_.push_back({file.u32or0(h + 12), file.u32or0(h + 20), file.u32or0(h + 16), file.u32or0(h + 36)});
@@ -33,6 +34,38 @@ TScanImage::TScanImage(const uint8_t* bytes, uint32_t size, bool isPE) : bytes_(
   boundaries_.push_back(uint64_t(size) + 1);
   std::sort(boundaries_.begin(), boundaries_.end());
   boundaries_.erase(std::unique(boundaries_.begin(), boundaries_.end()), boundaries_.end());
+}
+
+std::vector<TScanSection> eachByteOnce(const std::vector<TScanSection>& sections) {
+  std::vector<TScanSection> out;
+  std::vector<std::pair<uint64_t, uint64_t>> covered;  // sorted, disjoint [start, end)
+  for (const TScanSection& s : sections) {
+    uint64_t at = s.rawPointer;
+    const uint64_t end = s.rawEnd();
+    auto next = std::lower_bound(covered.begin(), covered.end(), std::make_pair(at, uint64_t(0)));
+    if (next != covered.begin() && (next - 1)->second > at) --next;
+    if (next == covered.end() || next->first >= end) {
+      out.push_back(s);  // nothing of it is covered yet
+    } else {
+      for (auto c = next; at < end; ++c) {
+        const uint64_t gapEnd = c == covered.end() ? end : std::min(end, c->first);
+        if (at < gapEnd && at <= UINT32_MAX)
+          out.push_back({s.virtualAddress + uint32_t(at - s.rawPointer), uint32_t(at),
+                         uint32_t(std::min<uint64_t>(gapEnd - at, UINT32_MAX - at)), s.characteristics});
+        if (c == covered.end()) break;
+        at = std::max(at, c->second);
+      }
+    }
+    if (s.rawSize == 0) continue;
+    // Merge [rawPointer, end) into the covered ranges.
+    uint64_t lo = s.rawPointer, hi = end;
+    auto first = std::lower_bound(covered.begin(), covered.end(), std::make_pair(lo, uint64_t(0)));
+    if (first != covered.begin() && (first - 1)->second >= lo) --first;
+    auto last = first;
+    for (; last != covered.end() && last->first <= hi; ++last) lo = std::min(lo, last->first), hi = std::max(hi, last->second);
+    covered.insert(covered.erase(first, last), {lo, hi});
+  }
+  return out;
 }
 
 uint32_t TScanImage::u32(uint64_t at) const { return ByteReader(bytes_, size_).u32or0(at); }

@@ -17,6 +17,12 @@ struct DisasmContext {
   SizeClass size = kNoSize;    // the row's size class after group resolution
 };
 
+inline TOperand emptyOperand() {
+  TOperand o{};
+  o.segment = kNoSegmentOverride;
+  return o;
+}
+
 // The r/m operand of a ModRM byte: a register number, or a memory operand
 // with its displacement read.
 TOperand decodeModRM(DisasmContext& c, uint8_t modrm);

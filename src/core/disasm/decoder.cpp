@@ -47,6 +47,7 @@ bool decodeX87(DisasmContext& c, uint8_t escape) {
   if (row.form == X87Form::None || !*name) return false;
   out.mnemonic = name;
   auto stack = [&](int i, uint8_t reg, bool top) {
+    out.operands[i] = emptyOperand();
     out.operands[i].type = OperandType::X87Register;
     out.operands[i].reg = reg;
     out.operands[i].implicitTop = top;
@@ -58,6 +59,7 @@ bool decodeX87(DisasmContext& c, uint8_t escape) {
     case X87Form::StIst: out.operandCount = 2; stack(0, rm, false); stack(1, 0, true); break;
     default:  // ByRMax
       out.operandCount = 1;
+      out.operands[0] = emptyOperand();
       out.operands[0].type = OperandType::Register;
       out.operands[0].size = kWord;
       out.operands[0].reg = kRegEax;
@@ -164,7 +166,7 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
   const char* mnemonic = row.mnemonic;
   const operand::Kind* operands = row.operands;
 
-  TOperand rm;
+  TOperand rm = emptyOperand();
   if (row.hasModRM) {
     out.modrm = c.in.u8();
     rm = decodeModRM(c, row.hasModRM == kModRMRegister ? out.modrm | 0xC0 : out.modrm);
@@ -208,13 +210,23 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
 uint32_t decodeInstruction(const uint8_t* pos, const uint8_t* imageStart, int32_t addressDelta, bool code16,
                            TInstruction& out, TPrefixRun* run) {
   using namespace disasm;
-  auto start = [&] {
-    out = TInstruction();
-    out.code16 = code16;
-    out.addressDelta = addressDelta;
+  auto start = [&] {  // field by field: the operands are filled as they are decoded
+    out.valid = false;
+    out.length = 0;
+    out.firstByte = *pos;
+    out.prefixCount = out.lockCount = out.locksBeforeRepeat = 0;
+    out.repeat = 0;
+    out.segment = kNoSegmentOverride;
     out.addr16 = code16;
     out.opSize = code16 ? kWord : kVar;
-    out.firstByte = *pos;
+    out.twoByte = false;
+    out.opcode = out.modrm = 0;
+    out.mnemonic = "";
+    out.sizeLetter = 0;
+    out.pad = MnemonicPad::ToColumn;
+    out.operandCount = 0;
+    out.code16 = code16;
+    out.addressDelta = addressDelta;
   };
   start();
   DisasmContext c{{pos}, imageStart, out};

@@ -28,29 +28,31 @@ enum : uint8_t { kRegEax = 0, kRegEcx = 1, kRegEdx = 2, kRegEbx = 3, kRegEsp = 4
 
 constexpr int8_t kNoSegmentOverride = -1;
 
+// Filled whole by the decoder for the record's first operandCount operands;
+// the others are left as they were (no time spent clearing them).
 struct TOperand {
-  OperandType type = OperandType::None;
+  OperandType type;
   // The opcode table's operand code (disasm::operand::Kind): it fixes the
   // text, e.g. whether an immediate is written signed or with a marker.
-  uint8_t form = 0;
+  uint8_t form;
   // Registers and immediates: 0 byte, 1 word, 2 dword. Memory operands: the
   // size class whose word the text writes (3 qword, 4 single, 5 double,
   // 6 tbyte, 8 none, 9 far).
-  uint8_t size = 0;
-  uint8_t reg = 0;
+  uint8_t size;
+  uint8_t reg;
   // Immediate (sign-extended for the signed forms Is and Isb, else
   // zero-extended), branch target, far pointer offset, or the memory
   // operand's displacement (sign-extended), as read from the bytes.
-  uint32_t value = 0;
+  uint32_t value;
   // Memory: base register + 1 (with 16-bit addressing the r/m field + 1,
   // naming "bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"); 0 none.
-  uint8_t base = 0;
-  uint8_t index = 0;     // index register + 1; 0 none
-  uint8_t scale = 0;     // factor 1 << scale
-  bool addr16 = false;   // 16-bit addressing
-  bool implicitTop = false;
-  int8_t segment = kNoSegmentOverride;  // memory: the override prefix's segment
-  uint16_t selector = 0;                // far pointer
+  uint8_t base;
+  uint8_t index;  // index register + 1; 0 none
+  uint8_t scale;  // factor 1 << scale
+  bool addr16;    // 16-bit addressing
+  bool implicitTop;
+  int8_t segment;         // memory: the override prefix's segment
+  uint16_t selector;      // far pointer
 
   bool isMemory() const { return type == OperandType::Memory; }
 };
@@ -64,33 +66,34 @@ enum class MnemonicPad : uint8_t {
 
 constexpr int kMaxInstructionOperands = 3;
 
+// Filled whole by every decodeInstruction call (operands up to operandCount).
 struct TInstruction {
-  bool valid = false;       // false: undecodable, shown as "db" and its first byte
-  uint32_t length = 0;      // bytes, prefixes included; 1 when undecodable
-  uint8_t firstByte = 0;
+  bool valid;                  // false: undecodable, shown as "db" and its first byte
+  uint32_t length;             // bytes, prefixes included; 1 when undecodable
+  uint8_t firstByte;
 
   // Prefixes: any number of bytes may stand before the opcode.
-  uint32_t prefixCount = 0;
-  uint32_t lockCount = 0;          // F0 bytes
-  uint32_t locksBeforeRepeat = 0;  // F0 bytes before the repeat prefix
-  uint8_t repeat = 0;              // F2, F3 or 0
-  int8_t segment = kNoSegmentOverride;  // the last segment override, 0 es ... 5 gs
-  bool addr16 = false;             // address size after the 67 prefixes
-  uint8_t opSize = 2;              // operand size after prefixes and the row: 0 byte, 1 word, 2 dword
+  uint32_t prefixCount;
+  uint32_t lockCount;          // F0 bytes
+  uint32_t locksBeforeRepeat;  // F0 bytes before the repeat prefix
+  uint8_t repeat;              // F2, F3 or 0
+  int8_t segment;              // the last segment override, 0 es ... 5 gs
+  bool addr16;                 // address size after the 67 prefixes
+  uint8_t opSize;              // operand size after prefixes and the row: 0 byte, 1 word, 2 dword
 
-  bool twoByte = false;            // 0F opcode map
-  uint8_t opcode = 0;              // the last opcode byte
-  uint8_t modrm = 0;               // when the row reads one
-  const char* mnemonic = "";
-  char sizeLetter = 0;             // 'b', 'w' or 'd' of the one-byte string instructions
-  MnemonicPad pad = MnemonicPad::ToColumn;
+  bool twoByte;                // 0F opcode map
+  uint8_t opcode;              // the last opcode byte
+  uint8_t modrm;               // when the row reads one
+  const char* mnemonic;
+  char sizeLetter;             // 'b', 'w' or 'd' of the one-byte string instructions
+  MnemonicPad pad;
 
-  uint8_t operandCount = 0;
+  uint8_t operandCount;
   TOperand operands[kMaxInstructionOperands];
 
   // The decoding inputs the text depends on.
-  bool code16 = false;
-  int32_t addressDelta = 0;
+  bool code16;
+  int32_t addressDelta;
 
   const TOperand* branch() const {
     for (int i = 0; i < operandCount; ++i)

@@ -48,7 +48,7 @@ void stringMemory(DisasmContext& c, TOperand& o, uint8_t reg, int8_t segment) {
 }  // namespace
 
 TOperand decodeModRM(DisasmContext& c, uint8_t modrm) {
-  TOperand m;
+  TOperand m = emptyOperand();
   uint32_t mod = modrm >> 6, rm = modrm & 7;
   if (mod == 3) {
     m.type = OperandType::Register;
@@ -84,6 +84,7 @@ TOperand decodeModRM(DisasmContext& c, uint8_t modrm) {
 }
 
 bool decodeOperand(DisasmContext& c, Kind kind, const TOperand& rm, TOperand& o) {
+  o = emptyOperand();
   const uint32_t reg = c.out.modrm >> 3 & 7;
   const uint32_t opSize = c.out.opSize;
   switch (kind) {

@@ -21,15 +21,20 @@ class TextOut {
   void put(char c) {
     if (len_ < limit_) buf_[len_++] = c;
   }
+  // Local copies of the position: stores through a char pointer may alias it.
   void put(const char* s) {
-    while (*s) put(*s++);
+    uint32_t len = len_;
+    while (*s && len < limit_) buf_[len++] = *s++;
+    len_ = len;
   }
 
   // "%.NX": at least `digits` upper-case hex digits.
   void hex(uint32_t value, int digits) {
     char d[8];
     const int n = formatHex(value, digits, d);
-    for (int i = 0; i < n; ++i) put(d[i]);
+    uint32_t len = len_;
+    for (int i = 0; i < n && len < limit_; ++i) buf_[len++] = d[i];
+    len_ = len;
   }
 
   // A number the listing may turn into a reference: the marker, the segment

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "core/document/view_modes.h"
 #include "core/image/exports.h"
@@ -24,13 +25,19 @@ TDocument::~TDocument() { stopScan(); }
 
 LoadError TDocument::load(const std::string& path) {
   unload();
-  TLoadedFile file = readFileIntoBlock(path);
-  if (file.error != LoadError::None) return file.error;
-  path_ = path;
-  block_ = std::move(file.block);
-  fileSize_ = file.size;
-  view.FileSize = fileSize_;
-  rebuild();
+  try {
+    TLoadedFile file = readFileIntoBlock(path);
+    if (file.error != LoadError::None) return file.error;
+    path_ = path;
+    block_ = std::move(file.block);
+    fileSize_ = file.size;
+    view.FileSize = fileSize_;
+    rebuild();
+  } catch (const std::bad_alloc&) {
+    // What a hostile file makes the models read may not fit: no file then.
+    unload();
+    return LoadError::Allocate;
+  }
   return LoadError::None;
 }
 

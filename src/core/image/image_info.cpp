@@ -27,7 +27,7 @@ struct PeHeader {
 }  // namespace
 
 void TImageInfo::reset(const std::string& name) {
-  isMZ = isPE = dosHeaderSize = peOffset = imageBase = 0;
+  isMZ = isPE = isPE32Plus = dosHeaderSize = peOffset = imageBase = 0;
   dosCS = 0;
   dosEntryOffset = entryOffset = entryAddress = kNone;
   sections.clear();
@@ -53,7 +53,10 @@ void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name
   if (fileSize < 64 || !file.bytesEqual(0, "MZ", 2)) return;
   parseDos(file);
   uint32_t pe = file.u32or0(kELfanew);
-  if (pe != 0 && uint64_t(pe) + 0x8C < fileSize && file.bytesEqual(pe, "PE", 2)) parsePe(file, pe);
+  if (pe == 0 || uint64_t(pe) + 0x8C >= fileSize || !file.bytesEqual(pe, "PE", 2)) return;
+  // The 32-bit header model would read a 64-bit one's fields at the wrong places.
+  if (file.u16or0(uint64_t(pe) + kOptionalMagic) == kPe32PlusMagic) isPE32Plus = 1;
+  else parsePe(file, pe);
 }
 
 void TImageInfo::parseDos(const ByteReader& file) {
@@ -82,7 +85,7 @@ void TImageInfo::readSections(const ByteReader& file, uint64_t table, uint32_t c
     file.u32(at + 36, s.characteristics);
     minRawPointer = std::min(minRawPointer, s.rawPointer);
     minVirtualAddress = std::min(minVirtualAddress, s.virtualAddress);
-    imageEnd = std::max(imageEnd, s.virtualAddress + s.virtualSize);
+    imageEnd = std::max(imageEnd, clampTo32(uint64_t(s.virtualAddress) + s.virtualSize));
     sections.push_back(s);
   }
   sectionCount = uint8_t(sections.size());

@@ -37,7 +37,9 @@ uint32_t peRvaToOffset(uint32_t rva, const uint8_t* image, uint32_t size, uint32
     const uint32_t va = file.u32or0(header + 12), rawSize = file.u32or0(header + 16);
     if (va <= rva && rva - va < rawSize) {
       setResults(outSectionRva, outSectionSize, va, rawSize);
-      return file.u32or0(header + 20) + (rva - va);
+      // As the image model: an offset past 4 GiB maps nothing.
+      const uint64_t offset = uint64_t(file.u32or0(header + 20)) + (rva - va);
+      return offset < kNone ? uint32_t(offset) : kNone;
     }
   }
   return kNone;

@@ -45,7 +45,7 @@ class LiteralScan {
       std::sort(ref.refs.begin(), ref.refs.end());
       if (!ref.refs.empty()) t.imports.push_back(std::move(ref));
     }
-    for (const TScanSection& s : image_.sections())
+    for (const TScanSection& s : eachByteOnce(image_.sections()))
       if (s.isCode()) codeScan(t, s.rawPointer, s.rawSize);
     t.jc.sort();
     for (const TResourceId& id : stringTableIds(image_)) searchId(id, false, t.strings);
