@@ -20,27 +20,24 @@
 
 namespace ryx::win {
 
-namespace {
-
-void CopyName(char (&to)[260], const std::string& from) {
-  size_t n = std::min(from.size(), sizeof to - 1);
-  std::memcpy(to, from.data(), n);
-  to[n] = '\0';
+void TDWin::SetFileName(const std::string& name) {
+  size_t n = std::min(name.size(), sizeof FileName - 1);
+  std::memcpy(FileName, name.data(), n);
+  FileName[n] = '\0';
 }
-
-}  // namespace
 
 TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   Attr.style = WS_VSCROLL;
   Attr.x = Attr.y = 0;
   Attr.width = 600;
   Attr.height = 360;
-  CopyName(FileName, fileName ? fileName : "");
+  SetFileName(fileName ? fileName : "");
   OnCommand(CM_OPEN, &TDWin::CmOpen);
   OnCommand(CM_EXIT, &TDWin::CmExit);
   OnCommand(CM_ABOUT, &TDWin::CmAbout);
   OnCommand(CM_RESCAN, &TDWin::CmRescan);
   OnViewCommands();
+  SetupEditingCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
@@ -96,7 +93,7 @@ void TDWin::SetupWindow() {
 void TDWin::OfferStartupFile() {
   FileDialogAnswer a = prompt().fileDialog(startupOpenRequest(FileName));
   if (!a.confirmed) return;
-  CopyName(FileName, a.fileName);
+  SetFileName(a.fileName);
   bool project = isProjectFileName(FileName);
   if (project) document_.ProjectFileName = FileName;
   PostMessageW(hwnd_, WM_LOADFILE, project ? 1 : 0, 0);
@@ -104,6 +101,7 @@ void TDWin::OfferStartupFile() {
 
 void TDWin::Unload() {
   document_.unload();
+  UpdateUndoMenus();
   DrawMenuBar(Frame());
   SetScrollPos(hwnd_, SB_VERT, 0, TRUE);
 }
@@ -121,6 +119,7 @@ uint32_t TDWin::LoadFile(uint32_t full) {
   const std::string note = headerNoteText(document_.image());
   if (!note.empty()) app_.SetStatus(note.c_str());
   BuildImageMenus();
+  UpdateUndoMenus();
   // Where the tracer starts, and the top the listing shows it from, as the
   // trace reset after a load leaves them.
   document_.placeViewAfterLoad(Settings);
@@ -152,7 +151,6 @@ uint32_t TDWin::offsetToDisplay(uint32_t offset) {
 
 // Saving arrives with the save commands; until then a Yes keeps the window
 // open, so nothing is lost.
-bool TDWin::SaveFile() { return false; }
 void TDWin::SaveProject() {}
 
 bool TDWin::CanClose() {
@@ -177,7 +175,7 @@ void TDWin::CmOpen() {
   request.owner = hwnd_;
   FileDialogAnswer a = prompt().fileDialog(request);
   if (!a.confirmed) return;
-  CopyName(FileName, a.fileName);
+  SetFileName(a.fileName);
   if (LoadFile(1) != 0) {
     PostQuitMessage(2);
     return;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/document/document.h"
 #include "core/document/image_menus.h"
@@ -40,6 +41,7 @@ class TDWin : public TWindow {
   uint32_t WholeLines() const { return LineHeight > 0 ? uint32_t(ClientHeight / LineHeight) : 0; }
 
   char FileName[260] = "";
+  void SetFileName(const std::string& name);
   int32_t CharWidth = 0;
   int32_t LineHeight = 0;
   int32_t FontHeight = 0;
@@ -111,6 +113,19 @@ class TDWin : public TWindow {
   void Repaint() { InvalidateRect(hwnd_, nullptr, TRUE); }
   TListingView ListingView() const;
   void SetFrameTitle();
+
+  // Undo, Redo and the saves (td_win_editing.cpp).
+  void SetupEditingCommands();
+  void UpdateUndoMenus();
+  void CmUndo();
+  void CmRedo();
+  void ShowHistoryStep(const TUndoStep& step);
+  void CmSave();
+  bool CeSave() const;
+  void CmSaveAs();
+  void CmSaveEnlarged();
+  bool Saved(TSaveOutcome outcome, TSaveOutcome (TDocument::*save)(const std::string&, bool, bool),
+             const std::string& path);
   bool SaveFile();
   void SaveProject();
   HWND Frame() const { return GetParent(hwnd_); }
