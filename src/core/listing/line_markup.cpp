@@ -4,7 +4,6 @@
 
 #include "core/image/image_info.h"
 #include "core/listing/line_writer.h"
-#include "core/listing/pe_rva_to_offset.h"
 #include "core/listing/tib_fields.h"
 #include "core/ui/prompt.h"
 
@@ -102,7 +101,7 @@ class Markup {
 
   void memory(const char*& p) {
     WrittenNumber n = readNumber(p);
-    uint32_t target = n.digits ? peRvaToOffset(n.value - imageBase_, src_.image, src_.fileSize) : kNone;
+    uint32_t target = n.digits ? src_.info->rawOffsetOfRva(n.value - imageBase_) : kNone;
     if (!inFile(target)) return plain(n);
     HotSpot spot;
     spot.target = target;
@@ -116,7 +115,7 @@ class Markup {
     if (!n.digits) return;
     uint32_t target = n.value, shown = n.value, digits = n.digits;
     if (fmt_.memoryAddresses && isPE_) {
-      target = peRvaToOffset(n.value - imageBase_, src_.image, src_.fileSize);
+      target = src_.info->rawOffsetOfRva(n.value - imageBase_);
       digits = 8;
     } else if (fmt_.memoryAddresses) {
       shown = n.value - dosHeaderSize_;  // the DOS load module starts behind the header

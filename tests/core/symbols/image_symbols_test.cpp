@@ -93,7 +93,7 @@ TEST(ImageSymbolsTest, StringTableTextOnceTheScanHasIt) {
   a.tables.markAllBusy();
   EXPECT_EQ(a.line(0x41E), "push  07");
   std::atomic<bool> stop{false};
-  runCheckScan(a.block.get(), uint32_t(b.bytes.size()), {}, a.tables, {}, stop);
+  runCheckScan(a.image, {}, a.tables, {}, stop);
   ASSERT_NE(findById(*a.tables.StrRefs(), 7), nullptr);
   EXPECT_EQ(a.line(0x41E), marked("push  07 => {C6}'S'{end}"));
 }
