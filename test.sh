@@ -21,7 +21,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 
 log "fuzz targets, ${FUZZ_SECONDS}s each"
 FUZZERS=$(ls fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//')
-CC=clang CXX=clang++ BUILD_TARGETS="$(echo $FUZZERS)" configure_and_build build/fuzz
+# A fuzz tree configured before the core was instrumented gets the option too.
+[ -f build/fuzz/CMakeCache.txt ] && cmake -S . -B build/fuzz -DRYX_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ BUILD_TARGETS="$(echo $FUZZERS)" configure_and_build build/fuzz -DRYX_FUZZ=ON
 for name in $FUZZERS; do
   fuzzer=build/fuzz/fuzz/$name
   corpus=build/fuzz/corpus/$name

@@ -79,7 +79,7 @@ const Loaded& loaded(int index) {
 size_t decodeSweep(const Loaded& l) {
   const uint8_t* base = l.file.block->lock();
   size_t instructions = 0;
-  char text[ryx::kScanTextSize];
+  char text[90];  // a listing-sized plain text
   for (const ryx::TSection& s : l.image.sections) {
     if (!(s.characteristics & 0x20000020u)) continue;
     uint64_t end = std::min<uint64_t>(uint64_t(s.rawPointer) + s.rawSize, l.file.size);

@@ -1,7 +1,8 @@
 // Decoder fuzz target: the first 16 input bytes, followed by the 16 zero bytes
 // every image buffer carries, decode from every start without reading past
 // the buffer (ASan guards its exact end), and length mode measures exactly
-// what the text modes print. Further input bytes, when present, become the
+// what the text modes print, also when a run of prefixes is remembered from
+// one start to the next. Further input bytes, when present, become the
 // known register values and the text buffer size.
 #include <cstdint>
 #include <cstdlib>
@@ -36,11 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t textSize = size > kCodeBytes + sizeof regs ? 1 + data[kCodeBytes + sizeof regs] : 400;
 
   const uint8_t* end = image.get() + n + kSlack;
+  ryx::TPrefixRun runs[2];
   for (size_t start = 0; start < n; ++start) {
     for (bool code16 : {false, true}) {
       const uint8_t* length = image.get() + start;
       ryx::decodeInstruction(length, ryx::DISASM_LENGTH, image.get(), 0, nullptr, 0, code16, known);
       check(length > image.get() + start && length <= end);
+      ryx::TInstruction remembered;
+      ryx::decodeInstruction(image.get() + start, image.get(), 0, code16, remembered, &runs[code16]);
+      check(image.get() + start + remembered.length == length);
       for (ryx::DisasmMode mode : {ryx::DISASM_PLAIN, ryx::DISASM_SYMBOLS}) {
         std::unique_ptr<char[]> text(new char[textSize]());
         const uint8_t* p = image.get() + start;

@@ -16,7 +16,8 @@ bool listed(const std::string& option, std::initializer_list<const char*> names)
 }  // namespace
 
 const char* TArguments::split(const Args& args, std::initializer_list<const char*> flags,
-                              std::initializer_list<const char*> valued) {
+                              std::initializer_list<const char*> valued,
+                              std::initializer_list<const char*> repeated) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.rfind("--", 0) != 0) {
@@ -24,10 +25,12 @@ const char* TArguments::split(const Args& args, std::initializer_list<const char
       file_ = a;
     } else if (listed(a, flags)) {
       flags_.insert(a);
-    } else if (!listed(a, valued)) {
+    } else if (!listed(a, valued) && !listed(a, repeated)) {
       return "unknown option";
     } else if (i + 1 == args.size()) {
       return "option without a value";
+    } else if (listed(a, repeated)) {
+      lists_[a].push_back(args[++i]);
     } else {
       values_[a] = args[++i];
     }
@@ -39,6 +42,17 @@ const char* TArguments::number(const std::string& option, uint32_t& out) const {
   auto it = values_.find(option);
   if (it == values_.end()) return nullptr;
   return parseNumber(it->second, out) ? nullptr : "bad number (hex with 0x, or decimal)";
+}
+
+const char* TArguments::numbers(const std::string& option, std::vector<uint32_t>& out) const {
+  auto it = lists_.find(option);
+  if (it == lists_.end()) return nullptr;
+  for (const std::string& text : it->second) {
+    uint32_t v = 0;
+    if (!parseNumber(text, v)) return "bad number (hex with 0x, or decimal)";
+    out.push_back(v);
+  }
+  return nullptr;
 }
 
 const char* TArguments::bits(int& out) const {

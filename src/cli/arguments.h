@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 
@@ -13,15 +14,26 @@ namespace ryx::cli {
 
 class TArguments {
  public:
-  // Null on success, else the message. `flags` take no value, `valued` one.
+  // Null on success, else the message. `flags` take no value, `valued` one
+  // (the last one given counts), `repeated` one each time they are given.
   const char* split(const Args& args, std::initializer_list<const char*> flags,
-                    std::initializer_list<const char*> valued);
+                    std::initializer_list<const char*> valued,
+                    std::initializer_list<const char*> repeated = {});
 
   const std::string& file() const { return file_; }
-  bool has(const std::string& option) const { return flags_.count(option) || values_.count(option); }
+  bool has(const std::string& option) const {
+    return flags_.count(option) || values_.count(option) || lists_.count(option);
+  }
+  // The option's text; empty when it is absent.
+  std::string value(const std::string& option) const {
+    auto it = values_.find(option);
+    return it == values_.end() ? std::string() : it->second;
+  }
   // The option's number (hex with 0x, or decimal); null on success or when
   // the option is absent (out unchanged), else the message.
   const char* number(const std::string& option, uint32_t& out) const;
+  // Every number of a repeated option, in the order given.
+  const char* numbers(const std::string& option, std::vector<uint32_t>& out) const;
   // --bits 16|32 into out; 0 stays when the option is absent.
   const char* bits(int& out) const;
 
@@ -29,6 +41,7 @@ class TArguments {
   std::string file_;
   std::set<std::string> flags_;
   std::map<std::string, std::string> values_;
+  std::map<std::string, std::vector<std::string>> lists_;
 };
 
 // Prints "ryx COMMAND: MESSAGE" and the usage on stderr; returns exit code 1.

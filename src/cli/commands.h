@@ -14,5 +14,8 @@ int listCommand(const Args& args);
 int importsCommand(const Args& args);
 int exportsCommand(const Args& args);
 int refsCommand(const Args& args);
+int traceCommand(const Args& args);
+int enlargeCommand(const Args& args);
+int patchCommand(const Args& args);
 
 }  // namespace ryx::cli

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/document/status_texts.h"
+
 namespace ryx::cli {
 
 std::unique_ptr<TDocument> loadDocument(const std::string& path, const char* command) {
@@ -18,6 +20,8 @@ std::unique_ptr<TDocument> loadDocument(const std::string& path, const char* com
                  loadErrorText(error, path).text.c_str());
     return nullptr;
   }
+  const std::string note = headerNoteText(document->image());
+  if (!note.empty()) std::fprintf(stderr, "ryx %s: %s: %s\n", command, path.c_str(), note.c_str());
   return document;
 }
 

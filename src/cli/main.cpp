@@ -20,6 +20,9 @@ const Command kCommands[] = {
     {"imports", ryx::cli::importsCommand, "ryx imports FILE           modules and functions of the import model"},
     {"exports", ryx::cli::exportsCommand, "ryx exports FILE           names stored for the exported functions"},
     {"refs", ryx::cli::refsCommand, "ryx refs FILE [--extreme]  the reference scan's summary and tables"},
+    {"trace", ryx::cli::traceCommand, "ryx trace FILE [--steps N] [--entry | --tls N] [--break OFF]... [--yes]"},
+    {"enlarge", ryx::cli::enlargeCommand, "ryx enlarge FILE OUT       FILE with every section enlarged, written to OUT"},
+    {"patch", ryx::cli::patchCommand, "ryx patch FILE --at OFF --hex \"HEX BYTES\" --out OUT"},
 };
 
 int usage() {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
 
 #include "core/document/file_loader.h"
 #include "prompt_recorder.h"
@@ -42,6 +46,34 @@ TEST(FileLoaderTest, FailuresCarryTheirCodeAndMessage) {
   EXPECT_EQ(loadErrorText(LoadError::Size, "").caption, "文件错误");
   EXPECT_EQ(loadErrorText(LoadError::Read, "").text, "不能载入文件进入内存!");
   EXPECT_EQ(loadErrorText(LoadError::Lock, "").text, "不能锁定内存!");
+}
+
+// Only regular files load; a directory, a pipe or a file longer than its
+// stated size fails at once with a clear code.
+TEST(FileLoaderTest, OnlyRegularFilesLoad) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("folder"));
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    LoadError error;
+    int errorNumber;  // what errno says after an open failure
+  };
+  const Case cases[] = {
+      {dir.file("folder"), LoadError::Open, EISDIR},
+      {dir.file("pipe"), LoadError::Open, EINVAL},
+      {"/dev/null", LoadError::Open, EINVAL},
+      {"/proc/self/status", LoadError::Read, 0},  // stated as 0 bytes long
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    TLoadedFile f = readFileIntoBlock(c.path);
+    EXPECT_EQ(f.error, c.error) << c.path;
+    EXPECT_EQ(f.block, nullptr) << c.path;
+    if (c.errorNumber) {
+      EXPECT_EQ(errno, c.errorNumber) << c.path;
+    }
+  }
 }
 
 TEST(FileBlockTest, RefusesSizesThatDoNotFitAndCountsLocks) {

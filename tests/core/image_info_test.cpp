@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "core/document/status_texts.h"
 #include "core/image/image_info.h"
+#include "core/listing/pe_rva_to_offset.h"
 #include "pe_builder.h"
 #include "prompt_recorder.h"
 
@@ -331,6 +333,8 @@ TEST(ImageInfoTest, HostileHeadersStayInsideTheFile) {
     const TImageInfo& m = p->info;
     EXPECT_LE(m.sections.size(), 255u);
     EXPECT_EQ(m.sections.size(), m.sectionCount);
+    for (const TSection& s : m.sections)  // the image's end never wraps below a section's
+      EXPECT_GE(m.imageEnd, std::min<uint64_t>(uint64_t(s.virtualAddress) + s.virtualSize, 0xFFFFFFFFu));
     EXPECT_TRUE(m.entryOffset == kNone || m.entryOffset < m.fileSize);
     EXPECT_EQ(m.entryOffset == kNone, m.entryAddress == kNone);
     EXPECT_EQ(m.tlsCallbackOffsets.size(), m.tlsCallbackCount);
@@ -350,6 +354,37 @@ TEST(ImageInfoTest, DisplayAddressOfTinyFiles) {
     PeBuilder tiny(size);
     if (size >= 2) tiny.text(0, "MZ");
     EXPECT_EQ(parse(tiny)->info.displayAddress(0, true), size >= 2 ? 0u : 0x200000u) << size;
+  }
+}
+
+// A 64-bit image's fields sit elsewhere: it shows as an MZ file without PE
+// header, and the load can say why.
+TEST(ImageInfoTest, Pe32PlusShowsWithoutPeHeader) {
+  PeBuilder b = standardImage();
+  b.u16(0x80 + 0x18, 0x20B);
+  auto p = parse(b);
+  EXPECT_EQ(p->info.isPE, 0u);
+  EXPECT_EQ(p->info.isPE32Plus, 1u);
+  EXPECT_EQ(p->info.isMZ, 1u);
+  EXPECT_TRUE(p->info.sections.empty());
+  EXPECT_EQ(headerNoteText(p->info), "64位 (PE32+) 文件: 不支持, 显示为无 PE 头的文件!");
+  b.u16(0x80 + 0x18, 0x10B);
+  p = parse(b);
+  EXPECT_EQ(p->info.isPE, 1u);
+  EXPECT_EQ(headerNoteText(p->info), "");
+}
+
+// One RVA maps to one offset, or to none, the same through the image model
+// and through the raw headers, also where raw pointer plus distance passes
+// 4 GiB.
+TEST(ImageInfoTest, RvaMapsAlikeThroughModelAndHeaders) {
+  PeBuilder b = standardImage();
+  b.section(1, ".far", 0x2000, 0x300, 0xFFFFFF00, 0x1000);
+  auto p = parse(b);
+  for (uint32_t rva : {0x100u, 0x1010u, 0x2000u, 0x20FFu, 0x2100u, 0x2200u, 0x2FFFu}) {
+    const uint32_t model = p->info.rvaToOffset(rva, true);
+    const uint32_t headers = peRvaToOffset(rva, b.bytes.data(), uint32_t(b.bytes.size()));
+    EXPECT_EQ(headers < b.bytes.size() ? headers : kNone, model) << std::hex << rva;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "core/analysis/code_phase.h"
 #include "core/analysis/decode_cache.h"
@@ -13,6 +14,7 @@
 #include "core/analysis/scan_image.h"
 #include "core/image/image_info.h"
 #include "core/ui/prompt.h"
+#include "core/util/memory_text.h"
 
 namespace ryx {
 namespace {
@@ -20,7 +22,7 @@ namespace {
 // The jump/call table is reserved for 6 % of the code's size.
 uint32_t expectedReferences(const TScanImage& image) {
   uint64_t code = 0;
-  for (const TScanSection& s : image.sections())
+  for (const TScanSection& s : eachByteOnce(image.sections()))
     if (s.isCode() && s.rawPointer < image.size()) code += std::min<uint64_t>(s.rawSize, image.size() - s.rawPointer);
   return uint32_t(2 * code * 3 / 100);
 }
@@ -48,7 +50,7 @@ class Scan {
     if (control_.stopped()) return;
     // The jump/call phase adds calls of import thunks to the imports: a new table.
     auto withThunkCalls = std::make_shared<TImpRefs>(*imports);
-    codePhase(withThunkCalls.get(), image_.sections());
+    codePhase(withThunkCalls.get(), eachByteOnce(image_.sections()));
     if (!(*withThunkCalls == *imports)) publishImports(withThunkCalls);
     if (control_.stopped()) return;
     idPhase(false);
@@ -75,11 +77,11 @@ class Scan {
         if (id.id < 0x80) hitByte[id.id] = true;
     const bool anyIds = !strings_.empty() || !menus_.empty();
     const uint8_t* bytes = image_.bytes();
-    auto observe = [&](uint32_t pos, uint32_t next, const char* text) {
+    auto observe = [&](uint32_t pos, uint32_t next, const TInstruction& insn) {
       if (!anyIds) return;  // only the identifier searches step back
       if (!options_.extreme) lengths_.noteSweep(pos);
       for (uint32_t h = pos + 1; h <= next && h < image_.size(); ++h)
-        if (hitByte[bytes[h]]) return operands_.note(pos, text);
+        if (hitByte[bytes[h]]) return operands_.note(pos, insn);
     };
     for (const TScanSection& s : sections) {
       if (!s.isCode() || control_.stopped()) continue;
@@ -135,11 +137,18 @@ void runCheckScan(const TImageInfo& model, const TScanOptions& options, TRefTabl
     control.gauges(false);
     return;
   }
-  TScanImage image(model, lock.bytes());
-  Scan(image, options, tables, control).run();
+  bool outOfMemory = false;
+  try {
+    TScanImage image(model, lock.bytes());
+    Scan(image, options, tables, control).run();
+  } catch (const std::bad_alloc&) {
+    // The tables found so far stay; the others end empty.
+    outOfMemory = true;
+  }
   tables.publishEmptyForBusy();
   control.gauges(false);
-  if (!control.stopped()) control.status(scanSummary(tables));
+  if (outOfMemory) control.status(kOutOfMemoryText);
+  else if (!control.stopped()) control.status(scanSummary(tables));
 }
 
 std::string scanSummary(const TRefTables& tables) {

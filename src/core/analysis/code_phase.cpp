@@ -2,37 +2,20 @@
 
 #include <algorithm>
 
-#include "core/disasm/decoder.h"
+#include "core/disasm/instruction_text.h"
 
 namespace ryx {
-namespace {
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+uint32_t referenceTarget(const TInstruction& insn) {
+  const TOperand* branch = insn.branch();
+  if (!branch) return 0;
+  return branch->type == OperandType::FarPointer ? branch->selector : branch->value;
 }
 
-}  // namespace
-
-uint32_t textTarget(const char* text) {
-  const char* p = text;
-  while (*p && *p != ' ') ++p;
-  while (*p == ' ') ++p;
-  for (int i = 0; i < 2 && *p; ++i) ++p;  // the reference marker
-  uint32_t value = 0;
-  for (int i = 0; i < 8 && p[i] && p[i] != ' ' && !(i == 4 && p[i] == ':'); ++i) {
-    int d = hexDigit(p[i]);
-    if (d < 0) break;
-    value = value * 16 + uint32_t(d);
-  }
-  return value;
-}
-
-bool isCodeReference(uint8_t b, const char* text) {
+bool isCodeReference(const TInstruction& insn) {
+  const uint8_t b = insn.firstByte;
   if (b == 0xE8) return true;
-  if (text[0] != 'j') return false;
+  if (leadingWord(insn)[0] != 'j') return false;
   static const uint8_t kNotReferences[] = {0xFF, 0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67};
   return std::find(std::begin(kNotReferences), std::end(kNotReferences), b) == std::end(kNotReferences);
 }
@@ -67,14 +50,12 @@ void TCodeScan::noteReference(uint32_t source, uint32_t target) {
   references_.add({target, source, 1});
 }
 
-uint32_t TCodeScan::decodeAt(uint32_t at, char (&text)[kScanTextSize]) {
+uint32_t TCodeScan::decodeAt(uint32_t at, TInstruction& insn) {
   const uint8_t* bytes = image_.bytes();
   const int32_t delta = image_.addressDelta(at);
-  const uint8_t* p = bytes + at;
-  text[0] = 0;
-  decodeInstruction(p, DISASM_PLAIN, bytes, delta, text, kScanTextSize, false);
-  if (isCodeReference(bytes[at], text)) noteReference(at, textTarget(text) + uint32_t(delta));
-  return uint32_t(p - bytes);
+  const uint32_t length = decodeInstruction(bytes + at, bytes, delta, false, insn, &prefixRun_);
+  if (isCodeReference(insn)) noteReference(at, referenceTarget(insn) + uint32_t(delta));
+  return at + length;
 }
 
 }  // namespace ryx

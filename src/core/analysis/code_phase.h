@@ -1,5 +1,5 @@
-// The jump and call phase: disassembles code as 32-bit plain text and reads
-// the targets of direct calls and jumps out of the instruction text.
+// The jump and call phase: decodes code as 32-bit instructions and notes the
+// targets of direct calls and jumps.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -9,11 +9,9 @@
 #include "core/analysis/ref_tables.h"
 #include "core/analysis/scan_control.h"
 #include "core/analysis/scan_image.h"
+#include "core/disasm/decoder.h"
 
 namespace ryx {
-
-// Size of the text buffer the scan decodes into.
-constexpr uint32_t kScanTextSize = 90;
 
 class TCodeScan {
  public:
@@ -22,16 +20,16 @@ class TCodeScan {
   TCodeScan(const TScanImage& image, bool extreme, TImpRefs* imports, const TScanControl& control);
 
   // Scans [start, start + length); nothing unless the range lies in the
-  // image. observe(pos, next, text) sees every decoded instruction: its
-  // position, the position after it and its text.
+  // image. observe(pos, next, insn) sees every decoded instruction: its
+  // position, the position after it and the instruction.
   template <class Observer>
   void scan(uint32_t start, uint32_t length, Observer&& observe);
 
   TJCRefContainer& references() { return references_; }
 
  private:
-  // One instruction at pos, decoded into text; returns the position after it.
-  uint32_t decodeAt(uint32_t pos, char (&text)[kScanTextSize]);
+  // One instruction at pos; returns the position after it.
+  uint32_t decodeAt(uint32_t pos, TInstruction& insn);
   void noteReference(uint32_t source, uint32_t target);
   void progress(uint64_t done, uint32_t length) { control_.scanProgress(permille(done, length), references_.count()); }
 
@@ -40,6 +38,7 @@ class TCodeScan {
   TImpRefs* imports_;
   const TScanControl& control_;
   TJCRefContainer references_;
+  TPrefixRun prefixRun_;  // the extreme scan decodes at every byte of a run of prefixes
   // First import (by table index) whose uses hold an offset, behind a
   // filter that most targets fail.
   std::unordered_map<uint32_t, uint32_t> importOfSite_;
@@ -55,27 +54,27 @@ void TCodeScan::scan(uint32_t start, uint32_t length, Observer&& observe) {
   const uint64_t step = std::max<uint64_t>(1, 2 * (length / 150));
   uint64_t nextProgress = start;
   uint32_t decoded = 0;
-  char text[kScanTextSize];
+  TInstruction insn;
   for (uint64_t pos = start; pos < end && !control_.stopped();) {
     if (pos >= nextProgress) {
       progress(pos - start, length);
       nextProgress = pos + step;
     }
     if (++decoded % kYieldEveryInstructions == 0) yieldTimeSlice();
-    const uint32_t next = decodeAt(uint32_t(pos), text);
-    observe(uint32_t(pos), next, text);
+    const uint32_t next = decodeAt(uint32_t(pos), insn);
+    observe(uint32_t(pos), next, insn);
     pos = extreme_ ? pos + 1 : next;
   }
   control_.scanProgress(0, references_.count());
 }
 
-// The target written in a call or jump text: behind the mnemonic, its blanks
-// and the two marker bytes, up to 8 hex digits ended by a blank, the end, or
-// a ":" as the fifth character (a far jump's selector).
-uint32_t textTarget(const char* text);
+// The target of a call or jump as the scan records it: the relative target,
+// or of a far jump its selector; 0 without either.
+uint32_t referenceTarget(const TInstruction& insn);
 
-// Whether the instruction is a direct call or jump: E8, or a "j" mnemonic
-// whose first byte is no FF (indirect) and no segment, size or address prefix.
-bool isCodeReference(uint8_t firstByte, const char* text);
+// Whether the instruction is a direct call or jump: E8, or one whose text
+// begins with "j" and whose first byte is no FF (indirect) and no segment,
+// size or address prefix.
+bool isCodeReference(const TInstruction& insn);
 
 }  // namespace ryx

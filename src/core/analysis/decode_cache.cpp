@@ -36,12 +36,14 @@ int TDecodeCache::sweepOf(uint32_t pos) const {
   return -1;
 }
 
-uint32_t TDecodeCache::lastSweepStartAtOrBelow(uint32_t pos) const {
-  uint32_t i = pos - lo_;
+uint32_t TDecodeCache::lastSweepStartBetween(uint32_t from, uint32_t pos) const {
+  if (!inSpan(from) || !inSpan(pos) || pos < from) return from;
+  const uint32_t i = pos - lo_;
+  const size_t first = (from - lo_) >> 6;
   uint64_t word = sweepStarts_[i >> 6] & (~0ull >> (63 - (i & 63)));
   size_t w = i >> 6;
-  while (!word) word = sweepStarts_[--w];  // the caller knows a start lies below
-  return lo_ + uint32_t(w * 64 + 63 - __builtin_clzll(word));
+  while (!word && w > first) word = sweepStarts_[--w];
+  return word ? lo_ + uint32_t(w * 64 + 63 - __builtin_clzll(word)) : from;
 }
 
 uint32_t TDecodeCache::previous(uint32_t offset) {
@@ -52,7 +54,7 @@ uint32_t TDecodeCache::previous(uint32_t offset) {
   while (p < offset) {
     // From a sweep's instruction start on, the chain is that sweep's: its
     // last start before offset is the answer.
-    if (sweep >= 0 && isSweepStart(p) && sweepOf(p) == sweep) return lastSweepStartAtOrBelow(offset - 1);
+    if (sweep >= 0 && isSweepStart(p) && sweepOf(p) == sweep) return lastSweepStartBetween(p, offset - 1);
     last = p;
     p = nextOf(p);
   }

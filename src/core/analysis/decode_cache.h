@@ -37,8 +37,8 @@ class TDecodeCache {
   bool isSweepStart(uint32_t pos) const {
     return inSpan(pos) && (sweepStarts_[(pos - lo_) >> 6] >> ((pos - lo_) & 63) & 1);
   }
-  // The last sweep start at or below pos; the caller knows one lies below.
-  uint32_t lastSweepStartAtOrBelow(uint32_t pos) const;
+  // The last sweep start in [from, pos], where from is one.
+  uint32_t lastSweepStartBetween(uint32_t from, uint32_t pos) const;
   // Index of the finished sweep holding pos, or -1.
   int sweepOf(uint32_t pos) const;
 

@@ -19,7 +19,7 @@ std::vector<TScanSection> idSearchSections(const TScanImage& image) {
   std::vector<TScanSection> out;
   for (const TScanSection& s : image.sections())
     if (s.isCode() && image.rawDataInside(s)) out.push_back(s);
-  return out;
+  return eachByteOnce(out);
 }
 
 TIdRefs searchIdUses(const TScanImage& image, const std::vector<TResourceId>& ids, bool menus,

@@ -92,7 +92,7 @@ std::vector<TScanSection> importSearchSections(const TScanImage& image) {
   for (const TScanSection& s : image.sections())
     if (s.isCode() && s.rawPointer < image.size() && s.rawSize < image.size() && image.rawDataInside(s))
       out.push_back(s);
-  return out;
+  return eachByteOnce(out);
 }
 
 std::vector<TImportSlot> importSlots(const TScanImage& image) {
@@ -102,16 +102,20 @@ std::vector<TImportSlot> importSlots(const TScanImage& image) {
   uint32_t dir = rva ? image.rvaToOffset(rva) : kNone;
   if (dir == kNone) return slots;
   const uint64_t end = std::min<uint64_t>(holdingRawEnd(image, rva), image.size());
+  // Descriptors repeating a lookup table and its slots add nothing new.
+  std::unordered_set<uint64_t> walked;
   for (uint64_t d = dir; d + kDescriptorSize <= end; d += kDescriptorSize) {
     uint32_t name = image.u32(d + 12);
     if (name == 0) break;
     uint32_t firstThunk = image.u32(d + 16);
     uint32_t lookupRva = image.u32(d) ? image.u32(d) : firstThunk;
     uint32_t table = lookupRva ? image.rvaToOffset(lookupRva) : kNone;
-    if (table == kNone) continue;
+    if (table == kNone || !walked.insert(uint64_t(table) << 32 | firstThunk).second) continue;
     uint32_t moduleName = image.rvaToOffset(name);
     uint32_t slot = firstThunk + image.imageBase();
-    for (uint64_t at = table; at + 4 <= image.size(); at += 4, slot += 4) {
+    // A lookup table ends with the raw data of the section holding it.
+    const uint64_t tableEnd = std::min<uint64_t>(holdingRawEnd(image, lookupRva), image.size());
+    for (uint64_t at = table; at + 4 <= tableEnd; at += 4, slot += 4) {
       uint32_t thunk = image.u32(at);
       if (thunk == 0) break;
       if (thunk & kOrdinalFlag) {

@@ -34,10 +34,9 @@ struct OpcodeClasses {
 };
 constexpr OpcodeClasses kClasses;
 
-uint32_t decodedLength(const uint8_t* p) {
-  const uint8_t* q = p;
-  decodeInstruction(q, DISASM_LENGTH, p, 0, nullptr, 0, false);
-  return uint32_t(q - p);
+uint32_t decodedLength(const uint8_t* p, TPrefixRun* run = nullptr) {
+  TInstruction insn;
+  return decodeInstruction(p, p, 0, false, insn, run);
 }
 
 }  // namespace
@@ -55,7 +54,7 @@ uint32_t TOpcodeLengths::lengthAt(const uint8_t* p) {
     if (!known) known = uint8_t(decodedLength(p));
     return known;
   }
-  if (isPrefix(p[0])) return decodedLength(p);
+  if (isPrefix(p[0])) return decodedLength(p, &prefixRun_);
   const bool twoByte = p[0] == 0x0F;
   uint8_t& known = lengths_[key(twoByte ? p + 1 : p, twoByte)];
   if (!known) known = uint8_t(decodedLength(p));

@@ -6,10 +6,13 @@
 // no other byte decides a length or whether the instruction is undecodable.
 // So the opcode bytes, the byte after them and that SIB case key the length;
 // one-byte opcodes without a ModRM byte key it alone, which keeps the table
-// that is met often small. Instructions with prefixes are decoded each time.
+// that is met often small. Instructions with prefixes are decoded each time,
+// a long run of prefixes read once.
 #pragma once
 #include <cstdint>
 #include <vector>
+
+#include "core/disasm/decoder.h"
 
 namespace ryx {
 
@@ -29,6 +32,7 @@ class TOpcodeLengths {
 
   std::vector<uint8_t> lengths_ = std::vector<uint8_t>(2 * 256 * kSlots, 0);  // 0: not learnt yet
   uint8_t byOpcode_[256] = {};  // the opcodes without ModRM; 0: not learnt yet
+  TPrefixRun prefixRun_;
 };
 
 }  // namespace ryx

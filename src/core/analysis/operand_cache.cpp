@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "core/analysis/code_phase.h"
-#include "core/disasm/decoder.h"
-
 namespace ryx {
 
 TOperandCache::TOperandCache(const TScanImage& image, const std::vector<TResourceId>& ids) : image_(image) {
@@ -26,9 +23,9 @@ void TOperandCache::allocateSpan() {
   state_.assign(size_t(hi - lo), kUnknown);
 }
 
-void TOperandCache::note(uint32_t pos, const char* text) {
+void TOperandCache::note(uint32_t pos, const TInstruction& insn) {
   if (state_.empty()) allocateSpan();
-  TIdOperands ops = idOperands(text, [this](uint32_t v) { return isIdentifier(v); });
+  TIdOperands ops = idOperands(insn, [this](uint32_t v) { return isIdentifier(v); });
   bool any = ops.skip != TIdOperands::kAlways && !ops.values.empty();
   if (inSpan(pos)) state_[pos - lo_] = any ? kOperands : kNoOperands;
   if (any || !inSpan(pos)) operands_.emplace(pos, std::move(ops));
@@ -39,10 +36,9 @@ const TIdOperands& TOperandCache::at(uint32_t pos) {
   if (!inSpan(pos) || state_[pos - lo_] == kUnknown) {
     auto it = operands_.find(pos);
     if (it != operands_.end()) return it->second;
-    char text[kScanTextSize] = "";
-    const uint8_t* p = image_.bytes() + pos;
-    decodeInstruction(p, DISASM_PLAIN, image_.bytes(), 0, text, kScanTextSize, false);
-    note(pos, text);
+    TInstruction insn;
+    decodeInstruction(image_.bytes() + pos, image_.bytes(), 0, false, insn, &prefixRun_);
+    note(pos, insn);
     if (inSpan(pos) && state_[pos - lo_] == kNoOperands) return none_;
   }
   return operands_.find(pos)->second;

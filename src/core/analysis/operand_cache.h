@@ -1,7 +1,7 @@
 // The identifier operands of instructions, decoded once per position, and
 // only those that are identifiers of the scanned resources. Where
 // identifiers are searched byte by byte, hits are dense: then the jump and
-// call phase hands in the text of every instruction it decodes anyway.
+// call phase hands in every instruction it decodes anyway.
 #pragma once
 #include <cstdint>
 #include <unordered_map>
@@ -11,6 +11,7 @@
 #include "core/analysis/id_operands.h"
 #include "core/analysis/resource_ids.h"
 #include "core/analysis/scan_image.h"
+#include "core/disasm/decoder.h"
 
 namespace ryx {
 
@@ -19,9 +20,9 @@ class TOperandCache {
   // ids: every identifier any search of this scan will ask about.
   TOperandCache(const TScanImage& image, const std::vector<TResourceId>& ids);
 
-  // From a text decoded at pos as 32-bit plain text. Any address delta will
-  // do: it only changes branch targets, which are never identifier operands.
-  void note(uint32_t pos, const char* text);
+  // From the instruction decoded at pos as 32-bit code. Any address delta
+  // will do: it only changes branch targets, which are never identifier operands.
+  void note(uint32_t pos, const TInstruction& insn);
   // The operands of the instruction at pos.
   const TIdOperands& at(uint32_t pos);
 
@@ -40,6 +41,7 @@ class TOperandCache {
   std::vector<uint8_t> state_;  // per position of the code's span
   std::unordered_map<uint32_t, TIdOperands> operands_;  // kOperands positions, and those outside the span
   const TIdOperands none_;
+  TPrefixRun prefixRun_;
 };
 
 }  // namespace ryx

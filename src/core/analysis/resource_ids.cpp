@@ -1,5 +1,7 @@
 #include "core/analysis/resource_ids.h"
 
+#include <unordered_set>
+
 #include "core/image/image_info.h"
 #include "core/image/pe_layout.h"
 
@@ -12,10 +14,13 @@ constexpr uint16_t kPopup = 0x10;
 constexpr uint16_t kEnd = 0x80;
 constexpr size_t kMaxMenuLevels = 9;
 
-// Reads of the resource tree, each checked against the file.
+// Reads of the resource tree, each checked against the file. A hostile tree
+// may point back at itself or share directories and data between entries:
+// each type directory is walked once, and the entries and data bytes read
+// in all are bounded by a small multiple of the file's size.
 class ResourceTree {
  public:
-  explicit ResourceTree(const TScanImage& image) : image_(image) {
+  explicit ResourceTree(const TScanImage& image) : image_(image), budget_(4ull * image.size() + 64) {
     uint32_t rva = image.directoryRva(pe::kResourceDir);
     uint32_t off = rva ? image.rvaToOffset(rva) : kNone;
     if (off != kNone && uint64_t(off) + 0x16 <= image.size()) root_ = off;
@@ -45,23 +50,37 @@ class ResourceTree {
     return true;
   }
 
-  // The type directories of the root entries with that id.
+  // The type directories of the root entries with that id, each once.
   template <class Visit>
-  bool forEachTypeDirectory(uint32_t type, Visit visit) const {
+  bool forEachTypeDirectory(uint32_t type, Visit visit) {
+    std::unordered_set<uint64_t> visited;
     uint32_t n = entryCount(root_);
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = 0; i < n && spend(1); ++i) {
       uint64_t e = entry(root_, i);
       if (!inside(e, 8)) return false;
       if (u32(e) != type) continue;
       uint64_t dir = target(e);
+      if (!visited.insert(dir).second) continue;
       if (!inside(dir, 16) || !visit(dir)) return false;
     }
+    return true;
+  }
+
+  // Takes `units` (entries or data words read) from the walk's budget;
+  // false once it is used up.
+  bool spend(uint64_t units) {
+    if (units > budget_) {
+      budget_ = 0;
+      return false;
+    }
+    budget_ -= units;
     return true;
   }
 
  private:
   const TScanImage& image_;
   uint32_t root_ = kNone;
+  uint64_t budget_;
 };
 
 // Up to 16 counted UTF-16 strings of one block; a string reaching beyond the
@@ -83,9 +102,9 @@ uint64_t skipText(const ResourceTree& tree, uint64_t at, uint64_t end) {
 }
 
 // Walks one menu template's items, with a stack of the popups' flags.
-void readMenu(const ResourceTree& tree, uint64_t data, uint32_t size, std::vector<TResourceId>& out) {
+void readMenu(ResourceTree& tree, uint64_t data, uint32_t size, std::vector<TResourceId>& out) {
   uint32_t headerSize = tree.u16(data + 2);
-  if (uint64_t(headerSize) + 4 > size) return;
+  if (uint64_t(headerSize) + 4 > size || !tree.spend(size / 2)) return;
   const uint64_t end = data + size;
   std::vector<uint16_t> levels{0};  // the outermost level has no popup
   for (uint64_t at = data + headerSize + 4; at + 2 <= end;) {
@@ -123,7 +142,7 @@ std::vector<TResourceId> stringTableIds(const TScanImage& image) {
     uint32_t n = tree.entryCount(dir);
     for (uint32_t i = 0; i < n; ++i) {
       uint64_t e = ResourceTree::entry(dir, i);
-      if (!tree.inside(e, 8)) return false;
+      if (!tree.inside(e, 8) || !tree.spend(16)) return false;
       uint32_t block = tree.u32(e);
       if (block == 0) return true;
       uint32_t rva = 0, size = 0;
@@ -145,7 +164,7 @@ std::vector<TResourceId> menuItemIds(const TScanImage& image) {
     uint32_t n = tree.entryCount(dir);
     for (uint32_t i = 0; i < n; ++i) {
       uint64_t e = ResourceTree::entry(dir, i);
-      if (!tree.inside(e, 8)) return false;
+      if (!tree.inside(e, 8) || !tree.spend(1)) return false;
       uint32_t rva = 0, size = 0;
       if (!tree.firstLanguageData(e, rva, size)) return false;
       uint32_t data = image.rvaToOffset(rva);

@@ -16,8 +16,10 @@ TScanImage::TScanImage(const TImageInfo& image, const uint8_t* bytes)
   headersFit_ = uint64_t(pe_) + 0x8C <= size_;
   if (!headersFit_) return;
   imageBase_ = f.imageBase;
-  for (const TSectionHeader& h : f.headers) {
-    if (!h.whole) break;
+  // The image model keeps the low byte of NumberOfSections, and so does the scan.
+  const size_t count = std::min<size_t>(f.headers.size(), f.sectionCount & 0xFF);
+  for (size_t i = 0; i < count && f.headers[i].whole; ++i) {
+    const TSectionHeader& h = f.headers[i];
     sections_.push_back({h.virtualAddress, h.rawPointer, h.rawSize, h.characteristics});
   }
   // The shown address changes its form only at the raw data edges of the
@@ -30,6 +32,38 @@ TScanImage::TScanImage(const TImageInfo& image, const uint8_t* bytes)
   boundaries_.push_back(uint64_t(size_) + 1);
   std::sort(boundaries_.begin(), boundaries_.end());
   boundaries_.erase(std::unique(boundaries_.begin(), boundaries_.end()), boundaries_.end());
+}
+
+std::vector<TScanSection> eachByteOnce(const std::vector<TScanSection>& sections) {
+  std::vector<TScanSection> out;
+  std::vector<std::pair<uint64_t, uint64_t>> covered;  // sorted, disjoint [start, end)
+  for (const TScanSection& s : sections) {
+    uint64_t at = s.rawPointer;
+    const uint64_t end = s.rawEnd();
+    auto next = std::lower_bound(covered.begin(), covered.end(), std::make_pair(at, uint64_t(0)));
+    if (next != covered.begin() && (next - 1)->second > at) --next;
+    if (next == covered.end() || next->first >= end) {
+      out.push_back(s);  // nothing of it is covered yet
+    } else {
+      for (auto c = next; at < end; ++c) {
+        const uint64_t gapEnd = c == covered.end() ? end : std::min(end, c->first);
+        if (at < gapEnd && at <= UINT32_MAX)
+          out.push_back({s.virtualAddress + uint32_t(at - s.rawPointer), uint32_t(at),
+                         uint32_t(std::min<uint64_t>(gapEnd - at, UINT32_MAX - at)), s.characteristics});
+        if (c == covered.end()) break;
+        at = std::max(at, c->second);
+      }
+    }
+    if (s.rawSize == 0) continue;
+    // Merge [rawPointer, end) into the covered ranges.
+    uint64_t lo = s.rawPointer, hi = end;
+    auto first = std::lower_bound(covered.begin(), covered.end(), std::make_pair(lo, uint64_t(0)));
+    if (first != covered.begin() && (first - 1)->second >= lo) --first;
+    auto last = first;
+    for (; last != covered.end() && last->first <= hi; ++last) lo = std::min(lo, last->first), hi = std::max(hi, last->second);
+    covered.insert(covered.erase(first, last), {lo, hi});
+  }
+  return out;
 }
 
 uint32_t TScanImage::u32(uint64_t at) const { return ByteReader(bytes_, size_).u32or0(at); }

@@ -18,6 +18,11 @@ struct TScanSection {
   uint64_t rawEnd() const { return uint64_t(rawPointer) + rawSize; }
 };
 
+// The sections' raw data with every file byte once: the parts an earlier
+// section already holds are left out, which may split a section or drop it.
+// Sections without overlaps come through unchanged.
+std::vector<TScanSection> eachByteOnce(const std::vector<TScanSection>& sections);
+
 class TScanImage {
  public:
   // bytes: the image's file block, its fileSize bytes plus the zero padding.

@@ -1,192 +1,254 @@
 // decodeInstruction: prefixes, opcode row, ModRM and groups, validity and
 // mnemonic, then the operands; the x87 escapes take their own short path.
-// Whatever cannot be decoded becomes the one-byte line "db    XX".
+// Everything lands in the instruction record; the text is written from it.
 #include "core/disasm/decoder.h"
 
-#include <cstring>
-
 #include "core/disasm/decode_context.h"
+#include "core/disasm/instruction_text.h"
 #include "core/disasm/opcode_tables.h"
+#include "core/disasm/text_out.h"
 
 namespace ryx {
 namespace disasm {
 namespace {
 
-constexpr int kMnemonicColumn = 6;  // operands start here, or one blank later
-
-const TNoSymbols kNoSymbols;
-
-void padMnemonic(TextOut& t, uint32_t columns) {
-  if (columns >= kMnemonicColumn) {
-    t.put(' ');
-    return;
-  }
-  while (columns++ < kMnemonicColumn) t.put(' ');
-}
-
-// x87 mnemonics pad on their own, whatever prefixes stand before them.
-void putX87Mnemonic(TextOut& t, const char* name) {
-  t.put(name);
-  padMnemonic(t, uint32_t(std::strlen(name)));
-}
+// Runs of prefix bytes at least this long are remembered in a TPrefixRun.
+constexpr uint32_t kRememberedRun = 16;
 
 // Only these one-byte instructions take a repeat prefix and a size letter.
 bool isStringOpcode(uint8_t op) {
   return (op >= 0x6C && op <= 0x6F) || (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF);
 }
 
+int8_t segmentOf(uint8_t prefix) {
+  return int8_t(prefix >= 0x64 ? prefix - 0x60 : prefix >> 3 & 3);  // es, cs, ss, ds / fs, gs
+}
+
 bool decodeX87(DisasmContext& c, uint8_t escape) {
+  TInstruction& out = c.out;
   uint8_t modrm = c.in.u8();
+  out.modrm = modrm;
   const X87Entry& row = kX87Map[escape - 0xD8][modrm >> 3 & 7];
-  TextOut* t = c.text;
+  out.pad = MnemonicPad::Own;
   if (modrm < 0xC0) {
     if (!*row.memory) return false;
-    ModRMOperand m = decodeModRM(c, modrm);
-    if (t) {
-      putX87Mnemonic(*t, row.memory);
-      printMemory(c, m, row.memorySize, SymbolHint::Value);
-    }
+    out.mnemonic = row.memory;
+    out.operandCount = 1;
+    TOperand& m = out.operands[0];
+    m = decodeModRM(c, modrm);
+    m.form = operand::E;
+    m.size = row.memorySize;
     return true;
   }
-  uint32_t rm = modrm & 7u;
+  const uint8_t rm = modrm & 7u;
   const char* name = row.form == X87Form::ByRM || row.form == X87Form::ByRMax ? row.byRM[rm]
                      : row.registerName                                      ? row.registerName
                                                                              : row.memory;
   if (row.form == X87Form::None || !*name) return false;
-  if (!t) return true;
-  if (row.form == X87Form::ByRM) {
-    t->put(name);
-    return true;
-  }
-  putX87Mnemonic(*t, name);
+  out.mnemonic = name;
+  auto stack = [&](int i, uint8_t reg, bool top) {
+    out.operands[i] = emptyOperand();
+    out.operands[i].type = OperandType::X87Register;
+    out.operands[i].reg = reg;
+    out.operands[i].implicitTop = top;
+  };
   switch (row.form) {
-    case X87Form::StI: t->put("st("); t->hex(rm, 1); t->put(')'); break;
-    case X87Form::StStI: t->put("st,st("); t->hex(rm, 1); t->put(')'); break;
-    case X87Form::StIst: t->put("st("); t->hex(rm, 1); t->put("),st"); break;
-    default: t->put("ax"); break;  // ByRMax
+    case X87Form::ByRM: out.pad = MnemonicPad::None; break;
+    case X87Form::StI: out.operandCount = 1; stack(0, rm, false); break;
+    case X87Form::StStI: out.operandCount = 2; stack(0, 0, true); stack(1, rm, false); break;
+    case X87Form::StIst: out.operandCount = 2; stack(0, rm, false); stack(1, 0, true); break;
+    default:  // ByRMax
+      out.operandCount = 1;
+      out.operands[0] = emptyOperand();
+      out.operands[0].type = OperandType::Register;
+      out.operands[0].size = kWord;
+      out.operands[0].reg = kRegEax;
+      break;
   }
   return true;
 }
 
-// Prefixes, up to the first byte that is none. False: undecodable.
-bool readPrefixes(DisasmContext& c, uint8_t& op) {
-  for (;; op = c.in.u8()) {
-    switch (op) {
-      case 0x26: case 0x2E: case 0x36: case 0x3E:
-        c.segOverride = op >> 3 & 3;  // es, cs, ss, ds
-        continue;
-      case 0x64: case 0x65:
-        c.segOverride = op - 0x60;    // fs, gs
-        continue;
-      case 0x66:
-        c.opSize = c.opSize == kWord ? kVar : kWord;
-        continue;
-      case 0x67:
-        c.addr16 = !c.addr16;
-        continue;
-      case 0xF0:
-        if (c.text) c.text->put("lock  ");
-        continue;
+// The effect of the prefixes in [from, run.end) from the remembered run.
+// False: two repeat prefixes, undecodable.
+bool applyRun(TPrefixRun& run, const uint8_t* from, TInstruction& out) {
+  for (; run.at < from; ++run.at) {
+    if (*run.at == 0x66) --run.sizePrefixes;
+    else if (*run.at == 0x67) --run.addressPrefixes;
+    else if (*run.at == 0xF0) --run.locks;
+  }
+  if (run.secondLastRepeat && from <= run.secondLastRepeat) return false;
+  if (run.lastSegment && from <= run.lastSegment) out.segment = segmentOf(*run.lastSegment);
+  if (run.sizePrefixes & 1) out.opSize = out.opSize == kWord ? kVar : kWord;
+  if (run.addressPrefixes & 1) out.addr16 = !out.addr16;
+  out.lockCount = run.locks;
+  if (run.lastRepeat && from <= run.lastRepeat) {
+    out.repeat = *run.lastRepeat;
+    out.locksBeforeRepeat = run.locks - run.locksAfterLastRepeat;
+  }
+  out.prefixCount = uint32_t(run.end - from);
+  return true;
+}
+
+void rememberRun(TPrefixRun& run, const uint8_t* from, const uint8_t* end) {
+  run = TPrefixRun();
+  run.at = from;
+  run.end = end;
+  for (const uint8_t* p = from; p < end; ++p) {
+    switch (*p) {
+      case 0x66: ++run.sizePrefixes; break;
+      case 0x67: ++run.addressPrefixes; break;
+      case 0xF0: ++run.locks; ++run.locksAfterLastRepeat; break;
       case 0xF2: case 0xF3:
-        if (c.repeat) return false;
-        c.repeat = true;
-        if (c.text) c.text->put(op == 0xF2 ? "repnz " : "repz  ");
-        continue;
-      default:
-        return true;
+        run.secondLastRepeat = run.lastRepeat;
+        run.lastRepeat = p;
+        run.locksAfterLastRepeat = 0;
+        break;
+      default: run.lastSegment = p; break;
     }
   }
 }
 
-bool decode(DisasmContext& c) {
-  uint8_t op = c.in.u8();
-  if (!readPrefixes(c, op)) return false;
-  if (op >= 0xD8 && op <= 0xDF) return decodeX87(c, op);
+// Prefixes, up to the first byte that is none; leaves `op` on it. False:
+// undecodable. Any number of prefixes is allowed.
+bool readPrefixes(DisasmContext& c, uint8_t& op, TPrefixRun* run) {
+  TInstruction& out = c.out;
+  const uint8_t* start = c.in.p;
+  if (run && start >= run->at && start < run->end) {
+    if (!applyRun(*run, start, out)) return false;
+    c.in.p = run->end;
+    op = c.in.u8();
+    return true;
+  }
+  for (op = c.in.u8();; op = c.in.u8()) {
+    switch (op) {
+      case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:
+        out.segment = segmentOf(op);
+        continue;
+      case 0x66:
+        out.opSize = out.opSize == kWord ? kVar : kWord;
+        continue;
+      case 0x67:
+        out.addr16 = !out.addr16;
+        continue;
+      case 0xF0:
+        ++out.lockCount;
+        continue;
+      case 0xF2: case 0xF3:
+        if (out.repeat) return false;
+        out.repeat = op;
+        out.locksBeforeRepeat = out.lockCount;
+        continue;
+      default:
+        break;
+    }
+    break;
+  }
+  out.prefixCount = uint32_t(c.in.p - 1 - start);
+  if (run && out.prefixCount >= kRememberedRun) rememberRun(*run, start, c.in.p - 1);
+  return true;
+}
 
-  bool twoByte = op == 0x0F;
+bool decode(DisasmContext& c, TPrefixRun* run) {
+  TInstruction& out = c.out;
+  uint8_t op;
+  if (!readPrefixes(c, op, run)) return false;
+  if (op >= 0xD8 && op <= 0xDF) {
+    out.opcode = op;
+    return decodeX87(c, op);
+  }
+
+  const bool twoByte = op == 0x0F;
   if (twoByte) op = c.in.u8();
   const OpcodeEntry& row = twoByte ? twoByteEntry(op) : kOneByteMap[op];
-  c.opcode = op;
+  out.twoByte = twoByte;
+  out.opcode = op;
   c.size = row.size;
-  c.mnemonic = row.mnemonic;
+  const char* mnemonic = row.mnemonic;
   const operand::Kind* operands = row.operands;
 
-  ModRMOperand rm;
+  TOperand rm = emptyOperand();
   if (row.hasModRM) {
-    c.modrm = c.in.u8();
-    rm = decodeModRM(c, row.hasModRM == kModRMRegister ? c.modrm | 0xC0 : c.modrm);
-    uint32_t reg = c.modrm >> 3 & 7;
+    out.modrm = c.in.u8();
+    rm = decodeModRM(c, row.hasModRM == kModRMRegister ? out.modrm | 0xC0 : out.modrm);
+    uint32_t reg = out.modrm >> 3 & 7;
     if (row.nameGroup) {
-      c.mnemonic = row.nameGroup[reg];
+      mnemonic = row.nameGroup[reg];
     } else if (row.entryGroup) {
       const OpcodeEntry& g = row.entryGroup[reg];
-      c.mnemonic = g.mnemonic;
+      mnemonic = g.mnemonic;
       operands = g.operands;
       if (g.size != kInherit) c.size = g.size;
     }
   }
 
   // Validity, mnemonic and operand size.
-  if (!*c.mnemonic) return false;
-  if (!twoByte && (op == 0xD4 || op == 0xD5) && c.modrm != 0x0A) return false;
-  bool stringOp = !twoByte && isStringOpcode(op);
-  if (c.repeat && !stringOp) return false;
+  if (!*mnemonic) return false;
+  if (!twoByte && (op == 0xD4 || op == 0xD5) && out.modrm != 0x0A) return false;
+  const bool stringOp = !twoByte && isStringOpcode(op);
+  if (out.repeat && !stringOp) return false;
   if (c.size == kBySize || c.size == kByAddress) {
-    bool word = c.size == kBySize ? c.opSize == kWord : c.addr16;
-    if (!word) c.mnemonic = row.alternative;
+    bool word = c.size == kBySize ? out.opSize == kWord : out.addr16;
+    if (!word) mnemonic = row.alternative;
   } else if (c.size == kByte || c.size == kWord) {
-    c.opSize = c.size;
+    out.opSize = c.size;
   }
-  if (c.text) {
-    TextOut& t = *c.text;
-    t.put(c.mnemonic);
-    if (stringOp) t.put(c.size == kByte ? 'b' : c.opSize == kVar ? 'd' : 'w');
-    padMnemonic(t, t.written());
-  }
+  out.mnemonic = mnemonic;
+  if (stringOp) out.sizeLetter = c.size == kByte ? 'b' : out.opSize == kVar ? 'd' : 'w';
 
   // Operands, first to last.
-  for (int i = 0; i < kMaxOperands && operands[i]; ++i) {
-    if (i && c.text) c.text->put(',');
-    bool last = i + 1 == kMaxOperands || !operands[i + 1];
-    if (!decodeOperand(c, operands[i], rm, last)) return false;
-  }
+  int n = 0;
+  for (; n < kMaxOperands && operands[n]; ++n)
+    if (!decodeOperand(c, operands[n], rm, out.operands[n])) return false;
+  out.operandCount = uint8_t(n);
   // A segment override needs a memory operand to apply to.
-  return c.segOverride == kNoSegment || c.memoryOperand;
+  return out.segment == kNoSegmentOverride || c.memoryOperand;
 }
 
 }  // namespace
 }  // namespace disasm
 
+uint32_t decodeInstruction(const uint8_t* pos, const uint8_t* imageStart, int32_t addressDelta, bool code16,
+                           TInstruction& out, TPrefixRun* run) {
+  using namespace disasm;
+  auto start = [&] {  // field by field: the operands are filled as they are decoded
+    out.valid = false;
+    out.length = 0;
+    out.firstByte = *pos;
+    out.prefixCount = out.lockCount = out.locksBeforeRepeat = 0;
+    out.repeat = 0;
+    out.segment = kNoSegmentOverride;
+    out.addr16 = code16;
+    out.opSize = code16 ? kWord : kVar;
+    out.twoByte = false;
+    out.opcode = out.modrm = 0;
+    out.mnemonic = "";
+    out.sizeLetter = 0;
+    out.pad = MnemonicPad::ToColumn;
+    out.operandCount = 0;
+    out.code16 = code16;
+    out.addressDelta = addressDelta;
+  };
+  start();
+  DisasmContext c{{pos}, imageStart, out};
+  if (decode(c, run)) {
+    out.valid = true;
+    out.length = uint32_t(c.in.p - pos);
+    return out.length;
+  }
+  start();  // nothing of the failed decode stays
+  out.mnemonic = "db";
+  out.length = 1;
+  return 1;
+}
+
 void decodeInstruction(const uint8_t*& pos, DisasmMode mode, const uint8_t* imageStart, int32_t addressDelta,
                        char* out, uint32_t outSize, bool code16, const TKnownRegs* regs,
                        const TSymbolSource* symbols) {
-  using namespace disasm;
-  DisasmContext c;
-  c.in.p = pos;
-  c.start = pos;
-  c.imageStart = imageStart;
-  c.addressDelta = addressDelta;
-  c.mode = mode;
-  c.code16 = code16;
-  c.addr16 = code16;
-  c.opSize = code16 ? kWord : kVar;
-  c.regs = regs;
-  c.symbols = symbols ? symbols : &kNoSymbols;
-  c.text = nullptr;
-  if (mode == DISASM_LENGTH) {
-    pos = decode(c) ? c.in.p : pos + 1;
-    return;
-  }
-  TextOut text(out, outSize);
-  c.text = &text;
-  if (decode(c)) {
-    pos = c.in.p;
-  } else {
-    text.rewind();
-    text.put("db    ");
-    text.hex(*pos, 2);
-    pos += 1;
-  }
+  TInstruction insn;
+  pos += decodeInstruction(pos, imageStart, addressDelta, code16, insn);
+  if (mode == DISASM_LENGTH) return;
+  disasm::TextOut text(out, outSize);
+  writeInstruction(insn, text, TTextInputs{mode == DISASM_SYMBOLS ? symbols : nullptr, regs});
   text.terminate();
 }
 

@@ -1,10 +1,12 @@
-// The one-pass x86 decoder and printer for 32- and 16-bit code (80386 to
-// Pentium Pro integer, system and x87 instructions). There is no decoded
-// instruction record: callers take the length, the text, or the raw-byte
-// tests below. Re-entrant: all state lives in the call.
+// The one-pass x86 decoder for 32- and 16-bit code (80386 to Pentium Pro
+// integer, system and x87 instructions). One pass fills the instruction
+// record (instruction.h); the text is written from it. Callers take the
+// record, the length, the text, or the raw-byte tests below. Re-entrant: all
+// state lives in the call and the caller's objects.
 #pragma once
 #include <cstdint>
 
+#include "core/disasm/instruction.h"
 #include "core/disasm/known_registers.h"
 #include "core/disasm/symbol_source.h"
 
@@ -25,6 +27,27 @@ enum DisasmMode : uint32_t {
 // buffer and `addressDelta` turns image offsets into displayed addresses
 // (target = offset - delta). The buffer must hold 16 readable bytes after the
 // last byte of the image. `regs` and `symbols` may be null.
+// Remembers a long run of prefix bytes that a decode met, so that decoding at
+// every byte of the run (the extreme scan) reads the run once instead of once
+// per position. Only valid while the bytes it saw do not change: keep one per
+// pass over a locked image.
+struct TPrefixRun {
+  const uint8_t* at = nullptr;      // the counts below cover [at, end)
+  const uint8_t* end = nullptr;     // the first byte after the run
+  const uint8_t* lastSegment = nullptr;
+  const uint8_t* lastRepeat = nullptr;
+  const uint8_t* secondLastRepeat = nullptr;
+  uint32_t sizePrefixes = 0, addressPrefixes = 0, locks = 0;
+  uint32_t locksAfterLastRepeat = 0;
+};
+
+// Decodes the instruction at `pos` into `out` and returns its length (1 for
+// an undecodable byte, which leaves `out.valid` false). Relative targets are
+// image offsets less `addressDelta`. The buffer must hold 16 readable bytes
+// after the last byte of the image. `run` may be null.
+uint32_t decodeInstruction(const uint8_t* pos, const uint8_t* imageStart, int32_t addressDelta, bool code16,
+                           TInstruction& out, TPrefixRun* run = nullptr);
+
 void decodeInstruction(const uint8_t*& pos, DisasmMode mode, const uint8_t* imageStart,
                        int32_t addressDelta, char* out, uint32_t outSize, bool code16,
                        const TKnownRegs* regs = nullptr, const TSymbolSource* symbols = nullptr);

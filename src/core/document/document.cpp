@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "core/document/view_modes.h"
 #include "core/image/exports.h"
+#include "core/saving/enlarged_layout.h"
+#include "core/saving/file_save.h"
 
 namespace ryx {
 namespace {
@@ -22,13 +25,19 @@ TDocument::~TDocument() { stopScan(); }
 
 LoadError TDocument::load(const std::string& path) {
   unload();
-  TLoadedFile file = readFileIntoBlock(path);
-  if (file.error != LoadError::None) return file.error;
-  path_ = path;
-  block_ = std::move(file.block);
-  fileSize_ = file.size;
-  view.FileSize = fileSize_;
-  rebuild();
+  try {
+    TLoadedFile file = readFileIntoBlock(path);
+    if (file.error != LoadError::None) return file.error;
+    path_ = path;
+    block_ = std::move(file.block);
+    fileSize_ = file.size;
+    view.FileSize = fileSize_;
+    rebuild();
+  } catch (const std::bad_alloc&) {
+    // What a hostile file makes the models read may not fit: no file then.
+    unload();
+    return LoadError::Allocate;
+  }
   return LoadError::None;
 }
 
@@ -42,6 +51,7 @@ void TDocument::unload() {
   refTables_.markAllBusy();
   refTables_.publishEmptyForBusy();
   FileChanged = ProjectChanged = false;
+  history_.reset();
   ProjectFileName.clear();
   view.CursorState = view.FileSize = view.TopOffset = 0;
   view.TracePosition = -1;
@@ -62,12 +72,64 @@ bool TDocument::ChangeMemory(uint32_t offset, const uint8_t* bytes, uint32_t cou
   {
     TBlockLock lock(block_.get());
     if (!lock.bytes()) return false;
-    std::memmove(lock.bytes() + offset, bytes, count);
+    // The new bytes may come from the file itself.
+    std::vector<uint8_t> copy(bytes, bytes + count);
+    if (history_.change(lock.bytes(), fileSize_, offset, copy.data(), int32_t(count)) != ChangeResult::Done)
+      return false;
   }
-  rebuild();
-  FileChanged = true;
-  for (const TBytesChanged& observer : bytesChanged_) observer(offset, count);
+  bytesChanged(offset, count);
   return true;
+}
+
+TUndoStep TDocument::Undo() { return historyStep(false); }
+
+TUndoStep TDocument::Redo() { return historyStep(true); }
+
+TUndoStep TDocument::historyStep(bool redo) {
+  if (!block_ || !(redo ? history_.canRedo() : history_.canUndo())) return {};
+  stopScan();
+  TUndoStep step;
+  {
+    TBlockLock lock(block_.get());
+    step = redo ? history_.redo(lock.bytes(), fileSize_) : history_.undo(lock.bytes(), fileSize_);
+  }
+  if (step.done) bytesChanged(step.fileOffset, 1);
+  return step;
+}
+
+void TDocument::bytesChanged(uint32_t offset, uint32_t count) {
+  rebuild();
+  FileChanged = history_.fileChanged();
+  for (const TBytesChanged& observer : bytesChanged_) observer(offset, count);
+}
+
+TSaveOutcome TDocument::save(const std::string& path, bool backup, bool keepUndo) {
+  return saved(wholeImagePlan(fileSize_), path, backup, keepUndo, false);
+}
+
+TSaveOutcome TDocument::saveEnlarged(const std::string& path, bool backup, bool keepUndo) {
+  TEnlargedLayout layout;
+  {
+    TBlockLock lock(block_.get());
+    layout = enlargedLayout(lock.bytes(), fileSize_, image_.isPE != 0);
+  }
+  if (layout.refused) return {false, false, layout.refusal};
+  return saved(layout.plan, path, backup, keepUndo, true);
+}
+
+TSaveOutcome TDocument::saved(const TSavePlan& plan, const std::string& path, bool backup, bool keepUndo,
+                              bool enlarged) {
+  if (!block_) return {false, false, {"应该保存什么???", "文件未被打开;)", MsgIcon::Exclamation}};
+  TSaveResult r;
+  {
+    TBlockLock lock(block_.get());
+    r = writePlan(path, plan, lock.bytes(), fileSize_, backup);
+  }
+  if (r.error == SaveError::Backup) return {false, true, backupQuestion(r)};
+  if (!r.ok()) return {false, false, enlarged ? saveEnlargedMessage(r, path) : saveFileMessage(r, path)};
+  history_.saved(keepUndo);
+  FileChanged = false;
+  return {true, false, {}};
 }
 
 void TDocument::nameExports() {

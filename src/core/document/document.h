@@ -10,10 +10,16 @@
 // Patching: every byte change goes through
 //   bool ChangeMemory(uint32_t offset, const uint8_t* bytes, uint32_t count);
 // which copies count bytes over the file at offset (false, and nothing
-// changes, when the range leaves the file), rebuilds what derives from the
-// bytes by the same path a load takes, marks the file changed and raises one
-// "bytes changed" event. A running scan is stopped first: it read the old
-// bytes; start a new one when its tables are wanted again.
+// changes, when the range leaves the file), records the bytes it replaced in
+// the undo history, rebuilds what derives from the bytes by the same path a
+// load takes, marks the file changed and raises one "bytes changed" event.
+// Undo and Redo restore one byte each the same way. A running scan is
+// stopped first: it read the old bytes; start a new one when its tables are
+// wanted again.
+//
+// Saving writes the bytes back (or re-laid-out with enlarged sections)
+// without ever leaving a half-written file; a successful save clears
+// FileChanged and keeps or discards the history as asked.
 //
 // Observing: onBytesChanged(observer) adds a function that every successful
 // ChangeMemory calls with its offset and count, on the caller's thread,
@@ -28,12 +34,15 @@
 #include "core/analysis/check_thread.h"
 #include "core/document/file_loader.h"
 #include "core/document/view_state.h"
+#include "core/editing/undo_history.h"
 #include "core/image/file_block.h"
 #include "core/image/image_info.h"
 #include "core/image/import_registry.h"
 #include "core/listing/line_sources.h"
 #include "core/listing/relocation_marks.h"
 #include "core/project/comment_container.h"
+#include "core/saving/save_outcome.h"
+#include "core/saving/save_plan.h"
 #include "core/settings/settings.h"
 
 namespace ryx {
@@ -58,6 +67,14 @@ class TDocument {
   uint32_t fileSize() const { return fileSize_; }
 
   bool ChangeMemory(uint32_t offset, const uint8_t* bytes, uint32_t count);
+  // The newest applied byte reverted, or the oldest undone one applied again.
+  TUndoStep Undo();
+  TUndoStep Redo();
+  const TUndoHistory& history() const { return history_; }
+  // Writes the file to path, with `backup` keeping the old file as its
+  // ".bak"; or with every section enlarged (refused images write nothing).
+  TSaveOutcome save(const std::string& path, bool backup, bool keepUndo);
+  TSaveOutcome saveEnlarged(const std::string& path, bool backup, bool keepUndo);
   void onBytesChanged(TBytesChanged observer) { bytesChanged_.push_back(std::move(observer)); }
 
   const TImageInfo& image() const { return image_; }
@@ -89,7 +106,7 @@ class TDocument {
   TLineSources lineSources(const uint8_t* bytes) const;
 
   TViewState view;
-  bool FileChanged = false;     // bytes changed since the load
+  bool FileChanged = false;     // bytes differ from the file last loaded or saved
   bool ProjectChanged = false;  // names changed since the load
   // The project named for loading or saving; cleared by every load.
   std::string ProjectFileName;
@@ -97,6 +114,12 @@ class TDocument {
  private:
   // Everything derived from the bytes, after a load or a patch.
   void rebuild();
+  // After the bytes from offset on changed: rebuild, follow the history's
+  // changed mark, tell the observers.
+  void bytesChanged(uint32_t offset, uint32_t count);
+  TUndoStep historyStep(bool redo);
+  TSaveOutcome saved(const TSavePlan& plan, const std::string& path, bool backup, bool keepUndo,
+                     bool enlarged);
 
   std::string path_;
   std::unique_ptr<TFileBlock> block_;
@@ -109,6 +132,7 @@ class TDocument {
   TScanCallbacks scanCallbacks_;
   std::unique_ptr<TCheckThread> scan_;
   std::vector<TBytesChanged> bytesChanged_;
+  TUndoHistory history_;
 };
 
 }  // namespace ryx

@@ -1,8 +1,12 @@
 #include "core/document/file_loader.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "core/ui/prompt.h"
+#include "core/util/memory_text.h"
 
 namespace ryx {
 namespace {
@@ -24,11 +28,21 @@ bool fileSize(std::FILE* f, uint64_t& size) {
   return true;
 }
 
+// Only regular files load: a directory would read as garbage and a pipe or
+// device would block the open or the read. errno tells which.
+bool isRegularFile(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return true;  // the open reports it
+  if (S_ISREG(info.st_mode)) return true;
+  errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  return false;
+}
+
 }  // namespace
 
 TLoadedFile readFileIntoBlock(const std::string& path) {
   TLoadedFile out;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> f(isRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr);
   if (!f) {
     out.error = LoadError::Open;
     return out;
@@ -48,7 +62,8 @@ TLoadedFile readFileIntoBlock(const std::string& path) {
     out.error = LoadError::Lock;
     return out;
   }
-  if (size > 0 && std::fread(lock.bytes(), 1, size_t(size), f.get()) != size) {
+  // A file longer than its stated size (as those of /proc) is no file image.
+  if ((size > 0 && std::fread(lock.bytes(), 1, size_t(size), f.get()) != size) || std::fgetc(f.get()) != EOF) {
     out.error = LoadError::Read;
     return out;
   }
@@ -62,7 +77,7 @@ TLoadErrorText loadErrorText(LoadError error, const std::string& path) {
     case LoadError::None: break;
     case LoadError::Open: return {path, "文件错误: 不能打开文件:"};
     case LoadError::Size: return {"不能得到文件大小!", "文件错误"};
-    case LoadError::Allocate: return {"不能定位内存!", "内存错误"};
+    case LoadError::Allocate: return {kOutOfMemoryText, "内存错误"};
     case LoadError::Lock: return {"不能锁定内存!", "内存错误"};
     case LoadError::Read: return {"不能载入文件进入内存!", "文件错误"};
   }

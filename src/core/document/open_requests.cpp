@@ -29,6 +29,19 @@ FileDialogRequest openCommandRequest(const std::string& fileName) {
   return openRequest("打开文件进行反汇编...", {kAllFiles, kModules}, fileName);
 }
 
+FileDialogRequest saveAsRequest(const std::string& fileName) {
+  FileDialogRequest r = openRequest("文件另存为...", {kAllFiles}, fileName);
+  r.save = true;
+  r.mustExist = false;
+  return r;
+}
+
+FileDialogRequest saveEnlargedRequest(const std::string& fileName) {
+  FileDialogRequest r = saveAsRequest(fileName);
+  r.title = "另存为扩展文件...";
+  return r;
+}
+
 bool isProjectFileName(const std::string& fileName) {
   size_t dot = fileName.find_last_of(".\\/");
   if (dot == std::string::npos || fileName[dot] != '.') return false;

@@ -1,5 +1,5 @@
 // The open-file dialogs of the document: at start-up (files and projects)
-// and for the open command (files only).
+// and for the open command (files only); the two save-as dialogs.
 #pragma once
 #include <string>
 
@@ -9,6 +9,9 @@ namespace ryx {
 
 FileDialogRequest startupOpenRequest(const std::string& fileName);
 FileDialogRequest openCommandRequest(const std::string& fileName);
+// The save dialogs of save as and save as enlarged.
+FileDialogRequest saveAsRequest(const std::string& fileName);
+FileDialogRequest saveEnlargedRequest(const std::string& fileName);
 
 // Whether a chosen name is a project file: extension "RYX" in any case.
 bool isProjectFileName(const std::string& fileName);

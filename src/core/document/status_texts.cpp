@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/image/image_info.h"
 #include "core/settings/settings.h"
 
 namespace ryx {
@@ -39,6 +40,10 @@ std::string utf8Prefix(const std::string& text, size_t maxBytes) {
   size_t end = maxBytes;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
+}
+
+std::string headerNoteText(const TImageInfo& image) {
+  return image.isPE32Plus ? "64位 (PE32+) 文件: 不支持, 显示为无 PE 头的文件!" : "";
 }
 
 }  // namespace ryx

@@ -27,7 +27,7 @@ struct PeHeader {
 }  // namespace
 
 void TImageInfo::reset(const std::string& name) {
-  isMZ = isPE = dosHeaderSize = peOffset = imageBase = 0;
+  isMZ = isPE = isPE32Plus = dosHeaderSize = peOffset = imageBase = 0;
   dosCS = 0;
   dosEntryOffset = entryOffset = entryAddress = kNone;
   sections.clear();
@@ -55,7 +55,10 @@ void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name
   if (fileSize < 64 || !file.bytesEqual(0, "MZ", 2)) return;
   parseDos(file);
   uint32_t pe = file.u32or0(kELfanew);
-  if (pe != 0 && uint64_t(pe) + 0x8C < fileSize && file.bytesEqual(pe, "PE", 2)) parsePe(file, pe);
+  if (pe == 0 || uint64_t(pe) + 0x8C >= fileSize || !file.bytesEqual(pe, "PE", 2)) return;
+  // The 32-bit header model would read a 64-bit one's fields at the wrong places.
+  if (file.u16or0(uint64_t(pe) + kOptionalMagic) == kPe32PlusMagic) isPE32Plus = 1;
+  else parsePe(file, pe);
 }
 
 void TImageInfo::readFields(const ByteReader& file) {
@@ -111,7 +114,7 @@ void TImageInfo::readSections(const ByteReader& file, uint64_t table, uint32_t c
     file.u32(at + kSectionCharacteristics, s.characteristics);
     minRawPointer = std::min(minRawPointer, s.rawPointer);
     minVirtualAddress = std::min(minVirtualAddress, s.virtualAddress);
-    imageEnd = std::max(imageEnd, s.virtualAddress + s.virtualSize);
+    imageEnd = std::max(imageEnd, clampTo32(uint64_t(s.virtualAddress) + s.virtualSize));
     sections.push_back(s);
   }
   sectionCount = uint8_t(sections.size());
@@ -261,7 +264,11 @@ uint32_t TImageInfo::rawOffsetOfRva(uint32_t rva) const {
   if (rva < fields.firstVirtualAddress && rva < fields.firstRawPointer) return rva;
   for (const TSectionHeader& h : fields.headers) {
     if (!h.whole) break;
-    if (h.virtualAddress <= rva && rva - h.virtualAddress < h.rawSize) return h.rawPointer + (rva - h.virtualAddress);
+    if (h.virtualAddress <= rva && rva - h.virtualAddress < h.rawSize) {
+      // As the image model: an offset past 4 GiB maps nothing.
+      const uint64_t offset = uint64_t(h.rawPointer) + (rva - h.virtualAddress);
+      return offset < kNone ? uint32_t(offset) : kNone;
+    }
   }
   return kNone;
 }

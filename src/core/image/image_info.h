@@ -96,6 +96,7 @@ class TImageInfo {
   uint32_t fileSize = 0;
   uint32_t isMZ = 0;
   uint32_t isPE = 0;
+  uint32_t isPE32Plus = 0;  // a 64-bit PE header, left unread: the file shows as one without PE header
   uint32_t dosHeaderSize = 0;
   uint32_t dosEntryOffset = kNone;
   uint16_t dosCS = 0;

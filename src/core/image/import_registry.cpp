@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "core/image/image_info.h"
 
@@ -60,6 +61,10 @@ void TImportRegistry::readFrom(const TImageInfo& image) {
   if (!lock.bytes()) return;
   const ByteReader file(lock.bytes(), image.fileSize);
   const uint64_t descriptorsEnd = std::min<uint64_t>(image.importSectionEnd, image.fileSize);
+  // The functions read are sorted in once at the end; a lookup table that
+  // several descriptors share is read once.
+  std::vector<TImportedFunction> read;
+  std::unordered_set<uint32_t> tablesRead;
   for (uint64_t d = image.importDirOffset; d + kDescriptorSize <= descriptorsEnd; d += kDescriptorSize) {
     uint32_t nameRva = file.u32or0(d + 12);
     if (nameRva == 0) break;
@@ -70,7 +75,7 @@ void TImportRegistry::readFrom(const TImageInfo& image) {
     uint32_t lookupRva = file.u32or0(d);
     if (lookupRva == 0) lookupRva = file.u32or0(d + 16);
     uint32_t table = image.rvaToOffset(lookupRva, true);
-    if (table == kNone || table == 0) continue;
+    if (table == kNone || table == 0 || !tablesRead.insert(table).second) continue;
     // A lookup table may lie in another section than the descriptors: it
     // ends with the raw data of its own section (or the header area).
     const TSection* s = image.sectionByOffset(table);
@@ -86,9 +91,13 @@ void TImportRegistry::readFrom(const TImageInfo& image) {
         uint32_t hint = image.rvaToOffset(entry, true);
         name = hint != kNone && hint != 0 ? textAt(file, uint64_t(hint) + 2) : badNameAddress(entry);
       }
-      addFunction(entry, module, name, true);
+      read.push_back({entry, module, name.substr(0, kImportNameMax), true});
     }
   }
+  // Behind the functions of the same value already there, as addFunction puts them.
+  functions_.insert(functions_.end(), read.begin(), read.end());
+  std::stable_sort(functions_.begin(), functions_.end(),
+                   [](const TImportedFunction& a, const TImportedFunction& b) { return a.value < b.value; });
 }
 
 uint32_t TImportRegistry::findOrAddModule(const std::string& name, bool tracerUsed) {

@@ -66,7 +66,7 @@ void putBytesText(LineWriter& w, const uint8_t* bytes, uint32_t length) {
 }  // namespace
 
 bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, const TLineFormat& fmt,
-                 char* out, uint32_t capacity) {
+                 char* out, uint32_t capacity, TLineInstruction* instruction) {
   if (out && capacity < minDisassemblyCapacity(fmt)) {
     if (capacity) out[0] = 0;
     showMessage("字串没有足够的空间 针对这个反汇编!", "Disassembly() : 字串大小错误");
@@ -94,6 +94,12 @@ bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, con
       const int32_t delta =
           int32_t(lineOffset - shownAddress(src, lineOffset, fmt.memoryAddresses));
       const TKnownRegs* regs = src.tracer ? src.tracer->knownRegisters() : nullptr;
+      if (instruction) {
+        decodeInstruction(bytes, src.image, delta, fmt.code16, instruction->insn);
+        instruction->inputs = TTextInputs{src.symbols, regs};
+        instruction->decoded = true;
+        break;
+      }
       decodeInstruction(bytes, DISASM_SYMBOLS, src.image, delta, out, capacity, fmt.code16, regs, src.symbols);
       break;
     }

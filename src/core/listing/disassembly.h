@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/disasm/instruction.h"
+#include "core/disasm/instruction_text.h"
 #include "core/listing/line_sources.h"
 #include "core/listing/markup_codes.h"
 #include "core/listing/string_probe.h"
@@ -16,6 +18,14 @@ struct TLinePosition {
   uint8_t stringState = kOutsideString;
 };
 
+// The instruction of an instruction line, for a caller that writes its text
+// itself: the record and what its text is written with.
+struct TLineInstruction {
+  bool decoded = false;
+  TInstruction insn;
+  TTextInputs inputs;
+};
+
 // Smallest buffer Disassembly accepts; 400 characters hold any line.
 inline uint32_t minDisassemblyCapacity(const TLineFormat& fmt) { return 2 * fmt.byteColumns + 32; }
 
@@ -24,7 +34,9 @@ inline uint32_t minDisassemblyCapacity(const TLineFormat& fmt) { return 2 * fmt.
 // end, or the tracer's instruction, which must start a line of its own). A
 // buffer below minDisassemblyCapacity shows a message, is left empty and `at`
 // stays (false). An over-long line is cut, never written past the buffer.
+// With `instruction` given, an instruction line stops after its byte column
+// and its instruction is decoded into `instruction` instead.
 bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, const TLineFormat& fmt,
-                 char* out, uint32_t capacity);
+                 char* out, uint32_t capacity, TLineInstruction* instruction = nullptr);
 
 }  // namespace ryx

@@ -1,36 +1,53 @@
 #include "core/listing/line_markup.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "core/disasm/decoder.h"
+#include "core/disasm/instruction_text.h"
 #include "core/image/image_info.h"
 #include "core/listing/line_writer.h"
 #include "core/listing/tib_fields.h"
 #include "core/ui/prompt.h"
+#include "core/util/hex_digits.h"
 
 namespace ryx {
 namespace {
 
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// A number as the decoder wrote it: up to 8 hex digits.
-struct WrittenNumber {
-  const char* text;
-  uint32_t digits = 0;
+// A number of the line: up to 8 hex digits.
+struct Number {
   uint32_t value = 0;
+  uint32_t digits = 0;
 };
 
-WrittenNumber readNumber(const char*& p) {
-  WrittenNumber n{p};
+Number readNumber(const char*& p) {
+  Number n;
   for (int d; n.digits < 8 && (d = hexDigitValue(*p)) >= 0; ++p, ++n.digits) n.value = n.value << 4 | uint32_t(d);
   return n;
 }
 
 uint32_t digitMask(uint32_t digits) { return digits >= 8 ? 0xFFFFFFFFu : (1u << 4 * digits) - 1; }
+
+// The whole line as the decoder's text, made only for the rare message that
+// shows it.
+class RawLine {
+ public:
+  RawLine(TLinePosition at, uint32_t reach, const TLineSources& src, const TLineFormat& fmt)
+      : at_(at), reach_(reach), src_(src), fmt_(fmt) {}
+  const char* text() {
+    TLinePosition at = at_;
+    if (!Disassembly(at, reach_, src_, fmt_, text_, sizeof text_)) text_[0] = 0;
+    return text_;
+  }
+
+ private:
+  TLinePosition at_;
+  uint32_t reach_;
+  const TLineSources& src_;
+  const TLineFormat& fmt_;
+  char text_[kListingLineCapacity];
+};
 
 class Markup {
  public:
@@ -44,48 +61,74 @@ class Markup {
     dosHeaderSize_ = isMZ_ ? info->dosHeaderSize : 0;
   }
 
-  void run(const char* line) {
+  // Text with colour switches and reference markers. False: it ended on a
+  // cut switch or marker, and nothing more of the line is read.
+  bool text(const char* line) {
     line_ = line;
     const char* p = line;
     while (*p && !w_.cut()) {
       const char c = *p++;
       if (c == kColourSwitch) {
-        if (!*p) break;
+        if (!*p) return false;
         w_.colour(uint8_t(*p++));
       } else if (c == kReferenceMarker) {
-        if (!*p) break;
+        if (!*p) return false;
         const uint8_t kind = uint8_t(*p++);
-        if (isMZ_ || isPE_) reference(kind, p);
-        else if (kind == kMarkSegment16 && *p) ++p;  // the segment letter is part of the marker
+        if (isMZ_ || isPE_) {
+          markedNumber(kind, p);
+        } else if (kind == kMarkSegment16 && *p) {
+          ++p;  // the segment letter is part of the marker
+        }
       } else {
         w_.put(c);
       }
     }
-    if (tibField_) {
-      w_.put(' ');
-      w_.colour(kColourUser1);
-      w_.put("-> TIB");
-      w_.put(tibField_);
+    return true;
+  }
+
+  // A number the decoder hands over with its marker kind.
+  void number(uint8_t kind, char letter, Number n) {
+    if (!isMZ_ && !isPE_) return plain(n);
+    switch (kind) {
+      case kMarkMemory: memory(n); break;
+      case kMarkCall:
+      case kMarkJump: branch(kind, n); break;
+      default: segmentOffset(letter, n); break;
     }
   }
 
+  // The note after a line that reads an fs offset in 32-bit code.
+  void finish() {
+    if (!tibField_) return;
+    w_.put(' ');
+    w_.colour(kColourUser1);
+    w_.put("-> TIB");
+    w_.put(tibField_);
+  }
+
+  void showsRawLine(RawLine* raw) { raw_ = raw; }
+  bool cut() const { return w_.cut(); }
+  void put(char c) { w_.put(c); }
+
  private:
-  void reference(uint8_t kind, const char*& p) {
+  void markedNumber(uint8_t kind, const char*& p) {
     switch (kind) {
-      case kMarkMemory: memory(p); break;
+      case kMarkMemory:
       case kMarkCall:
-      case kMarkJump: branch(kind, p); break;
+      case kMarkJump: number(kind, 0, readNumber(p)); break;
       case kMarkFarCall:
       case kMarkFarJump: farPointer(kind, p); break;
-      case kMarkSegment16: segmentOffset(p); break;
+      case kMarkSegment16:
+        if (const char letter = *p) number(kind, letter, readNumber(++p));
+        break;
       default: unknownKind(kind); break;
     }
   }
 
   bool inFile(uint32_t target) const { return target < src_.fileSize; }
 
-  void plain(const WrittenNumber& n) {
-    for (uint32_t i = 0; i < n.digits; ++i) w_.put(n.text[i]);
+  void plain(Number n) {
+    if (n.digits) w_.hex(n.value, int(n.digits));
   }
 
   // Colours the number and records its hot spot once the whole number fits.
@@ -99,8 +142,7 @@ class Markup {
     if (!w_.cut()) spots_.add(spot);
   }
 
-  void memory(const char*& p) {
-    WrittenNumber n = readNumber(p);
+  void memory(Number n) {
     uint32_t target = n.digits ? src_.info->rawOffsetOfRva(n.value - imageBase_) : kNone;
     if (!inFile(target)) return plain(n);
     HotSpot spot;
@@ -110,8 +152,7 @@ class Markup {
     colouredNumber(kColourMemoryRef, n.value, 8, spot);
   }
 
-  void branch(uint8_t kind, const char*& p) {
-    WrittenNumber n = readNumber(p);
+  void branch(uint8_t kind, Number n) {
     if (!n.digits) return;
     uint32_t target = n.value, shown = n.value, digits = n.digits;
     if (fmt_.memoryAddresses && isPE_) {
@@ -136,13 +177,13 @@ class Markup {
   void farPointer(uint8_t kind, const char*& p) {
     if (isPE_) return;
     const char* start = p;
-    WrittenNumber selector = readNumber(p);
+    Number selector = readNumber(p);
     if (selector.digits != 4 || *p != ':') {
       p = start;
       return;
     }
     ++p;
-    WrittenNumber offset = readNumber(p);
+    Number offset = readNumber(p);
     const uint32_t target = selector.value * 16 + offset.value + dosHeaderSize_;
     const uint32_t length = uint32_t(p - start);
     if (!inFile(target)) {
@@ -165,11 +206,7 @@ class Markup {
 
   // A segment letter and a 16-bit offset: real-mode memory in 16-bit code;
   // in 32-bit code only fs means something, a field of the TIB.
-  void segmentOffset(const char*& p) {
-    const char letter = *p;
-    if (!letter) return;
-    ++p;
-    WrittenNumber n = readNumber(p);
+  void segmentOffset(char letter, Number n) {
     if (!fmt_.code16) {
       if (letter == 'f' && !tibField_) tibField_ = tibFieldName(n.value);
       return plain(n);
@@ -194,7 +231,7 @@ class Markup {
   void unknownKind(uint8_t kind) {
     char caption[32];
     std::snprintf(caption, sizeof caption, "ARGH! tag=%.2X", kind);
-    showMessage(line_, caption);
+    showMessage(raw_ ? raw_->text() : line_, caption);
   }
 
   LineWriter w_;
@@ -207,26 +244,110 @@ class Markup {
   uint32_t imageBase_ = 0, dosHeaderSize_ = 0;
   const char* line_ = "";
   const char* tibField_ = nullptr;  // set by a 32-bit fs offset
+  RawLine* raw_ = nullptr;
+};
+
+// Takes an instruction's text from the record straight into the markup. The
+// line keeps the length the decoder's text would have had in the listing's
+// buffer (`room` characters, markers counted): what would not have fit there
+// is cut the same way, half numbers included.
+class InstructionMarkup {
+ public:
+  InstructionMarkup(Markup& m, uint32_t room) : m_(m), room_(room) {}
+
+  void put(char c) {
+    if (!take(1)) return;
+    m_.put(c);
+  }
+  void put(const char* s) {
+    while (*s && room_) put(*s++);
+  }
+  void hex(uint32_t value, int digits) {
+    char d[8];
+    const int n = formatHex(value, digits, d);
+    for (int i = 0; i < n; ++i) put(d[i]);
+  }
+
+  void reference(uint8_t kind, char letter, uint32_t value, int digits) {
+    if (!take(2)) return stop();
+    if (letter && !take(1)) return;  // a marker without its letter shows nothing
+    char d[8];
+    const int n = formatHex(value, digits, d);
+    Number kept;
+    for (int i = 0; i < n && take(1); ++i, ++kept.digits) kept.value = kept.value << 4 | uint32_t(hexDigitValue(d[i]));
+    m_.number(kind, letter, kept);
+  }
+
+  void farReference(uint8_t kind, uint32_t selector, uint32_t offset, int offsetDigits) {
+    char text[16] = {kReferenceMarker, char(kind)};
+    char d[8];
+    int length = 2;
+    for (int i = 0, n = formatHex(selector, 4, d); i < n; ++i) text[length++] = d[i];
+    text[length++] = ':';
+    for (int i = 0, n = formatHex(offset, offsetDigits, d); i < n; ++i) text[length++] = d[i];
+    annotation(text);
+  }
+
+  // Text with its own markers and switches, as much as has room.
+  void annotation(const char* note) {
+    char kept[kListingLineCapacity];
+    const size_t n = std::min<size_t>(std::strlen(note), room_);
+    std::memcpy(kept, note, n);
+    kept[n] = 0;
+    written_ += uint32_t(n);
+    room_ -= uint32_t(n);
+    if (!m_.text(kept)) stop();
+  }
+
+  uint32_t written() const { return written_; }
+  bool full() const { return room_ == 0; }
+
+ private:
+  bool take(uint32_t n) {
+    if (room_ < n || m_.cut()) {
+      room_ = 0;
+      return false;
+    }
+    room_ -= n;
+    written_ += n;
+    return true;
+  }
+  void stop() { room_ = 0; }
+
+  Markup& m_;
+  uint32_t room_;
+  uint32_t written_ = 0;
 };
 
 }  // namespace
 
 void markupLine(const char* line, uint32_t lineOffset, const TLineSources& src, const TLineFormat& fmt,
                 const TLinePlace& place, THotSpotList& spots, char* out, uint32_t capacity) {
-  Markup(lineOffset, src, fmt, place, spots, out, capacity).run(line);
+  Markup m(lineOffset, src, fmt, place, spots, out, capacity);
+  m.text(line);
+  m.finish();
 }
 
 uint32_t formatListingLine(TLinePosition& at, uint32_t reach, const TLineSources& src,
                            const TLineFormat& fmt, const TLinePlace& place, THotSpotList& spots,
                            char* out, uint32_t capacity) {
   char text[kListingLineCapacity];
+  TLineInstruction instruction;
+  const TLinePosition start = at;
   const uint32_t lineOffset = at.offset;
   const uint32_t before = spots.count;
-  if (!Disassembly(at, reach, src, fmt, text, sizeof text)) {
+  if (!Disassembly(at, reach, src, fmt, text, sizeof text, &instruction)) {
     if (capacity) out[0] = 0;
     return 0;
   }
-  markupLine(text, lineOffset, src, fmt, place, spots, out, capacity);
+  Markup m(lineOffset, src, fmt, place, spots, out, capacity);
+  RawLine raw(start, reach, src, fmt);
+  m.showsRawLine(&raw);
+  if (m.text(text) && instruction.decoded) {
+    InstructionMarkup im(m, uint32_t(sizeof text - 1 - std::strlen(text)));
+    writeInstruction(instruction.insn, im, instruction.inputs);
+  }
+  m.finish();
   return spots.count - before;
 }
 

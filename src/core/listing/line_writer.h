@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/listing/markup_codes.h"
+#include "core/util/hex_digits.h"
 
 namespace ryx {
 
@@ -29,14 +30,9 @@ class LineWriter {
   }
   // "%.NX" (at least `digits` digits, up to 8).
   void hex(uint32_t value, int digits) {
-    static const char kHexDigits[] = "0123456789ABCDEF";
-    char tmp[8];
-    int n = 0;
-    do {
-      tmp[n++] = kHexDigits[value & 15];
-      value >>= 4;
-    } while (n < 8 && (value != 0 || n < digits));
-    while (n) put(tmp[--n]);
+    char d[8];
+    const int n = formatHex(value, digits, d);
+    for (int i = 0; i < n; ++i) put(d[i]);
   }
   void colour(uint8_t code) { pair(kColourSwitch, char(code)); }
   void marker(uint8_t kind) { pair(kReferenceMarker, char(kind)); }

@@ -10,12 +10,12 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // The count that follows a record's fixed part of `head` bytes, when the
-// bytes left can hold that many items of `itemSize` bytes. A record must
-// leave more than its header (at least one byte of items).
+// bytes left can hold that many items of `itemSize` bytes. A record without
+// items may end the data.
 std::optional<uint32_t> itemCount(const ByteReader& in, uint32_t head, uint32_t itemSize) {
   const uint64_t remaining = in.size();
   uint32_t count = 0;
-  if (remaining < uint64_t(head) + 5 || !in.u32(head, count)) return std::nullopt;
+  if (remaining < uint64_t(head) + 4 || !in.u32(head, count)) return std::nullopt;
   if (count > remaining || remaining - head - 4 < uint64_t(itemSize) * count) return std::nullopt;
   return count;
 }

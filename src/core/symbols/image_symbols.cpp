@@ -8,6 +8,7 @@
 #include "core/image/image_info.h"
 #include "core/image/import_registry.h"
 #include "core/listing/markup_codes.h"
+#include "core/listing/plain_text.h"
 #include "core/listing/string_probe.h"
 #include "core/project/comment_container.h"
 #include "core/util/byte_reader.h"
@@ -147,13 +148,17 @@ void TImageSymbols::text(uint32_t offset, Writer& w, const uint8_t* bytes) const
   const uint8_t* p = bytes + offset;
   const uint8_t* end = bytes + image_.fileSize;
   auto shown = [](uint8_t c) { return c == 0x0A || c == 0x0D || c == 0x09 ? '.' : char(c); };
+  // A run longer than the room left cannot fit whole: its text ends one
+  // character past the room, so that the piece is refused as before.
+  const size_t tail = 1 + sizeof kPlainColour - 1;
+  auto roomLeft = [&](const std::string& s) { return s.size() + tail <= w.room(); };
   if (end - p >= 3 && isStringChar(p[0]) && isStringChar(p[1]) && isStringChar(p[2])) {
     std::string s = std::string(" -> ") + kTextColour + "\"";
-    for (; p < end && isStringChar(*p); ++p) s += shown(*p);
+    for (; p < end && isStringChar(*p) && roomLeft(s); ++p) s += shown(*p);
     w.put(s + "\"" + kPlainColour);
   } else if (end - p >= 4 && isStringChar(p[0]) && !p[1] && isStringChar(p[2]) && !p[3]) {
     std::string s = std::string(" -> ") + kTextColour + "'";
-    for (; end - p >= 2 && isStringChar(p[0]) && !p[1]; p += 2) s += shown(*p);
+    for (; end - p >= 2 && isStringChar(p[0]) && !p[1] && roomLeft(s); p += 2) s += shown(*p);
     w.put(s + "'" + kPlainColour);
   }
 }
@@ -172,7 +177,8 @@ void TImageSymbols::stringResource(uint32_t value, Writer& w, const uint8_t* byt
   for (uint32_t i = 0; i < length && s.size() + head.size() + tail.size() < w.room(); ++i) {
     uint8_t c = 0;
     if (!file.u8(uint64_t(r->textOffset) + 2 + 2ull * i, c)) break;
-    s += char(c);
+    // The low byte of a unit may be a markup byte or a zero.
+    s += c ? plainChar(char(c)) : '.';
   }
   w.put(head + s + tail);
 }

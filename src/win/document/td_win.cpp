@@ -118,6 +118,8 @@ uint32_t TDWin::LoadFile(uint32_t full) {
     return uint32_t(error);
   }
   app_.SetSizeText(document_.fileSize());
+  const std::string note = headerNoteText(document_.image());
+  if (!note.empty()) app_.SetStatus(note.c_str());
   BuildImageMenus();
   // Where the tracer starts, and the top the listing shows it from, as the
   // trace reset after a load leaves them.

@@ -167,6 +167,19 @@ TEST(CheckScanTest, FileWithoutPeHeaderIsScannedWhole) {
   EXPECT_TRUE(s->tables.ImpRefs()->empty());
 }
 
+// A long run of prefix bytes whose one repeat prefix makes every start in it
+// undecodable: both modes decode at every byte of the run (reading it once)
+// and find the call behind it.
+TEST(CheckScanTest, LongPrefixRuns) {
+  constexpr uint32_t kRun = 256 * 1024, kAt = 0x10;
+  test::PeBuilder b(kAt + kRun + 0x20);
+  const uint8_t kPattern[] = {0x66, 0xF0, 0x2E, 0x67, 0xF3, 0x3E, 0x66, 0x64};
+  for (uint32_t i = 0; i < kRun; ++i) b.u8(kAt + i, kPattern[i % 8] == 0xF3 && i + 8 < kRun ? 0xF0 : kPattern[i % 8]);
+  code(b, kAt + kRun, "E8 00 00 00 00");
+  for (bool extreme : {false, true})
+    EXPECT_EQ(jumpsAndCalls(test::scan(b, extreme)->tables), (JC{{kAt + kRun + 5, kAt + kRun}})) << extreme;
+}
+
 // Hostile headers: the walks stay inside the file and end the phase.
 TEST(CheckScanTest, HostileDirectories) {
   for (uint32_t rva : {0x2000u - 0x10u, 0x23F0u, 0x9000u, 0xFFFFFFF0u}) {

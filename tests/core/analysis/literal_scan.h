@@ -15,6 +15,7 @@
 #include "core/analysis/resource_ids.h"
 #include "core/disasm/decoder.h"
 #include "core/image/image_info.h"
+#include "core/util/hex_digits.h"
 
 namespace ryx::test {
 
@@ -44,7 +45,7 @@ class LiteralScan {
       std::sort(ref.refs.begin(), ref.refs.end());
       if (!ref.refs.empty()) t.imports.push_back(std::move(ref));
     }
-    for (const TScanSection& s : image_.sections())
+    for (const TScanSection& s : eachByteOnce(image_.sections()))
       if (s.isCode()) codeScan(t, s.rawPointer, s.rawSize);
     t.jc.sort();
     for (const TResourceId& id : stringTableIds(image_)) searchId(id, false, t.strings);
@@ -54,6 +55,31 @@ class LiteralScan {
 
  private:
   uint32_t previous(uint32_t offset) const { return previousInstruction(offset, 1, false, model_); }
+
+  // The target as the text writes it: behind the mnemonic, its blanks and the
+  // two marker bytes, up to 8 hex digits ended by a blank, the end, or a ":"
+  // as the fifth character (a far jump's selector).
+  static uint32_t textTarget(const char* text) {
+    const char* p = text;
+    while (*p && *p != ' ') ++p;
+    while (*p == ' ') ++p;
+    for (int i = 0; i < 2 && *p; ++i) ++p;
+    uint32_t value = 0;
+    for (int i = 0; i < 8 && p[i] && p[i] != ' ' && !(i == 4 && p[i] == ':'); ++i) {
+      int d = hexDigitValue(p[i]);
+      if (d < 0) break;
+      value = value * 16 + uint32_t(d);
+    }
+    return value;
+  }
+
+  static bool isCodeReference(uint8_t b, const char* text) {
+    if (b == 0xE8) return true;
+    if (text[0] != 'j') return false;
+    for (uint8_t prefix : {0xFF, 0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67})
+      if (b == prefix) return false;
+    return true;
+  }
 
   void codeScan(LiteralTables& t, uint32_t start, uint32_t length) {
     if (uint64_t(start) + length > image_.size()) return;

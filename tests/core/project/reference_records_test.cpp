@@ -44,7 +44,8 @@ TEST(ReferenceRecords, CountsTheBytesCannotHoldAreRefused) {
   oneIdUse.push_back(1);
   const Case cases[] = {
       {"import with one use", bytesOf({1, 2, 3, 1, 0x400}), true, true},
-      {"import without a byte of uses", bytesOf({1, 2, 3, 0}), true, false},
+      {"import without uses, ending the data", bytesOf({1, 2, 3, 0}), true, true},
+      {"identifier without uses, ending the data", bytesOf({1, 2, 0}), false, true},
       {"import missing a use", bytesOf({1, 2, 3, 2, 0x400}), true, false},
       {"import count above the bytes left", bytesOf({1, 2, 3, 0xFFFFFFFF, 0}), true, false},
       {"import header cut", bytesOf({1, 2, 3}), true, false},

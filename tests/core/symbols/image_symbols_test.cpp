@@ -2,6 +2,10 @@
 // thunks, jump and pointer chains, texts, string-table strings, names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "../hostile_images.h"
+
 #include "../analysis/scan_image_builder.h"
 #include "../disasm/decode_helpers.h"
 #include "core/image/image_info.h"
@@ -96,6 +100,45 @@ TEST(ImageSymbolsTest, StringTableTextOnceTheScanHasIt) {
   runCheckScan(a.image, {}, a.tables, {}, stop);
   ASSERT_NE(findById(*a.tables.StrRefs(), 7), nullptr);
   EXPECT_EQ(a.line(0x41E), marked("push  07 => {C6}'S'{end}"));
+}
+
+// A run's text is shown whole when it fits the line, and not at all when it
+// does not, however long the run.
+TEST(ImageSymbolsTest, LongTextRunsFitOrAreLeftOut) {
+  struct Case {
+    uint32_t run;
+    bool shown;
+  };
+  // The annotation has 399 characters: " -> ", the two colour switches and
+  // the quotes take 10. The line ("push  " and the marked address, 16) is
+  // cut at its own 399.
+  const Case cases[] = {{300, true}, {389, true}, {390, false}, {1 << 20, false}};
+  for (const Case& c : cases) {
+    test::PeBuilder b = test::longTextImage(c.run, 4);
+    Annotated a(b);
+    std::string line = a.line(test::kHostileRaw + 5);
+    EXPECT_EQ(line.find('"') != std::string::npos, c.shown) << c.run;
+    if (c.shown) {
+      EXPECT_EQ(line.size(), std::min(16 + 10 + c.run, 399u)) << c.run;
+    }
+  }
+}
+
+// A string-table string's units go in by their low byte; one that would be
+// a markup byte (U+061F gives 1Fh) or a zero becomes a dot.
+TEST(ImageSymbolsTest, StringTableUnitsNeverBecomeMarkup) {
+  test::PeBuilder b = symbolImage();
+  auto at = std::search(b.bytes.begin() + 0x800, b.bytes.end(), std::begin("\x01\x00S\x00"),
+                        std::end("\x01\x00S\x00") - 1);
+  ASSERT_NE(at, b.bytes.end());
+  size_t unit = size_t(at - b.bytes.begin()) + 2;
+  for (uint16_t c : {0x061F, 0x011E, 0x0100}) {
+    b.u16(unit, c);
+    Annotated a(b);
+    std::atomic<bool> stop{false};
+    runCheckScan(a.image, {}, a.tables, {}, stop);
+    EXPECT_EQ(a.line(0x41E), marked("push  07 => {C6}'.'{end}")) << std::hex << c;
+  }
 }
 
 TEST(ImageSymbolsTest, NamesOfValuesAndTargets) {

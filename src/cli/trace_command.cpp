@@ -1,0 +1,91 @@
+// ryx trace FILE [--steps N] [--entry | --tls N] [--break OFF]... [--yes]:
+// starts a trace as a load does (or at the entry point, or at TLS callback N
+// counted from 1) and runs up to N steps as the continuous trace does. Per
+// step: EIP before it, the result code, the registers after it; at the end
+// the last result's message.
+#include <cstdio>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/loaded_document.h"
+#include "core/settings/settings.h"
+#include "core/tracer/fixed_regs.h"
+#include "core/tracer/image_trace_target.h"
+#include "core/tracer/return_manager.h"
+#include "core/ui/prompt.h"
+
+namespace ryx::cli {
+namespace {
+
+const char kUsage[] = "usage: ryx trace FILE [--steps N] [--entry | --tls N] [--break OFF]... [--yes]\n";
+
+// Answers every question the window would ask, without showing it.
+class TFixedAnswers : public IPrompt {
+ public:
+  explicit TFixedAnswers(bool yes) : yes_(yes) { previous_ = setPrompt(this); }
+  ~TFixedAnswers() override { setPrompt(previous_); }
+  MsgAnswer message(const MessageRequest& r) override {
+    if (r.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    if (r.buttons == MsgButtons::OkCancel) return yes_ ? MsgAnswer::Ok : MsgAnswer::Cancel;
+    return yes_ ? MsgAnswer::Yes : MsgAnswer::No;
+  }
+  FileDialogAnswer fileDialog(const FileDialogRequest&) override { return {}; }
+  ColorDialogAnswer colorDialog(const ColorDialogRequest&) override { return {}; }
+
+ private:
+  bool yes_;
+  IPrompt* previous_;
+};
+
+}  // namespace
+
+int traceCommand(const Args& args) {
+  TArguments a;
+  if (const char* error = a.split(args, {"--entry", "--yes"}, {"--steps", "--tls"}, {"--break"}))
+    return usageError("trace", error, kUsage);
+  uint32_t steps = 100, tls = 0;
+  std::vector<uint32_t> breaks;
+  const char* error = a.number("--steps", steps);
+  if (!error) error = a.number("--tls", tls);
+  if (!error) error = a.numbers("--break", breaks);
+  if (!error && a.has("--entry") && a.has("--tls")) error = "--entry and --tls exclude each other";
+  if (!error && steps == 0) error = "--steps must be at least 1";
+  if (!error && a.has("--tls") && tls == 0) error = "--tls counts from 1";
+  if (error) return usageError("trace", error, kUsage);
+
+  std::unique_ptr<TDocument> document = loadDocument(a.file(), "trace");
+  if (!document) return 1;
+  const TImageInfo& image = document->image();
+  TReturnManager history;
+  TImageTraceTarget target(image, document->imports(), &history);
+  document->placeViewAfterLoad(TSettings());
+  target.setSixteenBit(document->view.Bits == 16);
+  TFixedRegs regs;
+  if (a.has("--tls")) {
+    if (tls > image.tlsCallbackCount) return commandError("trace", "the file has no TLS callback " + std::to_string(tls));
+    regs.initTlsCallback(tls - 1, target);
+  } else if (a.has("--entry")) {
+    regs.initEntryPoint(target);
+  } else {
+    regs.initTrace(target, TSettings().Start_tracer_at_TLS_callback != 0);
+  }
+  if (target.rvaToOffset(regs.eip - image.imageBase) == kNone) return commandError("trace", "no trace point");
+  for (uint32_t offset : breaks)
+    if (!regs.isBreakPoint(offset)) regs.toggleBreakPoint(offset);
+
+  TFixedAnswers answers(a.has("--yes"));
+  TBlockLock lock(document->block());
+  int result = kTraceOk;
+  for (uint32_t i = 0; i < steps; ++i) {
+    const uint32_t eip = regs.eip;
+    result = regs.executeCommand(target, lock.bytes(), i == 0);
+    std::printf("%08X  %d  eax=%08X ecx=%08X edx=%08X ebx=%08X esp=%08X ebp=%08X esi=%08X edi=%08X efl=%08X\n",
+                eip, result, regs.reg(0), regs.reg(1), regs.reg(2), regs.reg(3), regs.reg(4), regs.reg(5),
+                regs.reg(6), regs.reg(7), regs.eflags());
+    if (result != kTraceOk) break;
+  }
+  std::printf("%s\n", traceResultMessage(result));
+  return 0;
+}
+
+}  // namespace ryx::cli

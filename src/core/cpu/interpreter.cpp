@@ -1,0 +1,609 @@
+#include "core/cpu/interpreter.h"
+
+#include <cstdint>
+
+#include "core/cpu/alu.h"
+
+namespace ryx::cpu {
+
+namespace {
+
+constexpr int Esp = 4;
+constexpr uint32_t MaxInstruction = 15;
+
+uint32_t load(const uint8_t* p, int size) {
+  switch (size) {
+    case 1: return p[0];
+    case 2: return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    default: return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  }
+}
+
+void store(uint8_t* p, uint32_t v, int size) {
+  p[0] = uint8_t(v);
+  if (size == 1) return;
+  p[1] = uint8_t(v >> 8);
+  if (size == 2) return;
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+// Register r of the given size in encoding order (size 1: AL CL DL BL AH CH DH BH).
+uint32_t readReg(const TCpuState& cpu, int r, int size) {
+  if (size == 1) return r < 4 ? cpu.regs[r] & 0xFF : (cpu.regs[r - 4] >> 8) & 0xFF;
+  return size == 2 ? cpu.regs[r] & 0xFFFF : cpu.regs[r];
+}
+
+void writeReg(TCpuState& cpu, int r, uint32_t v, int size) {
+  if (size == 4) {
+    cpu.regs[r] = v;
+  } else if (size == 2) {
+    cpu.regs[r] = (cpu.regs[r] & 0xFFFF0000u) | (v & 0xFFFF);
+  } else if (r < 4) {
+    cpu.regs[r] = (cpu.regs[r] & 0xFFFFFF00u) | (v & 0xFF);
+  } else {
+    cpu.regs[r - 4] = (cpu.regs[r - 4] & 0xFFFF00FFu) | (v & 0xFF) << 8;
+  }
+}
+
+// An r/m operand: a register number, or a host pointer into guest memory.
+struct Operand {
+  uint8_t* mem = nullptr;
+  int reg = 0;
+};
+
+// One instruction: the byte reader, the prefix facts and the resolution of
+// memory operands. Reads past the given length mark the instruction truncated.
+class Step {
+ public:
+  Step(const uint8_t* code, uint32_t length, TCpuState& cpu, TGuestMemory& memory)
+      : code_(code), length_(length < MaxInstruction ? length : MaxInstruction), cpu_(cpu), memory_(memory) {}
+
+  TRunResult run(bool operand16);
+
+ private:
+  uint8_t u8() {
+    if (pos_ < length_) return code_[pos_++];
+    truncated_ = true;
+    return 0;
+  }
+  uint32_t imm(int size) {
+    uint32_t v = u8();
+    if (size >= 2) v |= uint32_t(u8()) << 8;
+    if (size == 4) {
+      v |= uint32_t(u8()) << 16;
+      v |= uint32_t(u8()) << 24;
+    }
+    return v;
+  }
+
+  // Reads ModRM (with SIB and displacement); returns its reg field. A memory
+  // operand leaves its guest address in address_.
+  int modrm();
+  uint32_t address32(int mod, int rm);
+  uint32_t address16(int mod, int rm);
+  bool isMemory() const { return mod_ != 3; }
+
+  // Host pointer for an access; on failure records the fault (first fault wins).
+  uint8_t* resolve(uint32_t address, int size, bool write) {
+    uint8_t* p = memory_.at(address, uint32_t(size));
+    if (!p && !faulted_) {
+      faulted_ = true;
+      result_.status = TRunStatus::MemoryFault;
+      result_.faultAddress = address;
+      result_.faultWrite = write;
+    }
+    return p;
+  }
+  // The r/m operand of the last ModRM.
+  Operand rmOperand(int size, bool write) {
+    Operand op;
+    if (isMemory()) {
+      op.mem = resolve(address_, size, write);
+    } else {
+      op.reg = rm_;
+    }
+    return op;
+  }
+  uint32_t read(const Operand& op, int size) const { return op.mem ? load(op.mem, size) : readReg(cpu_, op.reg, size); }
+  void write(const Operand& op, uint32_t v, int size) {
+    if (op.mem) {
+      store(op.mem, v, size);
+    } else {
+      writeReg(cpu_, op.reg, v, size);
+    }
+  }
+  // True when decoding succeeded and every access resolved: the step may change state.
+  bool ready() {
+    if (truncated_) result_.status = TRunStatus::Unsupported;
+    return !truncated_ && !faulted_;
+  }
+  TRunResult unsupported() {
+    result_.status = TRunStatus::Unsupported;
+    return result_;
+  }
+
+  TRunResult twoByte();
+  TRunResult group3(int size);
+  TRunResult push(uint32_t value, int size);
+  TRunResult pop(int opcode);
+  TRunResult stringOp(int opcode);
+  TRunResult divide(bool isSigned, const Operand& src, int size);
+
+  const uint8_t* code_;
+  uint32_t length_;
+  uint32_t pos_ = 0;
+  bool truncated_ = false;
+  bool faulted_ = false;
+  TCpuState& cpu_;
+  TGuestMemory& memory_;
+  TRunResult result_;
+  int osize_ = 4;
+  bool address16_ = false;
+  int mod_ = 3;
+  int rm_ = 0;
+  uint32_t address_ = 0;
+};
+
+int Step::modrm() {
+  uint8_t m = u8();
+  mod_ = m >> 6;
+  rm_ = m & 7;
+  if (mod_ != 3) address_ = address16_ ? address16(mod_, rm_) : address32(mod_, rm_);
+  return (m >> 3) & 7;
+}
+
+uint32_t Step::address32(int mod, int rm) {
+  uint32_t address = 0;
+  int base = rm;
+  if (rm == 4) {
+    uint8_t sib = u8();
+    int index = (sib >> 3) & 7;
+    base = sib & 7;
+    if (index != 4) address = cpu_.regs[index] << (sib >> 6);
+  }
+  if (mod == 0 && base == 5) {
+    address += imm(4);
+  } else {
+    address += cpu_.regs[base];
+  }
+  if (mod == 1) address += signExtend(u8(), 1);
+  if (mod == 2) address += imm(4);
+  return address;
+}
+
+uint32_t Step::address16(int mod, int rm) {
+  // BX+SI BX+DI BP+SI BP+DI SI DI BP BX; 8 = none.
+  static constexpr uint8_t First[8] = {3, 3, 5, 5, 6, 7, 5, 3};
+  static constexpr uint8_t Second[8] = {6, 7, 6, 7, 8, 8, 8, 8};
+  uint32_t address;
+  if (mod == 0 && rm == 6) {
+    address = imm(2);
+  } else {
+    address = cpu_.regs[First[rm]] + (Second[rm] < 8 ? cpu_.regs[Second[rm]] : 0);
+  }
+  if (mod == 1) address += signExtend(u8(), 1);
+  if (mod == 2) address += imm(2);
+  return address & 0xFFFF;
+}
+
+TRunResult Step::push(uint32_t value, int size) {
+  uint32_t top = cpu_.regs[Esp] - uint32_t(size);
+  uint8_t* p = resolve(top, size, true);
+  if (!ready()) return result_;
+  store(p, value, size);
+  cpu_.regs[Esp] = top;
+  return result_;
+}
+
+// 58-5F, 8F /0, 9D.
+TRunResult Step::pop(int opcode) {
+  const int size = osize_;
+  uint32_t top = cpu_.regs[Esp];
+  uint8_t* src = resolve(top, size, false);
+  Operand dst;
+  if (opcode == 0x8F) {
+    // The destination is addressed with ESP already incremented.
+    cpu_.regs[Esp] = top + uint32_t(size);
+    int reg = modrm();
+    cpu_.regs[Esp] = top;
+    if (reg != 0) return unsupported();
+    dst = rmOperand(size, true);
+  } else {
+    dst.reg = opcode & 7;
+  }
+  if (!ready()) return result_;
+  uint32_t value = load(src, size);
+  cpu_.regs[Esp] = top + uint32_t(size);
+  if (opcode == 0x9D) {
+    cpu_.eflags = (cpu_.eflags & ~GuestFlagsMask) | (value & GuestFlagsMask);
+  } else {
+    write(dst, value, size);
+  }
+  return result_;
+}
+
+// One iteration of MOVS CMPS STOS LODS SCAS.
+TRunResult Step::stringOp(int opcode) {
+  const int size = (opcode & 1) ? osize_ : 1;
+  const uint32_t addressMask = address16_ ? 0xFFFF : 0xFFFFFFFF;
+  const uint32_t si = cpu_.regs[6] & addressMask;
+  const uint32_t di = cpu_.regs[7] & addressMask;
+  const int kind = (opcode & 0x0E) >> 1;  // 2 MOVS, 3 CMPS, 5 STOS, 6 LODS, 7 SCAS
+  const bool usesSi = kind == 2 || kind == 3 || kind == 6;
+  const bool usesDi = kind != 6;
+  uint8_t* src = usesSi ? resolve(si, size, false) : nullptr;
+  uint8_t* dst = usesDi ? resolve(di, size, kind == 2 || kind == 5) : nullptr;
+  if (!ready()) return result_;
+  switch (kind) {
+    case 2: store(dst, load(src, size), size); break;
+    case 3: aluOp(7, load(src, size), load(dst, size), size, cpu_.eflags); break;
+    case 5: store(dst, cpu_.regs[0], size); break;
+    case 6: writeReg(cpu_, 0, load(src, size), size); break;
+    default: aluOp(7, cpu_.regs[0], load(dst, size), size, cpu_.eflags); break;
+  }
+  const uint32_t delta = (cpu_.eflags & FlagDF) ? uint32_t(-size) : uint32_t(size);
+  auto advance = [&](int r) { cpu_.regs[r] = (cpu_.regs[r] & ~addressMask) | ((cpu_.regs[r] + delta) & addressMask); };
+  if (usesSi) advance(6);
+  if (usesDi) advance(7);
+  return result_;
+}
+
+TRunResult Step::divide(bool isSigned, const Operand& src, int size) {
+  const int bits = 8 * size;
+  const uint32_t divisor = read(src, size);
+  uint64_t dividend;
+  if (size == 1) {
+    dividend = cpu_.regs[0] & 0xFFFF;
+  } else {
+    dividend = (uint64_t(readReg(cpu_, 2, size)) << bits) | readReg(cpu_, 0, size);
+  }
+  if (divisor == 0) {
+    result_.status = TRunStatus::DivideError;
+    return result_;
+  }
+  uint32_t quotient, remainder;
+  if (isSigned) {
+    // Sign-extend the 2*bits-wide dividend and the divisor.
+    int64_t n = int64_t(dividend << (64 - 2 * bits)) >> (64 - 2 * bits);
+    int64_t d = int32_t(signExtend(divisor, size));
+    int64_t limit = int64_t(1) << (bits - 1);
+    // INT64_MIN / -1 would overflow the host division; its quotient never fits anyway.
+    int64_t q = (d == -1 && n == INT64_MIN) ? limit : n / d;
+    if (q >= limit || q < -limit) {
+      result_.status = TRunStatus::DivideError;
+      return result_;
+    }
+    quotient = uint32_t(q);
+    remainder = uint32_t(n % d);
+  } else {
+    uint64_t q = dividend / divisor;
+    if (q > sizeMask(size)) {
+      result_.status = TRunStatus::DivideError;
+      return result_;
+    }
+    quotient = uint32_t(q);
+    remainder = uint32_t(dividend % divisor);
+  }
+  if (size == 1) {
+    writeReg(cpu_, 0, (quotient & 0xFF) | (remainder & 0xFF) << 8, 2);
+  } else {
+    writeReg(cpu_, 0, quotient, size);
+    writeReg(cpu_, 2, remainder, size);
+  }
+  return result_;
+}
+
+// F6/F7: TEST NOT NEG MUL IMUL DIV IDIV.
+TRunResult Step::group3(int size) {
+  int reg = modrm();
+  Operand op = rmOperand(size, reg == 2 || reg == 3);
+  uint32_t immediate = reg < 2 ? imm(size) : 0;
+  if (!ready()) return result_;
+  uint32_t& flags = cpu_.eflags;
+  switch (reg) {
+    case 0:
+    case 1: aluOp(4, read(op, size), immediate, size, flags); break;
+    case 2: write(op, ~read(op, size), size); break;
+    case 3: write(op, negate(read(op, size), size, flags), size); break;
+    case 4:
+    case 5: {
+      uint32_t a = readReg(cpu_, 0, size), b = read(op, size);
+      uint64_t product;
+      bool overflow;
+      if (reg == 4) {
+        product = uint64_t(a) * b;
+        overflow = (product >> (8 * size)) != 0;
+      } else {
+        int64_t p = int64_t(int32_t(signExtend(a, size))) * int32_t(signExtend(b, size));
+        product = uint64_t(p);
+        overflow = int64_t(int32_t(signExtend(uint32_t(p) & sizeMask(size), size))) != p;
+      }
+      if (size == 1) {
+        writeReg(cpu_, 0, uint32_t(product), 2);
+      } else {
+        writeReg(cpu_, 0, uint32_t(product), size);
+        writeReg(cpu_, 2, uint32_t(product >> (8 * size)), size);
+      }
+      flags = (flags & ~(FlagCF | FlagOF)) | (overflow ? FlagCF | FlagOF : 0);
+      break;
+    }
+    default: return divide(reg == 7, op, size);
+  }
+  return result_;
+}
+
+TRunResult Step::twoByte() {
+  const uint8_t op = u8();
+  if (op >= 0x90 && op <= 0x9F) {  // SETcc
+    modrm();
+    Operand dst = rmOperand(1, true);
+    if (!ready()) return result_;
+    write(dst, conditionTrue(op & 15, cpu_.eflags) ? 1 : 0, 1);
+    return result_;
+  }
+  if (op >= 0xC8 && op <= 0xCF) {  // BSWAP; with a 16-bit operand the low word becomes 0
+    if (!ready()) return result_;
+    uint32_t& r = cpu_.regs[op & 7];
+    if (osize_ == 2) {
+      r &= 0xFFFF0000u;
+    } else {
+      r = (r >> 24) | ((r >> 8) & 0xFF00) | ((r << 8) & 0xFF0000) | (r << 24);
+    }
+    return result_;
+  }
+  if (op == 0x31) {  // RDTSC: the caller supplies the counter
+    if (!ready()) return result_;
+    cpu_.regs[0] = 0;
+    cpu_.regs[2] = 0;
+    return result_;
+  }
+  if (op == 0xAF || op == 0xB6 || op == 0xB7 || op == 0xBE || op == 0xBF) {
+    const int srcSize = op == 0xAF ? osize_ : (op & 1) ? 2 : 1;
+    int reg = modrm();
+    Operand src = rmOperand(srcSize, false);
+    if (!ready()) return result_;
+    uint32_t v = read(src, srcSize);
+    if (op == 0xAF) {
+      v = imulTruncated(readReg(cpu_, reg, osize_), v, osize_, cpu_.eflags);
+    } else if (op >= 0xBE) {
+      v = signExtend(v, srcSize);
+    }
+    writeReg(cpu_, reg, v, osize_);
+    return result_;
+  }
+  return unsupported();
+}
+
+TRunResult Step::run(bool operand16) {
+  bool opsizePrefix = false;
+  uint8_t op;
+  for (;;) {
+    op = u8();
+    if (op == 0x66) {
+      opsizePrefix = true;
+    } else if (op == 0x67) {
+      address16_ = true;
+    } else if (op != 0xF2 && op != 0xF3) {
+      break;
+    }
+  }
+  osize_ = operand16 != opsizePrefix ? 2 : 4;
+  const int size = (op & 1) ? osize_ : 1;  // the usual byte/word bit
+  uint32_t& flags = cpu_.eflags;
+
+  if (op < 0x40 && (op & 7) < 6) {  // ALU rows
+    const int alu = op >> 3;
+    const bool writes = alu != 7;
+    if ((op & 7) >= 4) {  // AL/eAX, immediate
+      uint32_t immediate = imm(size);
+      if (!ready()) return result_;
+      uint32_t r = aluOp(alu, readReg(cpu_, 0, size), immediate, size, flags);
+      if (writes) writeReg(cpu_, 0, r, size);
+      return result_;
+    }
+    int reg = modrm();
+    const bool toRm = (op & 2) == 0;
+    Operand rm = rmOperand(size, toRm && writes);
+    if (!ready()) return result_;
+    if (toRm) {
+      uint32_t r = aluOp(alu, read(rm, size), readReg(cpu_, reg, size), size, flags);
+      if (writes) write(rm, r, size);
+    } else {
+      uint32_t r = aluOp(alu, readReg(cpu_, reg, size), read(rm, size), size, flags);
+      if (writes) writeReg(cpu_, reg, r, size);
+    }
+    return result_;
+  }
+  if (op >= 0x40 && op < 0x50) {  // INC/DEC register
+    if (!ready()) return result_;
+    writeReg(cpu_, op & 7, incDec(op >= 0x48, readReg(cpu_, op & 7, osize_), osize_, flags), osize_);
+    return result_;
+  }
+  if (op >= 0x50 && op < 0x58) {  // PUSH register (PUSH ESP pushes the old value)
+    return push(readReg(cpu_, op & 7, osize_), osize_);
+  }
+  if ((op >= 0x58 && op < 0x60) || op == 0x8F || op == 0x9D) return pop(op);
+  if (op >= 0x90 && op < 0x98) {  // NOP and XCHG eAX
+    if (!ready()) return result_;
+    uint32_t a = readReg(cpu_, 0, osize_);
+    writeReg(cpu_, 0, readReg(cpu_, op & 7, osize_), osize_);
+    writeReg(cpu_, op & 7, a, osize_);
+    return result_;
+  }
+  if (op >= 0xB0 && op < 0xC0) {  // MOV register, immediate
+    const int movSize = op < 0xB8 ? 1 : osize_;
+    uint32_t immediate = imm(movSize);
+    if (!ready()) return result_;
+    writeReg(cpu_, op & 7, immediate, movSize);
+    return result_;
+  }
+  if ((op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF)) return stringOp(op);
+
+  switch (op) {
+    case 0x0F: return twoByte();
+    case 0x68:
+    case 0x6A: {
+      uint32_t immediate = op == 0x68 ? imm(osize_) : signExtend(u8(), 1);
+      if (truncated_) return unsupported();
+      return push(immediate, osize_);
+    }
+    case 0x69:
+    case 0x6B: {
+      int reg = modrm();
+      Operand src = rmOperand(osize_, false);
+      uint32_t immediate = op == 0x69 ? imm(osize_) : signExtend(u8(), 1);
+      if (!ready()) return result_;
+      writeReg(cpu_, reg, imulTruncated(read(src, osize_), immediate, osize_, flags), osize_);
+      return result_;
+    }
+    case 0x80:
+    case 0x81:
+    case 0x82:
+    case 0x83: {
+      const int groupSize = op == 0x80 || op == 0x82 ? 1 : osize_;
+      int alu = modrm();
+      Operand dst = rmOperand(groupSize, alu != 7);
+      uint32_t immediate = op == 0x81 ? imm(osize_) : signExtend(u8(), 1);
+      if (!ready()) return result_;
+      uint32_t r = aluOp(alu, read(dst, groupSize), immediate, groupSize, flags);
+      if (alu != 7) write(dst, r, groupSize);
+      return result_;
+    }
+    case 0x84:
+    case 0x85:
+    case 0x86:
+    case 0x87:
+    case 0x88:
+    case 0x89:
+    case 0x8A:
+    case 0x8B: {
+      int reg = modrm();
+      const bool writesRm = op >= 0x86 && op <= 0x89;
+      Operand rm = rmOperand(size, writesRm);
+      if (!ready()) return result_;
+      if (op <= 0x85) {
+        aluOp(4, read(rm, size), readReg(cpu_, reg, size), size, flags);
+      } else if (op <= 0x87) {
+        uint32_t v = read(rm, size);
+        write(rm, readReg(cpu_, reg, size), size);
+        writeReg(cpu_, reg, v, size);
+      } else if (op <= 0x89) {
+        write(rm, readReg(cpu_, reg, size), size);
+      } else {
+        writeReg(cpu_, reg, read(rm, size), size);
+      }
+      return result_;
+    }
+    case 0x8D: {  // LEA: the address only, memory untouched
+      int reg = modrm();
+      if (!isMemory()) return unsupported();
+      if (!ready()) return result_;
+      writeReg(cpu_, reg, address_, osize_);
+      return result_;
+    }
+    case 0x98:
+      if (!ready()) return result_;
+      writeReg(cpu_, 0, signExtend(readReg(cpu_, 0, osize_ / 2), osize_ / 2), osize_);
+      return result_;
+    case 0x99:
+      if (!ready()) return result_;
+      writeReg(cpu_, 2, (readReg(cpu_, 0, osize_) & signBit(osize_)) ? 0xFFFFFFFFu : 0, osize_);
+      return result_;
+    case 0x9C:  // PUSHF/PUSHFD: the image leaves out VM and RF, as the CPU's does
+      return push(flags & ~0x30000u, osize_);
+    case 0x9E: {  // SAHF
+      if (!ready()) return result_;
+      constexpr uint32_t loaded = FlagSF | FlagZF | FlagAF | FlagPF | FlagCF;
+      flags = (flags & ~loaded) | ((cpu_.regs[0] >> 8) & loaded);
+      return result_;
+    }
+    case 0x9F:  // LAHF
+      if (!ready()) return result_;
+      writeReg(cpu_, 4, (flags & (FlagSF | FlagZF | FlagAF | FlagPF | FlagCF)) | 2, 1);
+      return result_;
+    case 0xA0:
+    case 0xA1:
+    case 0xA2:
+    case 0xA3: {
+      uint32_t address = imm(address16_ ? 2 : 4);
+      const bool store = op >= 0xA2;
+      Operand mem;
+      mem.mem = resolve(address, size, store);
+      if (!ready()) return result_;
+      if (store) {
+        write(mem, readReg(cpu_, 0, size), size);
+      } else {
+        writeReg(cpu_, 0, read(mem, size), size);
+      }
+      return result_;
+    }
+    case 0xA8:
+    case 0xA9: {
+      uint32_t immediate = imm(size);
+      if (!ready()) return result_;
+      aluOp(4, readReg(cpu_, 0, size), immediate, size, flags);
+      return result_;
+    }
+    case 0xC0:
+    case 0xC1:
+    case 0xD0:
+    case 0xD1:
+    case 0xD2:
+    case 0xD3: {
+      int shift = modrm();
+      Operand dst = rmOperand(size, true);
+      uint32_t count = op <= 0xC1 ? u8() : op <= 0xD1 ? 1 : cpu_.regs[1] & 0xFF;
+      if (!ready()) return result_;
+      uint32_t r = shiftOp(shift, read(dst, size), count, size, flags);
+      if (count & 0x1F) write(dst, r, size);
+      return result_;
+    }
+    case 0xC6:
+    case 0xC7: {
+      if (modrm() != 0) return unsupported();
+      Operand dst = rmOperand(size, true);
+      uint32_t immediate = imm(size);
+      if (!ready()) return result_;
+      write(dst, immediate, size);
+      return result_;
+    }
+    case 0xF6:
+    case 0xF7: return group3(size);
+    case 0xF8:
+    case 0xF9:
+    case 0xFC:
+    case 0xFD: {  // CLC STC CLD STD
+      if (!ready()) return result_;
+      const uint32_t bit = op <= 0xF9 ? FlagCF : FlagDF;
+      flags = (op & 1) ? flags | bit : flags & ~bit;
+      return result_;
+    }
+    case 0xFE:
+    case 0xFF: {
+      int reg = modrm();
+      if (reg == 6 && op == 0xFF) {  // PUSH r/m: the source is addressed before ESP moves
+        Operand src = rmOperand(osize_, false);
+        if (!ready()) return result_;
+        return push(read(src, osize_), osize_);
+      }
+      if (reg > 1) return unsupported();
+      Operand dst = rmOperand(size, true);
+      if (!ready()) return result_;
+      write(dst, incDec(reg == 1, read(dst, size), size, flags), size);
+      return result_;
+    }
+    default: return unsupported();
+  }
+}
+
+}  // namespace
+
+TRunResult runInstruction(const uint8_t* code, uint32_t length, TCpuState& cpu, TGuestMemory& memory,
+                          bool operand16) {
+  // Every access is resolved and every check made before the first change, so a
+  // refused step leaves cpu and memory as they were.
+  return Step(code, length, cpu, memory).run(operand16);
+}
+
+}  // namespace ryx::cpu

@@ -1,0 +1,170 @@
+// The tracer's register context: the guest's registers, flags and EIP, the
+// fixed-register masks the listing shows values for, the 16 KB stack window,
+// the little thread state the emulation needs, and the breakpoints.
+//
+// Its first 52 bytes are packed: the known-register block the decoder reads
+// (three masks and EAX...EDI), then the segment mask, the six segment words
+// and EFLAGS. No guest byte ever runs on the host: the step engine runs the
+// rewritten instruction through our own interpreter over a sandboxed address
+// space where the file, the stack window and the FS cells sit at fixed bases.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/cpu/guest_memory.h"
+#include "core/disasm/known_registers.h"
+#include "core/tracer/trace_target.h"
+
+namespace ryx {
+
+// The packed head of the context: the known-register block, the segment
+// mask (bit 0 CS, 1 DS, 2 ES, 3 SS, 4 FS, 5 GS), the segment words ES, CS, SS,
+// DS, FS, GS and EFLAGS; the registers from byte 3 form the RegisterBlock.
+struct TRegisterHead {
+  TKnownRegs known;
+  uint8_t fixedSeg = 0;
+  uint8_t segments[12] = {};
+  uint8_t eflags[4] = {2, 0, 0, 0};
+};
+static_assert(sizeof(TRegisterHead) == 52 && offsetof(TRegisterHead, fixedSeg) == 35 &&
+                  offsetof(TRegisterHead, eflags) == 48,
+              "the register block's layout is a contract");
+
+struct TBreakPoint {
+  uint32_t fileOffset = 0;
+  uint32_t reserved = 0;
+};
+
+enum TraceResult : int {
+  kTraceOk = 0,
+  kTraceEipOutside = 1,
+  kTraceUnsupported = 2,
+  kTraceIllegalAddress = 3,
+  kTraceIllegalStack = 4,
+  kTraceException = 5,
+  kTraceIllegalInstruction = 6,
+  kTraceOverlapsEnd = 7,
+  kTraceTooLong = 8,
+  kTraceTimeStamp = 9,
+  kTraceModifiedCode = 10,
+  kTraceBreakPoint = 11,
+  kTraceDivideError = 12,
+};
+
+// The status-bar message of a result code (UTF-8); "" for 0 and unknown codes.
+const char* traceResultMessage(int result);
+
+// Where the sandboxed address space puts the FS cells, the stack window and
+// the file's bytes.
+constexpr uint32_t kSandboxFs = 0x1000;
+constexpr uint32_t kSandboxStack = 0x10000;
+constexpr uint32_t kSandboxFile = 0x100000;
+
+class TFixedRegs {
+ public:
+  static constexpr uint32_t kStackSize = 16384;
+  // A dword starting below this offset ends inside the window.
+  static constexpr uint32_t kStackLimit = 16381;
+  static constexpr uint32_t kTlsSentinel = 0x778830E7;
+  static constexpr uint32_t kEntryReturn = 0x77E9893D;
+  static constexpr uint32_t kTrapFlag = 0x100;
+  enum Segment { ES, CS, SS, DS, FS, GS };
+
+  TFixedRegs();
+  TFixedRegs(const TFixedRegs&) = delete;
+  TFixedRegs& operator=(const TFixedRegs&) = delete;
+
+  // The decoder's view: the masks and EAX...EDI.
+  const TKnownRegs& known() const { return head_.known; }
+  TKnownRegs& known() { return head_.known; }
+  const TRegisterHead& head() const { return head_; }
+
+  uint32_t reg(uint32_t r) const { return get32(head_.known.values + 4 * r); }
+  void setReg(uint32_t r, uint32_t v) { put32(head_.known.values + 4 * r, v); }
+  uint32_t eflags() const { return get32(head_.eflags); }
+  void setEflags(uint32_t v) { put32(head_.eflags, v); }
+  // Loads a value from outside (dialog, project file): only the status flags
+  // and DF change; bit 1 stays set, the rest keeps the value start-up gave it.
+  void loadEflags(uint32_t v);
+  uint16_t segment(Segment s) const { return uint16_t(head_.segments[2 * s] | head_.segments[2 * s + 1] << 8); }
+  void setSegment(Segment s, uint16_t v) {
+    head_.segments[2 * s] = uint8_t(v);
+    head_.segments[2 * s + 1] = uint8_t(v >> 8);
+  }
+  uint8_t fixedSeg() const { return head_.fixedSeg; }
+  void setFixedSeg(uint8_t mask) { head_.fixedSeg = mask; }
+  // For 'c', 'd', 'e', 'f', 'g', 's': the segment's value when it is fixed, else 0.
+  uint32_t getFixedSegment(char letter) const;
+
+  uint32_t eip = 0;
+  uint32_t trapPending = 0;
+  uint32_t stackBase = 0;
+  uint32_t sehHead = 0xFFFFFFFF;
+  uint32_t smcIgnore = 0;
+  uint32_t tlsIndex = 0;
+  uint32_t faultAddress = 0;
+  uint32_t faultWrite = 0;
+  ITraceRecorder* traceVis = nullptr;
+
+  // Stack window.
+  uint8_t* stackBuffer() { return stack_.get(); }
+  const uint8_t* stackBuffer() const { return stack_.get(); }
+  uint32_t readStack(uint32_t offset) const;
+  void writeStack(uint32_t offset, uint32_t value);
+  void push(uint32_t value);
+  uint32_t pop();
+
+  // Breakpoints by file offset, in ascending order.
+  void toggleBreakPoint(uint32_t fileOffset);
+  bool isBreakPoint(uint32_t fileOffset) const;
+  void clearBreakPoints() { breakPoints_.clear(); }
+  const std::vector<TBreakPoint>& breakPoints() const { return breakPoints_; }
+
+  // Trace start-up.
+  void initEntryPoint(const ITraceTarget& target);
+  void initTlsCallback(uint32_t index, const ITraceTarget& target);
+  void initTrace(const ITraceTarget& target, bool startAtTlsCallback);
+
+  // One guest instruction at EIP; fileBytes is the locked file block.
+  // ignoreBreakPoints: no breakpoint test and no modified-code question.
+  int executeCommand(ITraceTarget& target, uint8_t* fileBytes, bool ignoreBreakPoints);
+  // The condition of a Jcc/SETcc code (0...15) on the guest flags.
+  bool conditionTrue(uint32_t code) const;
+  // The instruction slot as the last natively run step left it.
+  const uint8_t* slot() const { return slot_; }
+
+  // The trace-state record of a project file.
+  void save(std::vector<uint8_t>& out) const;
+  // The bytes the record of that version took; nothing on a short read (the
+  // context may then be partly replaced).
+  std::optional<size_t> load(const uint8_t* data, size_t size, uint32_t version);
+
+ private:
+  friend class TStepEngine;
+  static uint32_t get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  }
+  static void put32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+  }
+  void initCommon(const ITraceTarget& target);
+
+  TRegisterHead head_;
+
+  std::unique_ptr<uint8_t[]> stack_;
+  std::vector<TBreakPoint> breakPoints_;
+  // fs:[0] (sehHead), fs:[4] (top of stack), fs:[8] (stack base) as the
+  // sandbox maps them for one step.
+  uint8_t fsCells_[12] = {};
+  uint32_t timeStampLow_ = 0;
+  uint32_t timeStampHigh_ = 0;
+  uint8_t slot_[32] = {};
+  cpu::TGuestMemory memory_;
+  const uint8_t* mappedFile_ = nullptr;
+  uint32_t mappedSize_ = 0;
+};
+
+}  // namespace ryx

@@ -1,0 +1,112 @@
+// ryx trace over MinGW-built fixtures: the checksum the entry code computes,
+// the start points, breakpoints and the questions' answers.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "run_command.h"
+
+namespace ryx {
+namespace {
+
+std::string fixture(const char* name) { return std::string(RYX_BINARY_DIR) + "/fixtures/" + name; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The value of one register in a step line ("eax=6AF9E583").
+std::string reg(const std::string& line, const char* name) {
+  size_t at = line.find(std::string(name) + "=");
+  return at == std::string::npos ? "" : line.substr(at + 4, 8);
+}
+
+// Checks the checksum run that starts at `from` in out: 3 set-up steps, 32
+// rounds of 5, the store, and the return to the loader's address, which is
+// not in the file.
+void expectChecksumRun(const std::vector<std::string>& out, size_t from) {
+  ASSERT_EQ(out.size(), from + 3 + 160 + 2 + 1);
+  EXPECT_EQ(out[from].substr(0, 12), "00401000  0 ");
+  const std::string& store = out[out.size() - 3];
+  EXPECT_EQ(reg(store, "eax"), "6AF9E583");
+  EXPECT_EQ(reg(store, "ecx"), "00000000");
+  EXPECT_EQ(out[out.size() - 2].find("  3  "), 8u);
+  EXPECT_EQ(out.back(), "不合法地址: 地址不在文件!");
+}
+
+TEST(CliTrace, EntryCodeReproducesItsChecksum) {
+  test::RyxResult r = test::runRyx("trace " + fixture("trace_checksum.exe") + " --entry --steps 1000");
+  ASSERT_EQ(r.exitCode, 0);
+  expectChecksumRun(lines(r.out), 0);
+}
+
+TEST(CliTrace, StepLineFormat) {
+  test::RyxResult r = test::runRyx("trace " + fixture("trace_checksum.exe") + " --entry --steps 2");
+  ASSERT_EQ(r.exitCode, 0);
+  std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0],
+            "00401000  0  eax=00000000 ecx=00010101 edx=FFFFFFFF ebx=7FFDF000 esp=00807FE4 ebp=00808010 "
+            "esi=00402000 edi=0080D098 efl=00000246");
+  EXPECT_EQ(out[1].substr(0, 38), "00401005  0  eax=00000000 ecx=00000020");
+  EXPECT_EQ(out[2], "");
+}
+
+TEST(CliTrace, BreakpointStopsTheRunButNotItsFirstStep) {
+  test::RyxResult r =
+      test::runRyx("trace " + fixture("trace_checksum.exe") + " --entry --break 0x400 --break 0x405 --steps 50");
+  ASSERT_EQ(r.exitCode, 0);
+  std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1].substr(0, 13), "00401005  11 ");
+  EXPECT_EQ(out[2], "中断点到达!");
+}
+
+TEST(CliTrace, TlsCallbackReturnAsksForTheEntryPoint) {
+  const std::string file = fixture("trace_checksum.exe");
+  // A load starts in the TLS callback; its RET asks, No keeps the trace there.
+  std::vector<std::string> no = lines(test::runRyx("trace " + file + " --steps 3").out);
+  ASSERT_EQ(no.size(), 4u);
+  EXPECT_EQ(no[0].substr(0, 12), "0040101D  0 ");
+  EXPECT_EQ(no[1].substr(0, 12), "00401023  0 ");
+  EXPECT_EQ(no[2], no[1]);
+  // Yes goes on at the entry point, where the checksum runs.
+  std::vector<std::string> yes = lines(test::runRyx("trace " + file + " --yes --steps 1000").out);
+  ASSERT_GE(yes.size(), 2u);
+  EXPECT_EQ(reg(yes[1], "esp"), "00807FE4");
+  expectChecksumRun(yes, 2);
+}
+
+// The start states of the two callbacks of the TLS fixture, as the first
+// step (refused: the counter lies in uninitialised data, outside the file)
+// leaves them.
+TEST(CliTrace, TlsFixtureStartStates) {
+  const std::string file = fixture("tls_callbacks.exe");
+  std::vector<std::string> first = lines(test::runRyx("trace " + file + " --steps 5").out);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0],
+            "00401000  3  eax=00401000 ecx=00000018 edx=00000000 ebx=00000000 esp=0080B008 ebp=0080B024 "
+            "esi=0080B018 edi=00400000 efl=00000046");
+  std::vector<std::string> second = lines(test::runRyx("trace " + file + " --tls 2 --steps 1").out);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0].substr(0, 26), "0040100A  3  eax=0040100A ");
+}
+
+TEST(CliTrace, BadOptionsAndNoTracePoint) {
+  const std::string file = fixture("tls_callbacks.exe");
+  for (const char* options : {"--entry --tls 1", "--tls 3", "--tls 0", "--steps 0", "--steps x", "--break",
+                              "--bogus"}) {
+    SCOPED_TRACE(options);
+    EXPECT_EQ(test::runRyx("trace " + file + " " + options).exitCode, 1);
+  }
+  EXPECT_EQ(test::runRyx("trace /nonexistent/file.exe").exitCode, 1);
+  // A file without a PE header has no entry point.
+  EXPECT_EQ(test::runRyx("trace " + std::string(RYX_SOURCE_DIR) + "/README.md").exitCode, 1);
+}
+
+}  // namespace
+}  // namespace ryx
