@@ -108,7 +108,7 @@ double cpuSecondsOf(const std::function<void()>& run) {
 void scan(const Loaded& l, bool extreme) {
   ryx::TRefTables tables;
   std::atomic<bool> stop{false};
-  ryx::runCheckScan(l.file.block.get(), l.file.size, ryx::TScanOptions{extreme}, tables, {}, stop);
+  ryx::runCheckScan(l.image, ryx::TScanOptions{extreme}, tables, {}, stop);
   benchmark::DoNotOptimize(tables.JCRefs()->count());
 }
 

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (size_t off = 0; off < size; off += 61) {
     m.offsetToAddress(uint32_t(off));
-    // displayAddress reads the exact-size input, so the sanitizer sees any overrun.
-    displayAddress(uint32_t(off), data, uint32_t(size), true);
+    m.displayAddress(uint32_t(off), true);
+    m.rawOffsetOfRva(uint32_t(off));
   }
   return 0;
 }

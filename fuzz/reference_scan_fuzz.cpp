@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TRefTables tables;
   std::atomic<bool> stop{false};
-  runCheckScan(block.get(), uint32_t(size), TScanOptions{size > 0 && (data[0] & 1)}, tables, {}, stop);
+  runCheckScan(m, TScanOptions{size > 0 && (data[0] & 1)}, tables, {}, stop);
   const auto& jc = tables.JCRefs()->records();
   for (size_t i = 0; i < jc.size(); ++i) {
     if (jc[i].source >= size) __builtin_trap();
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   {
     TBlockLock lock(block.get());
-    test::LiteralTables literal = test::LiteralScan(m, lock.bytes(), uint32_t(size), size > 0 && (data[0] & 1)).run();
+    test::LiteralTables literal = test::LiteralScan(m, lock.bytes(), size > 0 && (data[0] & 1)).run();
     if (tables.JCRefs()->records() != literal.jc.records() || *tables.ImpRefs() != literal.imports ||
         *tables.StrRefs() != literal.strings || *tables.MenuRefs() != literal.menus)
       __builtin_trap();

@@ -262,25 +262,43 @@ TEST(ImageInfoTest, ReparseReplacesEverything) {
 }
 
 TEST(ImageInfoTest, DisplayAddresses) {
-  PeBuilder pe = standardImage();
-  const uint8_t* image = pe.bytes.data();
-  const uint32_t size = uint32_t(pe.bytes.size());
-  EXPECT_EQ(displayAddress(0x410, image, size, false), 0x410u);
-  EXPECT_EQ(displayAddress(0x410, image, size, true), 0x401010u);
-  EXPECT_EQ(displayAddress(0x10, image, size, true), 0x400010u);  // header: image base + offset
-  uint32_t va = 1, raw = 1;
-  EXPECT_EQ(peOffsetToAddress(0x610, image, size, &va, &raw), 0x402010u);
-  EXPECT_EQ(va, 0x2000u);
-  EXPECT_EQ(raw, 0x600u);
-  EXPECT_EQ(peOffsetToAddress(0x10, image, size, &va, &raw), 0x400010u);
-  EXPECT_EQ(va, 0u);
-  EXPECT_EQ(raw, 0u);
+  auto pe = parse(standardImage());
+  const TImageInfo& m = pe->info;
+  EXPECT_EQ(m.displayAddress(0x410, false), 0x410u);
+  EXPECT_EQ(m.displayAddress(0x410, true), 0x401010u);
+  EXPECT_EQ(m.displayAddress(0x10, true), 0x400010u);  // header: image base + offset
+  EXPECT_EQ(m.memoryAddressOf(0x610), 0x402010u);
+  EXPECT_EQ(m.memoryAddressOf(0x10), 0x400010u);
 
-  std::vector<uint8_t> plain(0x300, 0x90);
-  EXPECT_EQ(displayAddress(0x10, plain.data(), 0x300, true), 0x200010u);
+  PeBuilder cut = standardImage();
+  cut.u16(0x80 + 6, 40);  // headers counted beyond the end of the file
+  auto cutImage = parse(cut);
+  EXPECT_EQ(cutImage->info.memoryAddressOf(0x610), 0x402010u) << "matched before the cut";
+  EXPECT_EQ(cutImage->info.memoryAddressOf(0x10), 0u) << "the cut header is reached";
+
+  PeBuilder plain(0x300);
+  for (uint8_t& byte : plain.bytes) byte = 0x90;
+  EXPECT_EQ(parse(plain)->info.displayAddress(0x10, true), 0x200010u);
   PeBuilder dos(0x300);
   dos.dos(2, 0, 0);
-  EXPECT_EQ(displayAddress(0x40, dos.bytes.data(), 0x300, true), 0x40u);
+  EXPECT_EQ(parse(dos)->info.displayAddress(0x40, true), 0x40u);
+}
+
+// The RVA rule of operand references: through the raw data only, headers
+// below the first section map to themselves.
+TEST(ImageInfoTest, RawOffsetOfRva) {
+  auto pe = parse(standardImage());
+  const TImageInfo& m = pe->info;
+  EXPECT_EQ(m.rawOffsetOfRva(0x1010), 0x410u);
+  EXPECT_EQ(m.rawOffsetOfRva(0x1190), 0x590u) << "behind the virtual size, inside the raw data";
+  EXPECT_EQ(m.rawOffsetOfRva(0x80), 0x80u) << "header";
+  EXPECT_EQ(m.rawOffsetOfRva(0x1200), kNone) << "behind the raw data";
+  PeBuilder small = standardImage();
+  small.resize(511);
+  EXPECT_EQ(parse(small)->info.rawOffsetOfRva(0x1010), kNone) << "below 512 bytes";
+  PeBuilder dos(0x400);
+  dos.dos(4, 0, 0, 0x80);  // e_lfanew points at no PE header
+  EXPECT_EQ(parse(dos)->info.rawOffsetOfRva(0x10), kNone);
 }
 
 // Hostile headers: every read must stay inside the exact-size buffer (the
@@ -325,17 +343,17 @@ TEST(ImageInfoTest, HostileHeadersStayInsideTheFile) {
       EXPECT_LE(uint64_t(m.relocations->offset()) + m.relocations->size(), m.fileSize);
     }
     for (uint32_t off = 0; off < b.bytes.size(); off += 0x7F) {
-      displayAddress(off, b.bytes.data(), uint32_t(b.bytes.size()), true);
-      peOffsetToAddress(off, b.bytes.data(), uint32_t(b.bytes.size()));
+      m.displayAddress(off, true);
+      m.rawOffsetOfRva(off);
     }
   }
 }
 
 TEST(ImageInfoTest, DisplayAddressOfTinyFiles) {
   for (uint32_t size = 0; size < 130; ++size) {
-    std::vector<uint8_t> bytes(size, 0);
-    if (size >= 2) bytes[0] = 'M', bytes[1] = 'Z';
-    EXPECT_EQ(displayAddress(0, bytes.data(), size, true), size >= 2 ? 0u : 0x200000u) << size;
+    PeBuilder tiny(size);
+    if (size >= 2) tiny.text(0, "MZ");
+    EXPECT_EQ(parse(tiny)->info.displayAddress(0, true), size >= 2 ? 0u : 0x200000u) << size;
   }
 }
 

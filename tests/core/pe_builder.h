@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/image/file_block.h"
+#include "core/image/image_info.h"
 
 namespace ryx::test {
 
@@ -85,5 +86,14 @@ inline PeBuilder standardImage() {
   b.section(1, ".data", 0x2000, 0x300, 0x600, 0x200, 0xC0000040);
   return b;
 }
+
+// A builder's bytes loaded: the file block and its parsed image model.
+struct LoadedImage {
+  explicit LoadedImage(const PeBuilder& b, const char* name = "test.exe") : block(b.block()) {
+    info.parse(block.get(), uint32_t(b.bytes.size()), name);
+  }
+  std::unique_ptr<TFileBlock> block;
+  TImageInfo info;
+};
 
 }  // namespace ryx::test

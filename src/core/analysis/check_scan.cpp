@@ -125,12 +125,12 @@ class Scan {
 
 }  // namespace
 
-void runCheckScan(TFileBlock* block, uint32_t fileSize, const TScanOptions& options, TRefTables& tables,
+void runCheckScan(const TImageInfo& model, const TScanOptions& options, TRefTables& tables,
                   const TScanCallbacks& callbacks, const std::atomic<bool>& stop) {
   TScanControl control(callbacks, stop);
   tables.markAllBusy();
   control.gauges(true);
-  TBlockLock lock(block);
+  TBlockLock lock(model.hImage);
   if (!lock.bytes()) {
     showMessage("错误: 无法至锁定内存!!!", "CheckThread()", MsgIcon::Exclamation);
     tables.publishEmptyForBusy();
@@ -139,9 +139,7 @@ void runCheckScan(TFileBlock* block, uint32_t fileSize, const TScanOptions& opti
   }
   bool outOfMemory = false;
   try {
-    TImageInfo model;
-    model.parse(block, fileSize, std::string());
-    TScanImage image(lock.bytes(), fileSize, model.isPE != 0);
+    TScanImage image(model, lock.bytes());
     Scan(image, options, tables, control).run();
   } catch (const std::bad_alloc&) {
     // The tables found so far stay; the others end empty.

@@ -9,7 +9,7 @@
 
 #include "core/analysis/ref_tables.h"
 #include "core/analysis/scan_control.h"
-#include "core/image/file_block.h"
+#include "core/image/image_info.h"
 
 namespace ryx {
 
@@ -19,9 +19,9 @@ struct TScanOptions {
   bool extreme = false;
 };
 
-// Scans the first fileSize bytes of the block into tables. Ends early, with
-// the tables found so far and empty ones for the rest, once stop is set.
-void runCheckScan(TFileBlock* block, uint32_t fileSize, const TScanOptions& options, TRefTables& tables,
+// Scans the image's bytes (its file block) into tables. Ends early, with the
+// tables found so far and empty ones for the rest, once stop is set.
+void runCheckScan(const TImageInfo& image, const TScanOptions& options, TRefTables& tables,
                   const TScanCallbacks& callbacks, const std::atomic<bool>& stop);
 
 // The status text that ends a scan.

@@ -6,14 +6,14 @@
 
 namespace ryx {
 
-void TCheckThread::StartCheckThread(TFileBlock* block, uint32_t fileSize, const TScanOptions& options) {
+void TCheckThread::StartCheckThread(const TImageInfo& image, const TScanOptions& options) {
   StopCheckThread();
   if (callbacks_.SetStatus) callbacks_.SetStatus(std::string());
   tables_.markAllBusy();
   CheckStopRequested = false;
   running_ = true;
-  thread_ = std::thread([this, block, fileSize, options] {
-    runCheckScan(block, fileSize, options, tables_, callbacks_, CheckStopRequested);
+  thread_ = std::thread([this, &image, options] {
+    runCheckScan(image, options, tables_, callbacks_, CheckStopRequested);
     running_ = false;
   });
 }

@@ -4,34 +4,32 @@
 
 #include "core/image/image_info.h"
 #include "core/image/pe_layout.h"
-#include "core/listing/pe_rva_to_offset.h"
 #include "core/util/byte_reader.h"
 
 namespace ryx {
 
-TScanImage::TScanImage(const uint8_t* bytes, uint32_t size, bool isPE) : bytes_(bytes), size_(size), isPE_(isPE) {
-  if (!isPE) return;
-  ByteReader file(bytes, size);
-  pe_ = file.u32or0(pe::kELfanew);
-  headersFit_ = file.has(pe_, 0x8C);
+TScanImage::TScanImage(const TImageInfo& image, const uint8_t* bytes)
+    : image_(image), bytes_(bytes), size_(image.fileSize), isPE_(image.isPE != 0) {
+  if (!isPE_) return;
+  const THeaderFields& f = image.fields;
+  pe_ = f.newHeader;
+  headersFit_ = uint64_t(pe_) + 0x8C <= size_;
   if (!headersFit_) return;
-  imageBase_ = file.u32or0(uint64_t(pe_) + pe::kImageBase);
-  uint64_t table = uint64_t(pe_) + pe::kDataDirectories + 8ull * file.u32or0(uint64_t(pe_) + pe::kNumberOfRvaAndSizes);
+  imageBase_ = f.imageBase;
   // The image model keeps the low byte of NumberOfSections, and so does the scan.
-  uint32_t count = file.u16or0(uint64_t(pe_) + pe::kNumberOfSections);
-  for (uint32_t i = 0; i < (count & 0xFF); ++i) {
-    uint64_t h = table + uint64_t(pe::kSectionHeaderSize) * i;
-    if (!file.has(h, pe::kSectionHeaderSize)) break;
-    sections_.push_back({file.u32or0(h + 12), file.u32or0(h + 20), file.u32or0(h + 16), file.u32or0(h + 36)});
+  const size_t count = std::min<size_t>(f.headers.size(), f.sectionCount & 0xFF);
+  for (size_t i = 0; i < count && f.headers[i].whole; ++i) {
+    const TSectionHeader& h = f.headers[i];
+    sections_.push_back({h.virtualAddress, h.rawPointer, h.rawSize, h.characteristics});
   }
-  // displayAddress walks every header of the file (not only those inside it).
-  for (uint32_t i = 0; i < count; ++i) {
-    uint64_t h = table + uint64_t(pe::kSectionHeaderSize) * i;
-    boundaries_.push_back(file.u32or0(h + 20));
-    boundaries_.push_back(uint64_t(file.u32or0(h + 20)) + file.u32or0(h + 16));
+  // The shown address changes its form only at the raw data edges of the
+  // headers that displayAddress reads.
+  for (const TSectionHeader& h : f.headers) {
+    boundaries_.push_back(h.rawPointer);
+    boundaries_.push_back(uint64_t(h.rawPointer) + h.rawSize);
   }
   boundaries_.push_back(0);
-  boundaries_.push_back(uint64_t(size) + 1);
+  boundaries_.push_back(uint64_t(size_) + 1);
   std::sort(boundaries_.begin(), boundaries_.end());
   boundaries_.erase(std::unique(boundaries_.begin(), boundaries_.end()), boundaries_.end());
 }
@@ -77,11 +75,11 @@ uint32_t TScanImage::directoryRva(uint32_t index) const {
 }
 
 uint32_t TScanImage::rvaToOffset(uint32_t rva) const {
-  uint32_t off = peRvaToOffset(rva, bytes_, size_);
+  uint32_t off = image_.rawOffsetOfRva(rva);
   return off < size_ ? off : kNone;
 }
 
-uint32_t TScanImage::displayAddressOf(uint32_t offset) const { return displayAddress(offset, bytes_, size_, isPE_); }
+uint32_t TScanImage::displayAddressOf(uint32_t offset) const { return image_.displayAddress(offset, isPE_); }
 
 int32_t TScanImage::addressDelta(uint32_t offset) const {
   if (!isPE_) return 0;

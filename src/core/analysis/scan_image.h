@@ -1,10 +1,12 @@
-// The loaded image as the check thread reads it: straight from the raw
-// headers, bounded by the file, and fixed for the length of one scan.
+// The loaded image as the check thread reads it: the bytes and the header
+// model of one load, bounded by the file, and fixed for the length of one scan.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 namespace ryx {
+
+class TImageInfo;
 
 struct TScanSection {
   uint32_t virtualAddress = 0;
@@ -23,8 +25,8 @@ std::vector<TScanSection> eachByteOnce(const std::vector<TScanSection>& sections
 
 class TScanImage {
  public:
-  // bytes must hold size bytes plus the file block's zero padding.
-  TScanImage(const uint8_t* bytes, uint32_t size, bool isPE);
+  // bytes: the image's file block, its fileSize bytes plus the zero padding.
+  TScanImage(const TImageInfo& image, const uint8_t* bytes);
 
   const uint8_t* bytes() const { return bytes_; }
   uint32_t size() const { return size_; }
@@ -51,6 +53,7 @@ class TScanImage {
   uint16_t u16(uint64_t at) const;
 
  private:
+  const TImageInfo& image_;
   const uint8_t* bytes_;
   uint32_t size_;
   bool isPE_;

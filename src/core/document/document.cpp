@@ -145,7 +145,7 @@ void TDocument::setScanCallbacks(TScanCallbacks callbacks) {
 void TDocument::startScan(const TScanOptions& options) {
   if (!block_) return;
   if (!scan_) scan_ = std::make_unique<TCheckThread>(refTables_, scanCallbacks_);
-  scan_->StartCheckThread(block_.get(), fileSize_, options);
+  scan_->StartCheckThread(image_, options);
 }
 
 void TDocument::stopScan() {
@@ -155,7 +155,7 @@ void TDocument::stopScan() {
 void TDocument::runScan(const TScanOptions& options, const TScanCallbacks& callbacks) {
   stopScan();
   std::atomic<bool> stop{false};
-  runCheckScan(block_.get(), fileSize_, options, refTables_, callbacks, stop);
+  runCheckScan(image_, options, refTables_, callbacks, stop);
 }
 
 void TDocument::placeViewAfterLoad(const TSettings& settings) {

@@ -41,6 +41,7 @@ void TImageInfo::reset(const std::string& name) {
   importDirOffset = importSectionEnd = 0;
   fileName = name;
   relocations.reset();
+  fields = THeaderFields();
 }
 
 void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name) {
@@ -50,6 +51,7 @@ void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name
   TBlockLock lockGuard(block);
   if (!lockGuard.bytes()) return;
   ByteReader file(lockGuard.bytes(), fileSize);
+  readFields(file);
   if (fileSize < 64 || !file.bytesEqual(0, "MZ", 2)) return;
   parseDos(file);
   uint32_t pe = file.u32or0(kELfanew);
@@ -57,6 +59,33 @@ void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name
   // The 32-bit header model would read a 64-bit one's fields at the wrong places.
   if (file.u16or0(uint64_t(pe) + kOptionalMagic) == kPe32PlusMagic) isPE32Plus = 1;
   else parsePe(file, pe);
+}
+
+void TImageInfo::readFields(const ByteReader& file) {
+  THeaderFields& f = fields;
+  f.mzSignature = file.bytesEqual(0, "MZ", 2);
+  f.newHeaderRead = file.u32(kELfanew, f.newHeader);
+  if (!f.newHeaderRead) f.newHeader = 0;
+  const uint64_t pe = f.newHeader;
+  f.peSignature = file.bytesEqual(pe, "PE", 2);
+  f.imageBase = file.u32or0(pe + kImageBase);
+  f.directoryCount = file.u32or0(pe + kNumberOfRvaAndSizes);
+  f.sectionCount = file.u16or0(pe + kNumberOfSections);
+  const uint64_t table = pe + kDataDirectories + 8ull * f.directoryCount;
+  f.firstHeaderWhole = file.has(table, kSectionHeaderSize);
+  f.firstVirtualAddress = file.u32or0(table + kSectionVirtualAddress);
+  f.firstRawPointer = file.u32or0(table + kSectionRawPointer);
+  for (uint32_t i = 0; i < f.sectionCount; ++i) {
+    const uint64_t at = table + uint64_t(i) * kSectionHeaderSize;
+    if (!file.has(at, kSectionAddressPart)) break;
+    TSectionHeader h;
+    h.virtualAddress = file.u32or0(at + kSectionVirtualAddress);
+    h.rawSize = file.u32or0(at + kSectionRawSize);
+    h.rawPointer = file.u32or0(at + kSectionRawPointer);
+    h.whole = file.has(at, kSectionHeaderSize);
+    if (h.whole) h.characteristics = file.u32or0(at + kSectionCharacteristics);
+    f.headers.push_back(h);
+  }
 }
 
 void TImageInfo::parseDos(const ByteReader& file) {
@@ -78,11 +107,11 @@ void TImageInfo::readSections(const ByteReader& file, uint64_t table, uint32_t c
     if (!file.has(at, kSectionHeaderSize)) break;
     TSection s;
     std::memcpy(s.name, file.data() + at, 8);
-    file.u32(at + 8, s.virtualSize);
-    file.u32(at + 12, s.virtualAddress);
-    file.u32(at + 16, s.rawSize);
-    file.u32(at + 20, s.rawPointer);
-    file.u32(at + 36, s.characteristics);
+    file.u32(at + kSectionVirtualSize, s.virtualSize);
+    file.u32(at + kSectionVirtualAddress, s.virtualAddress);
+    file.u32(at + kSectionRawSize, s.rawSize);
+    file.u32(at + kSectionRawPointer, s.rawPointer);
+    file.u32(at + kSectionCharacteristics, s.characteristics);
     minRawPointer = std::min(minRawPointer, s.rawPointer);
     minVirtualAddress = std::min(minVirtualAddress, s.virtualAddress);
     imageEnd = std::max(imageEnd, clampTo32(uint64_t(s.virtualAddress) + s.virtualSize));
@@ -208,41 +237,40 @@ int32_t TImageInfo::tlsCallbackIndex(uint32_t offset) const {
   return -1;
 }
 
-uint32_t peOffsetToAddress(uint32_t offset, const uint8_t* image, uint32_t size, uint32_t* outVa,
-                           uint32_t* outRaw) {
-  if (outVa) *outVa = 0;
-  if (size < 512) return 0;
-  ByteReader file(image, size);
-  uint32_t pe = file.u32or0(kELfanew);
-  if (uint64_t(pe) + 119 >= size) return 0;
-  uint32_t count = file.u16or0(uint64_t(pe) + kNumberOfSections);
-  uint32_t imageBase = file.u32or0(uint64_t(pe) + kImageBase);
-  uint64_t table = uint64_t(pe) + kDataDirectories + 8ull * file.u32or0(uint64_t(pe) + kNumberOfRvaAndSizes);
-  for (uint32_t i = 0; i < count; ++i) {
-    uint64_t header = table + uint64_t(i) * kSectionHeaderSize;
-    if (header + 23 >= size) return 0;
-    uint32_t va = file.u32or0(header + 12);
-    uint32_t rawSize = file.u32or0(header + 16);
-    uint32_t raw = file.u32or0(header + 20);
-    if (raw <= offset && offset < uint64_t(raw) + rawSize) {
-      if (outVa) *outVa = va;
-      if (outRaw) *outRaw = raw;
-      return va + offset - raw + imageBase;
-    }
+uint32_t TImageInfo::memoryAddressOf(uint32_t offset) const {
+  if (fileSize < 512 || uint64_t(fields.newHeader) + 119 >= fileSize) return 0;
+  for (uint32_t i = 0; i < fields.sectionCount; ++i) {
+    if (i >= fields.headers.size()) return 0;
+    const TSectionHeader& h = fields.headers[i];
+    if (h.rawPointer <= offset && offset < uint64_t(h.rawPointer) + h.rawSize)
+      return h.virtualAddress + offset - h.rawPointer + fields.imageBase;
   }
-  if (outRaw) *outRaw = 0;
-  return imageBase + offset;
+  return fields.imageBase + offset;
 }
 
-uint32_t displayAddress(uint32_t offset, const uint8_t* image, uint32_t size, bool isVirtual) {
-  if (!isVirtual) return offset;
-  ByteReader file(image, size);
-  if (!file.bytesEqual(0, "MZ", 2)) return offset + 0x200000;
-  uint32_t pe = 0;
-  if (!file.u32(kELfanew, pe) || int32_t(pe) < 0 || uint64_t(pe) + 120 > size ||
-      !file.bytesEqual(pe, "PE", 2))
+uint32_t TImageInfo::displayAddress(uint32_t offset, bool memoryAddresses) const {
+  if (!memoryAddresses) return offset;
+  if (!fields.mzSignature) return offset + 0x200000;
+  if (!fields.newHeaderRead || int32_t(fields.newHeader) < 0 || uint64_t(fields.newHeader) + 120 > fileSize ||
+      !fields.peSignature)
     return offset;
-  return peOffsetToAddress(offset, image, size);
+  return memoryAddressOf(offset);
+}
+
+uint32_t TImageInfo::rawOffsetOfRva(uint32_t rva) const {
+  if (fileSize < 512 || uint64_t(fields.newHeader) + kDataDirectories > fileSize || !fields.peSignature ||
+      !fields.firstHeaderWhole)
+    return kNone;
+  if (rva < fields.firstVirtualAddress && rva < fields.firstRawPointer) return rva;
+  for (const TSectionHeader& h : fields.headers) {
+    if (!h.whole) break;
+    if (h.virtualAddress <= rva && rva - h.virtualAddress < h.rawSize) {
+      // As the image model: an offset past 4 GiB maps nothing.
+      const uint64_t offset = uint64_t(h.rawPointer) + (rva - h.virtualAddress);
+      return offset < kNone ? uint32_t(offset) : kNone;
+    }
+  }
+  return kNone;
 }
 
 }  // namespace ryx

@@ -24,6 +24,35 @@ struct TSection {
   uint32_t characteristics = 0;
 };
 
+// One section header as the address rules read it: its first
+// pe::kSectionAddressPart bytes lie in the file; whole when all of it does.
+struct TSectionHeader {
+  uint32_t virtualAddress = 0;
+  uint32_t rawSize = 0;
+  uint32_t rawPointer = 0;
+  uint32_t characteristics = 0;  // 0 unless whole
+  bool whole = false;
+};
+
+// The header fields as the file gives them, read whatever they say. The
+// image model below keeps what they validate; the listing's and the scan's
+// address rules work from these.
+struct THeaderFields {
+  bool mzSignature = false;       // "MZ" at offset 0
+  bool newHeaderRead = false;     // the file holds e_lfanew
+  uint32_t newHeader = 0;         // e_lfanew, 0 when not read
+  bool peSignature = false;       // "PE" at e_lfanew
+  uint32_t imageBase = 0;
+  uint32_t directoryCount = 0;
+  uint32_t sectionCount = 0;      // the full 16-bit count
+  // The section table's first 40 bytes lie in the file, whatever the count.
+  bool firstHeaderWhole = false;
+  uint32_t firstVirtualAddress = 0;
+  uint32_t firstRawPointer = 0;
+  // The counted headers, up to the first whose address part leaves the file.
+  std::vector<TSectionHeader> headers;
+};
+
 class TImageInfo {
  public:
   TImageInfo() = default;
@@ -46,6 +75,22 @@ class TImageInfo {
   uint32_t offsetToRva(uint32_t offset) const;
   uint32_t offsetToAddress(uint32_t offset) const;
   int32_t tlsCallbackIndex(uint32_t offset) const;
+
+  // The address rules of the listing and the scan, over the header fields.
+  // The memory address of a file offset: through the section whose raw data
+  // holds it, else image base + offset; 0 when the file is below 512 bytes,
+  // its PE header is cut or a counted section header leaves the file before
+  // one matched.
+  uint32_t memoryAddressOf(uint32_t offset) const;
+  // The address shown for a file offset: the offset itself, or with
+  // memoryAddresses set the memory address (offset + 0x200000 for files
+  // without an MZ signature, the offset for an MZ file without a PE header).
+  uint32_t displayAddress(uint32_t offset, bool memoryAddresses) const;
+  // The file offset of an RVA through the sections' raw data (not their
+  // virtual size); RVAs below the first section map to themselves. kNone
+  // for files below 512 bytes or without a PE signature and a whole first
+  // section header. The result may lie behind a truncated file's end.
+  uint32_t rawOffsetOfRva(uint32_t rva) const;
 
   TFileBlock* hImage = nullptr;
   uint32_t fileSize = 0;
@@ -75,24 +120,16 @@ class TImageInfo {
   uint32_t hasExports = 0;
   uint32_t hasResourceMenus = 0;
   uint32_t hasResourceStrings = 0;
+  THeaderFields fields;
 
  private:
   void reset(const std::string& name);
+  void readFields(const ByteReader& file);
   void parseDos(const ByteReader& file);
   void parsePe(const ByteReader& file, uint32_t pe);
   void readSections(const ByteReader& file, uint64_t table, uint32_t count);
   void readResourceRoot(const ByteReader& file, uint32_t off);
   void readTlsCallbacks(const ByteReader& file, uint32_t off);
 };
-
-// Memory address of a file offset computed from the raw headers alone; 0 when
-// the headers do not allow it. outVa/outRaw receive the section's virtual
-// address and raw pointer when given.
-uint32_t peOffsetToAddress(uint32_t offset, const uint8_t* image, uint32_t size,
-                           uint32_t* outVa = nullptr, uint32_t* outRaw = nullptr);
-
-// The address shown for a file offset: the offset itself, or with virtual set
-// the memory address (offset + 0x200000 for files without an MZ header).
-uint32_t displayAddress(uint32_t offset, const uint8_t* image, uint32_t size, bool isVirtual);
 
 }  // namespace ryx

@@ -21,6 +21,16 @@ constexpr uint32_t kNumberOfRvaAndSizes = 0x74;
 constexpr uint32_t kDataDirectories = 0x78;  // the section table follows the directories
 constexpr uint32_t kSectionHeaderSize = 40;
 
+// Section header fields, relative to the header.
+constexpr uint32_t kSectionVirtualSize = 8;
+constexpr uint32_t kSectionVirtualAddress = 12;
+constexpr uint32_t kSectionRawSize = 16;
+constexpr uint32_t kSectionRawPointer = 20;
+constexpr uint32_t kSectionCharacteristics = 36;
+// The address rules read a header whose first bytes up to the raw pointer lie
+// in the file.
+constexpr uint32_t kSectionAddressPart = 24;
+
 // Data directory indexes.
 enum DataDirectory : uint32_t {
   kExportDir = 0,

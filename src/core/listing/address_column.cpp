@@ -4,9 +4,14 @@
 
 namespace ryx {
 
+uint32_t shownAddress(const TLineSources& src, uint32_t offset, bool memoryAddresses) {
+  static const TImageInfo noImage;
+  return (src.info ? *src.info : noImage).displayAddress(offset, memoryAddresses);
+}
+
 void putAddressColumn(LineWriter& w, uint32_t offset, const TLineSources& src, bool memoryAddresses) {
   w.put(memoryAddresses ? ':' : ' ');
-  w.hex(displayAddress(offset, src.image, src.fileSize, memoryAddresses), 8);
+  w.hex(shownAddress(src, offset, memoryAddresses), 8);
   w.put(' ');
 }
 

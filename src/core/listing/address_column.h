@@ -10,6 +10,10 @@ namespace ryx {
 
 constexpr uint32_t kAddressColumnWidth = 10;
 
+// The address shown for a file offset (TImageInfo::displayAddress; a file
+// without an image model shows as one without an MZ signature).
+uint32_t shownAddress(const TLineSources& src, uint32_t offset, bool memoryAddresses);
+
 void putAddressColumn(LineWriter& w, uint32_t offset, const TLineSources& src, bool memoryAddresses);
 
 }  // namespace ryx

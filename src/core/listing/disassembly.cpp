@@ -92,7 +92,7 @@ bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, con
     case LineKind::Instruction: {
       if (w.cut()) break;
       const int32_t delta =
-          int32_t(lineOffset - displayAddress(lineOffset, src.image, src.fileSize, fmt.memoryAddresses));
+          int32_t(lineOffset - shownAddress(src, lineOffset, fmt.memoryAddresses));
       const TKnownRegs* regs = src.tracer ? src.tracer->knownRegisters() : nullptr;
       if (instruction) {
         decodeInstruction(bytes, src.image, delta, fmt.code16, instruction->insn);

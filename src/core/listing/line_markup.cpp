@@ -8,7 +8,6 @@
 #include "core/disasm/instruction_text.h"
 #include "core/image/image_info.h"
 #include "core/listing/line_writer.h"
-#include "core/listing/pe_rva_to_offset.h"
 #include "core/listing/tib_fields.h"
 #include "core/ui/prompt.h"
 #include "core/util/hex_digits.h"
@@ -144,7 +143,7 @@ class Markup {
   }
 
   void memory(Number n) {
-    uint32_t target = n.digits ? peRvaToOffset(n.value - imageBase_, src_.image, src_.fileSize) : kNone;
+    uint32_t target = n.digits ? src_.info->rawOffsetOfRva(n.value - imageBase_) : kNone;
     if (!inFile(target)) return plain(n);
     HotSpot spot;
     spot.target = target;
@@ -157,7 +156,7 @@ class Markup {
     if (!n.digits) return;
     uint32_t target = n.value, shown = n.value, digits = n.digits;
     if (fmt_.memoryAddresses && isPE_) {
-      target = peRvaToOffset(n.value - imageBase_, src_.image, src_.fileSize);
+      target = src_.info->rawOffsetOfRva(n.value - imageBase_);
       digits = 8;
     } else if (fmt_.memoryAddresses) {
       shown = n.value - dosHeaderSize_;  // the DOS load module starts behind the header

@@ -4,6 +4,7 @@
 
 #include "core/disasm/decoder.h"
 #include "core/image/image_info.h"
+#include "core/listing/address_column.h"
 #include "core/listing/hex_dump.h"
 #include "core/listing/line_markup.h"
 #include "core/listing/line_stepping.h"
@@ -100,7 +101,7 @@ bool TListingWalker::emit(Step step, TListingRow& row) {
     }
     case Step::Name: {
       char name[kListingLineCapacity];
-      const uint32_t address = displayAddress(lineStart_, src_.image, src_.fileSize, true);
+      const uint32_t address = shownAddress(src_, lineStart_, true);
       if (!extras_.names || !extras_.names->findName(address, name, sizeof name)) return false;
       makePlain(name);
       row.kind = RowKind::NameHeader;
@@ -182,7 +183,7 @@ void TListingWalker::referencesRow(TListingRow& row) {
     HotSpot spot;
     spot.target = source;
     spot.origin = lineStart_;
-    spot.shown = displayAddress(source + fmt_.dosAdjustment, src_.image, src_.fileSize, view_.virtualOffsets);
+    spot.shown = shownAddress(src_, source + fmt_.dosAdjustment, view_.virtualOffsets);
     spot.x = int32_t(column) * window_.charWidth;
     spot.y = int32_t(row_) * window_.lineHeight;
     spot.width = uint16_t(kAddressDigits * window_.charWidth);

@@ -141,12 +141,11 @@ void TDWin::BuildImageMenus() {
 }
 
 uint32_t TDWin::offsetToDisplay(uint32_t offset) {
-  TBlockLock lock(document_.block());
-  if (!lock.bytes()) return 0;
+  if (!document_.loaded()) return 0;
   const TImageInfo& image = document_.image();
   const bool memoryAddresses = View().VirtualOffsets != 0;
   if (memoryAddresses && image.isMZ && !image.isPE) offset -= image.dosHeaderSize;
-  return displayAddress(offset, lock.bytes(), document_.fileSize(), memoryAddresses);
+  return image.displayAddress(offset, memoryAddresses);
 }
 
 // Saving arrives with the save commands; until then a Yes keeps the window

@@ -92,9 +92,8 @@ void TDWin::CmViewOffsRaw() {
 void TDWin::CmViewOffsProg() {
   if (selectAddressKind(View(), true, document_.image())) {
     if (View().CursorState) {
-      TBlockLock lock(document_.block());
-      if (lock.bytes())
-        app_.SetOffsetText(peOffsetToAddress(View().CursorOffset, lock.bytes(), document_.fileSize()));
+      if (document_.loaded())
+        app_.SetOffsetText(document_.image().memoryAddressOf(View().CursorOffset));
       else
         showMessage(kLockFailedText, kLockFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok, hwnd_);
     }

@@ -45,11 +45,11 @@ TEST(CheckThreadTest, PublishesThePhasesInOrder) {
   test::PromptRecorder prompts;
   test::PeBuilder b = test::scanImage();
   test::code(b, test::kText, "FF 15 C0 20 40 00 E8 00 00 00 00");
-  auto block = b.block();
+  test::LoadedImage image(b);
   TRefTables tables;
   Recorded r;
   TCheckThread thread(tables, r.callbacks());
-  thread.StartCheckThread(block.get(), uint32_t(b.bytes.size()), {});
+  thread.StartCheckThread(image.info, {});
   waitForEnd(thread);
   thread.StopCheckThread();
   EXPECT_EQ(r.ready, (std::vector<TRefTable>{TRefTable::ImpRefs, TRefTable::JCRefs, TRefTable::StrRefs,
@@ -61,7 +61,7 @@ TEST(CheckThreadTest, PublishesThePhasesInOrder) {
   EXPECT_EQ(r.gaugesHidden, 1);
   for (TRefTable t : {TRefTable::JCRefs, TRefTable::ImpRefs, TRefTable::StrRefs, TRefTable::MenuRefs})
     EXPECT_FALSE(tables.busy(t));
-  EXPECT_EQ(block->lockCount(), 0u);
+  EXPECT_EQ(image.block->lockCount(), 0u);
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -69,10 +69,10 @@ TEST(CheckThreadTest, PublishesThePhasesInOrder) {
 // jump/call table is sorted and complete, whenever it is looked at.
 TEST(CheckThreadTest, ReadersSeeOnlyFinishedTables) {
   test::PeBuilder b = callsImage(1 << 20);
-  auto block = b.block();
+  test::LoadedImage image(b);
   TRefTables tables;
   TCheckThread thread(tables, {});
-  thread.StartCheckThread(block.get(), uint32_t(b.bytes.size()), {});
+  thread.StartCheckThread(image.info, {});
   size_t seenBusy = 0, seenDone = 0;
   while (thread.running() || seenDone == 0) {
     auto jc = tables.JCRefs();
@@ -97,42 +97,42 @@ TEST(CheckThreadTest, RestartAndStopWhileScanning) {
   test::PeBuilder big = callsImage(4 << 20);
   test::PeBuilder small = test::scanImage();
   test::code(small, test::kText, "EB FE");
-  auto bigBlock = big.block();
-  auto smallBlock = small.block();
+  auto bigImage = std::make_unique<test::LoadedImage>(big);
+  test::LoadedImage smallImage(small);
   TRefTables tables;
   Recorded r;
   TCheckThread thread(tables, r.callbacks());
   for (int round = 0; round < 5; ++round) {
-    thread.StartCheckThread(bigBlock.get(), uint32_t(big.bytes.size()), {round % 2 == 1});
+    thread.StartCheckThread(bigImage->info, {round % 2 == 1});
     std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
   }
-  thread.StartCheckThread(smallBlock.get(), uint32_t(small.bytes.size()), {});
-  EXPECT_EQ(bigBlock->lockCount(), 0u);
-  bigBlock.reset();  // "another file": the old block is gone while nothing reads it
+  thread.StartCheckThread(smallImage.info, {});
+  EXPECT_EQ(bigImage->block->lockCount(), 0u);
+  bigImage.reset();  // "another file": the old block is gone while nothing reads it
   waitForEnd(thread);
   ASSERT_FALSE(tables.busy(TRefTable::JCRefs));
   EXPECT_EQ(tables.JCRefs()->count(), 1u);
 
-  thread.StartCheckThread(smallBlock.get(), uint32_t(small.bytes.size()), {});
+  thread.StartCheckThread(smallImage.info, {});
   thread.StopCheckThread();
   thread.StopCheckThread();  // stopping twice is harmless
-  EXPECT_EQ(smallBlock->lockCount(), 0u);
+  EXPECT_EQ(smallImage.block->lockCount(), 0u);
   EXPECT_FALSE(thread.running());
   EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST(CheckThreadTest, StoppedScanLeavesEmptyTablesNotBusy) {
   test::PeBuilder big = callsImage(4 << 20);
-  auto block = big.block();
+  test::LoadedImage image(big);
   TRefTables tables;
   Recorded r;
   {
     TCheckThread thread(tables, r.callbacks());
-    thread.StartCheckThread(block.get(), uint32_t(big.bytes.size()), {true});
+    thread.StartCheckThread(image.info, {true});
   }  // the destructor stops the scan
   for (TRefTable t : {TRefTable::JCRefs, TRefTable::ImpRefs, TRefTable::StrRefs, TRefTable::MenuRefs})
     EXPECT_FALSE(tables.busy(t));
-  EXPECT_EQ(block->lockCount(), 0u);
+  EXPECT_EQ(image.block->lockCount(), 0u);
   EXPECT_EQ(r.gaugesHidden, r.gaugesShown);
 }
 
@@ -140,7 +140,8 @@ TEST(CheckThreadTest, UnlockableBlockReportsAndEnds) {
   test::PromptRecorder prompts;
   TRefTables tables;
   TCheckThread thread(tables, {});
-  thread.StartCheckThread(nullptr, 0, {});
+  const TImageInfo nothingLoaded;
+  thread.StartCheckThread(nothingLoaded, {});
   thread.StopCheckThread();
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, "错误: 无法至锁定内存!!!");

@@ -27,8 +27,8 @@ struct LiteralTables {
 
 class LiteralScan {
  public:
-  LiteralScan(const TImageInfo& model, const uint8_t* bytes, uint32_t size, bool extreme)
-      : model_(model), image_(bytes, size, model.isPE != 0), extreme_(extreme) {}
+  LiteralScan(const TImageInfo& model, const uint8_t* bytes, bool extreme)
+      : model_(model), image_(model, bytes), extreme_(extreme) {}
 
   LiteralTables run() {
     LiteralTables t;
@@ -86,7 +86,7 @@ class LiteralScan {
     const uint8_t* bytes = image_.bytes();
     for (uint64_t pos = start; pos < uint64_t(start) + length;) {
       uint32_t at = uint32_t(pos);
-      int32_t delta = int32_t(at - displayAddress(at, bytes, image_.size(), image_.isPE()));
+      int32_t delta = int32_t(at - model_.displayAddress(at, image_.isPE()));
       const uint8_t* p = bytes + at;
       char text[90] = "";
       decodeInstruction(p, DISASM_PLAIN, bytes, delta, text, sizeof text, false);
@@ -113,7 +113,7 @@ class LiteralScan {
           ref.refs.push_back(uint32_t(h));
         } else if (bytes[h - 2] == 0xFF && bytes[h - 1] == 0x25) {
           ref.refs.push_back(uint32_t(h - 2));
-          searchAddress(displayAddress(uint32_t(h - 2), bytes, image_.size(), true), ref, visited);
+          searchAddress(model_.displayAddress(uint32_t(h - 2), true), ref, visited);
         } else {
           ref.refs.push_back(previous(uint32_t(h)));
         }

@@ -107,11 +107,11 @@ struct Scanned {
 
 inline std::unique_ptr<Scanned> scan(const PeBuilder& b, bool extreme = false) {
   auto s = std::make_unique<Scanned>();
-  auto block = b.block();
+  LoadedImage image(b);
   TScanCallbacks callbacks;
   callbacks.SetStatus = [&](const std::string& text) { s->summary = text; };
   std::atomic<bool> stop{false};
-  runCheckScan(block.get(), uint32_t(b.bytes.size()), TScanOptions{extreme}, s->tables, callbacks, stop);
+  runCheckScan(image.info, TScanOptions{extreme}, s->tables, callbacks, stop);
   return s;
 }
 

@@ -51,7 +51,7 @@ WalkStats walkWholeFile(const TLineSources& src, const TImageInfo& image, const 
     std::strcpy(plain, row.text);
     stripMarkup(plain);
     std::snprintf(address, sizeof address, "%c%.8X ", view.virtualOffsets ? ':' : ' ',
-                  displayAddress(row.offset, src.image, src.fileSize, view.virtualOffsets));
+                  src.info->displayAddress(row.offset, view.virtualOffsets));
     EXPECT_EQ(std::string(plain, 10), address) << name;
     for (uint32_t i = row.firstHotSpot; i < row.firstHotSpot + row.hotSpotCount; ++i) {
       EXPECT_LT(spots[i].target, src.fileSize) << name << " " << plain;

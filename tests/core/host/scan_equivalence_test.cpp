@@ -34,10 +34,10 @@ TEST_P(ScanEquivalenceTest, TablesEqualTheLiteralAlgorithms) {
 
   TRefTables fast;
   std::atomic<bool> stop{false};
-  runCheckScan(f.block.get(), f.size, TScanOptions{GetParam().extreme}, fast, {}, stop);
+  runCheckScan(model, TScanOptions{GetParam().extreme}, fast, {}, stop);
 
   TBlockLock lock(f.block.get());
-  test::LiteralTables literal = test::LiteralScan(model, lock.bytes(), f.size, GetParam().extreme).run();
+  test::LiteralTables literal = test::LiteralScan(model, lock.bytes(), GetParam().extreme).run();
 
   EXPECT_EQ(fast.JCRefs()->records(), literal.jc.records());
   EXPECT_EQ(*fast.ImpRefs(), literal.imports);

@@ -5,7 +5,6 @@
 #include "../disasm/decode_helpers.h"
 #include "../prompt_recorder.h"
 #include "core/listing/line_markup.h"
-#include "core/listing/pe_rva_to_offset.h"
 #include "listing_fixture.h"
 
 namespace ryx::test {
@@ -245,24 +244,6 @@ TEST(LineMarkupTest, HotSpotsUseTheLinesPlaceAndCharacterWidth) {
   EXPECT_EQ(formatListingLine(at, img.src.fileSize, img.src, peView(true), TLinePlace(), full, text, sizeof text), 0u)
       << "no room: the line is still marked up";
   EXPECT_EQ(visible(text).substr(31), "call  {02}00401020{FF}");
-}
-
-TEST(PeRvaToOffsetTest, HeadersSectionsAndRefusals) {
-  ListingImage pe(standardImage());
-  const uint8_t* image = pe.src.image;
-  uint32_t va = 0, size = 0;
-  EXPECT_EQ(peRvaToOffset(0x1010, image, 0x800, &va, &size), 0x410u);
-  EXPECT_EQ(va, 0x1000u);
-  EXPECT_EQ(size, 0x200u);
-  EXPECT_EQ(peRvaToOffset(0x80, image, 0x800, &va, &size), 0x80u) << "header";
-  EXPECT_EQ(va, 0x400000u);
-  EXPECT_EQ(size, 0x400u);
-  EXPECT_EQ(peRvaToOffset(0x1200, image, 0x800), kNone) << "behind the raw data";
-  EXPECT_EQ(peRvaToOffset(0x1010, image, 511), kNone) << "below 512 bytes";
-  PeBuilder dos(0x400);
-  dos.dos(4, 0, 0, 0x80);  // e_lfanew points at no PE header
-  ListingImage mz(dos);
-  EXPECT_EQ(peRvaToOffset(0x10, mz.src.image, 0x400), kNone);
 }
 
 }  // namespace

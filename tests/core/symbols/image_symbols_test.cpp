@@ -97,7 +97,7 @@ TEST(ImageSymbolsTest, StringTableTextOnceTheScanHasIt) {
   a.tables.markAllBusy();
   EXPECT_EQ(a.line(0x41E), "push  07");
   std::atomic<bool> stop{false};
-  runCheckScan(a.block.get(), uint32_t(b.bytes.size()), {}, a.tables, {}, stop);
+  runCheckScan(a.image, {}, a.tables, {}, stop);
   ASSERT_NE(findById(*a.tables.StrRefs(), 7), nullptr);
   EXPECT_EQ(a.line(0x41E), marked("push  07 => {C6}'S'{end}"));
 }
@@ -136,7 +136,7 @@ TEST(ImageSymbolsTest, StringTableUnitsNeverBecomeMarkup) {
     b.u16(unit, c);
     Annotated a(b);
     std::atomic<bool> stop{false};
-    runCheckScan(a.block.get(), uint32_t(b.bytes.size()), {}, a.tables, {}, stop);
+    runCheckScan(a.image, {}, a.tables, {}, stop);
     EXPECT_EQ(a.line(0x41E), marked("push  07 => {C6}'.'{end}")) << std::hex << c;
   }
 }
