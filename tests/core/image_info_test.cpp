@@ -4,7 +4,6 @@
 
 #include "core/document/status_texts.h"
 #include "core/image/image_info.h"
-#include "core/listing/pe_rva_to_offset.h"
 #include "pe_builder.h"
 #include "prompt_recorder.h"
 
@@ -374,16 +373,15 @@ TEST(ImageInfoTest, Pe32PlusShowsWithoutPeHeader) {
   EXPECT_EQ(headerNoteText(p->info), "");
 }
 
-// One RVA maps to one offset, or to none, the same through the image model
-// and through the raw headers, also where raw pointer plus distance passes
-// 4 GiB.
+// One RVA maps to one offset, or to none, the same through the image model's
+// two rules, also where raw pointer plus distance passes 4 GiB.
 TEST(ImageInfoTest, RvaMapsAlikeThroughModelAndHeaders) {
   PeBuilder b = standardImage();
   b.section(1, ".far", 0x2000, 0x300, 0xFFFFFF00, 0x1000);
   auto p = parse(b);
   for (uint32_t rva : {0x100u, 0x1010u, 0x2000u, 0x20FFu, 0x2100u, 0x2200u, 0x2FFFu}) {
     const uint32_t model = p->info.rvaToOffset(rva, true);
-    const uint32_t headers = peRvaToOffset(rva, b.bytes.data(), uint32_t(b.bytes.size()));
+    const uint32_t headers = p->info.rawOffsetOfRva(rva);
     EXPECT_EQ(headers < b.bytes.size() ? headers : kNone, model) << std::hex << rva;
   }
 }

@@ -14,9 +14,8 @@ namespace ryx {
 namespace {
 
 struct Image {
-  explicit Image(const test::PeBuilder& b) : block(b.block()), lock(block.get()),
-      image(lock.bytes(), uint32_t(b.bytes.size()), true) {}
-  std::unique_ptr<TFileBlock> block;
+  explicit Image(const test::PeBuilder& b) : loaded(b), lock(loaded.block.get()), image(loaded.info, lock.bytes()) {}
+  test::LoadedImage loaded;
   TBlockLock lock;
   TScanImage image;
 };
@@ -104,8 +103,8 @@ TEST(HostileScanTest, RunningOutOfMemoryEndsTheScanWithTheMemoryMessage) {
   callbacks.SetStatus = [&](const std::string& text) { status = text; };
   callbacks.TableReady = [](TRefTable) { throw std::bad_alloc(); };
   std::atomic<bool> stop{false};
-  auto block = b.block();
-  runCheckScan(block.get(), uint32_t(b.bytes.size()), {}, tables, callbacks, stop);
+  test::LoadedImage loaded(b);
+  runCheckScan(loaded.info, {}, tables, callbacks, stop);
   EXPECT_EQ(status, "不能定位内存!");
   ASSERT_NE(tables.JCRefs(), nullptr);  // every table ends, empty when unfinished
   EXPECT_NE(tables.MenuRefs(), nullptr);
