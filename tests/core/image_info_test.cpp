@@ -270,7 +270,7 @@ TEST(ImageInfoTest, DisplayAddresses) {
   EXPECT_EQ(m.memoryAddressOf(0x10), 0x400010u);
 
   PeBuilder cut = standardImage();
-  cut.u16(0x80 + 6, 40);  // headers counted beyond the end of the file
+  cut.u16(0x80 + 6, 60);  // headers counted beyond the end of the file
   auto cutImage = parse(cut);
   EXPECT_EQ(cutImage->info.memoryAddressOf(0x610), 0x402010u) << "matched before the cut";
   EXPECT_EQ(cutImage->info.memoryAddressOf(0x10), 0u) << "the cut header is reached";
