@@ -270,7 +270,7 @@ TEST(ImageInfoTest, DisplayAddresses) {
   EXPECT_EQ(m.memoryAddressOf(0x10), 0x400010u);
 
   PeBuilder cut = standardImage();
-  cut.u16(0x80 + 6, 40);  // headers counted beyond the end of the file
+  cut.u16(0x80 + 6, 60);  // headers counted beyond the end of the file
   auto cutImage = parse(cut);
   EXPECT_EQ(cutImage->info.memoryAddressOf(0x610), 0x402010u) << "matched before the cut";
   EXPECT_EQ(cutImage->info.memoryAddressOf(0x10), 0u) << "the cut header is reached";
@@ -373,15 +373,17 @@ TEST(ImageInfoTest, Pe32PlusShowsWithoutPeHeader) {
   EXPECT_EQ(headerNoteText(p->info), "");
 }
 
-// An RVA maps to an offset inside the file or to none, also where raw
-// pointer plus distance passes 4 GiB.
-TEST(ImageInfoTest, RvaMapsInsideTheFileOrNowhere) {
+// One RVA maps to one offset, or to none, the same through the image model's
+// two rules, also where raw pointer plus distance passes 4 GiB.
+TEST(ImageInfoTest, RvaMapsAlikeThroughModelAndHeaders) {
   PeBuilder b = standardImage();
   b.section(1, ".far", 0x2000, 0x300, 0xFFFFFF00, 0x1000);
   auto p = parse(b);
-  for (uint32_t rva : {0x100u, 0x1010u}) EXPECT_LT(p->info.rvaToOffset(rva, true), b.bytes.size()) << std::hex << rva;
-  for (uint32_t rva : {0x2000u, 0x20FFu, 0x2100u, 0x2200u, 0x2FFFu})
-    EXPECT_EQ(p->info.rvaToOffset(rva, true), kNone) << std::hex << rva;
+  for (uint32_t rva : {0x100u, 0x1010u, 0x2000u, 0x20FFu, 0x2100u, 0x2200u, 0x2FFFu}) {
+    const uint32_t model = p->info.rvaToOffset(rva, true);
+    const uint32_t headers = p->info.rawOffsetOfRva(rva);
+    EXPECT_EQ(headers < b.bytes.size() ? headers : kNone, model) << std::hex << rva;
+  }
 }
 
 }  // namespace

@@ -103,8 +103,8 @@ TEST(HostileScanTest, RunningOutOfMemoryEndsTheScanWithTheMemoryMessage) {
   callbacks.SetStatus = [&](const std::string& text) { status = text; };
   callbacks.TableReady = [](TRefTable) { throw std::bad_alloc(); };
   std::atomic<bool> stop{false};
-  test::LoadedImage image(b);
-  runCheckScan(image.info, {}, tables, callbacks, stop);
+  test::LoadedImage loaded(b);
+  runCheckScan(loaded.info, {}, tables, callbacks, stop);
   EXPECT_EQ(status, "不能定位内存!");
   ASSERT_NE(tables.JCRefs(), nullptr);  // every table ends, empty when unfinished
   EXPECT_NE(tables.MenuRefs(), nullptr);
