@@ -67,5 +67,40 @@ TEST(Trace, F5StopsAtABreakpointAndRunsOnFromIt) {
   EXPECT_TRUE(doc.Document().FileChanged);
 }
 
+TEST(Trace, NextInstructionScrollsBackToEipAndClearingDropsTheBreakpoints) {
+  TracedFile f;
+  win::TDWin& doc = f.h.doc();
+  Key(f.h, VK_F8);
+  // Scrolled past the traced line.
+  doc.View().TopOffset = 0x600;
+  doc.View().TracePosition = -1;
+  f.Command(CM_SHOWNEXTINSTRUCTION);
+  EXPECT_EQ(doc.View().TracePosition, 0x405);
+  EXPECT_LE(doc.View().TopOffset, 0x405u);
+  doc.Document().trace().regs().toggleBreakPoint(0x40C);
+  f.Command(CM_CLEARBREAKPOINTS);
+  EXPECT_TRUE(doc.Document().trace().regs().breakPoints().empty());
+}
+
+TEST(Trace, MenuItemsAndHints) {
+  TracedFile f;
+  HMENU bar = GetMenu(f.h.frame());
+  const struct {
+    UINT id;
+    const wchar_t* text;
+  } items[] = {{CM_TRACESTEP, L"单步跟踪\tF8"},        {CM_TRACERUN, L"连续跟踪\tF5"},
+               {CM_SHOWNEXTINSTRUCTION, L"显示下一条指令\tSPACE"}, {CM_TRACERESET, L"跟踪复位"},
+               {CM_TRACEENTRY, L"设置跟踪入口点"},      {CM_CLEARBREAKPOINTS, L"清除所有断点"},
+               {CM_SETREGISTERS, L"设定寄存器\tF11"},  {CM_TRACEVIS, L"可视化代码跟踪\tF12"}};
+  for (const auto& item : items) {
+    wchar_t text[64] = L"";
+    GetMenuStringW(bar, item.id, text, 64, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), item.text) << item.id;
+  }
+  wchar_t hint[64] = L"";
+  LoadStringW(GetModuleHandleW(nullptr), CM_SHOWNEXTINSTRUCTION, hint, 64);
+  EXPECT_EQ(std::wstring(hint), L"滚动到EIP");
+}
+
 }  // namespace
 }  // namespace ryx::test

@@ -135,6 +135,8 @@ class TDWin : public TWindow {
   void SetupTraceCommands();
   void CmTraceCommand();
   void CmTraceContinous();
+  void CmShowNextInstruction();
+  void CmClearBreakPoints();
   void ShowTraceResult(int result);
   void ShowTracePosition();
 

@@ -17,6 +17,8 @@ constexpr DWORD kTraceFrameMs = 16;
 void TDWin::SetupTraceCommands() {
   OnCommand(CM_TRACESTEP, &TDWin::CmTraceCommand);
   OnCommand(CM_TRACERUN, &TDWin::CmTraceContinous);
+  OnCommand(CM_SHOWNEXTINSTRUCTION, &TDWin::CmShowNextInstruction);
+  OnCommand(CM_CLEARBREAKPOINTS, &TDWin::CmClearBreakPoints);
 }
 
 void TDWin::ShowTracePosition() {
@@ -34,6 +36,18 @@ void TDWin::ShowTraceResult(int result) {
   document_.traceStopped();
   app_.SetStatus(traceResultMessage(result));
   ShowTracePosition();
+}
+
+void TDWin::CmShowNextInstruction() {
+  if (!document_.loaded()) return;
+  const uint32_t position = document_.trace().position();
+  View().TracePosition = position == kNone ? -1 : int32_t(position);
+  ShowTracePosition();
+}
+
+void TDWin::CmClearBreakPoints() {
+  document_.trace().regs().clearBreakPoints();
+  Repaint();
 }
 
 void TDWin::CmTraceCommand() {
