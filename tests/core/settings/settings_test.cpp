@@ -2,7 +2,7 @@
 
 #include "core/settings/settings.h"
 #include "core/shell/ini_path.h"
-#include "temp_dir.h"
+#include "../temp_dir.h"
 
 namespace ryx {
 namespace {

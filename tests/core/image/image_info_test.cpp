@@ -4,8 +4,8 @@
 
 #include "core/document/status_texts.h"
 #include "core/image/image_info.h"
-#include "pe_builder.h"
-#include "prompt_recorder.h"
+#include "../pe_builder.h"
+#include "../prompt_recorder.h"
 
 namespace ryx {
 namespace {

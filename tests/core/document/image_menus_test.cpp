@@ -2,7 +2,7 @@
 
 #include "core/document/command_ids.h"
 #include "core/document/image_menus.h"
-#include "pe_builder.h"
+#include "../pe_builder.h"
 
 namespace ryx {
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "core/document/file_loader.h"
-#include "prompt_recorder.h"
-#include "temp_dir.h"
+#include "../prompt_recorder.h"
+#include "../temp_dir.h"
 
 namespace ryx {
 namespace {
