@@ -51,6 +51,8 @@ void TDocument::unload() {
   refTables_.markAllBusy();
   refTables_.publishEmptyForBusy();
   FileChanged = ProjectChanged = false;
+  traceWrote_ = traceUnparsed_ = false;
+  trace_.regs().clearBreakPoints();
   history_.reset();
   ProjectFileName.clear();
   view.CursorState = view.FileSize = view.TopOffset = 0;
@@ -99,7 +101,7 @@ TUndoStep TDocument::historyStep(bool redo) {
 
 void TDocument::bytesChanged(uint32_t offset, uint32_t count) {
   rebuild();
-  FileChanged = history_.fileChanged();
+  FileChanged = history_.fileChanged() || traceWrote_;
   for (const TBytesChanged& observer : bytesChanged_) observer(offset, count);
 }
 
@@ -128,7 +130,7 @@ TSaveOutcome TDocument::saved(const TSavePlan& plan, const std::string& path, bo
   if (r.error == SaveError::Backup) return {false, true, backupQuestion(r)};
   if (!r.ok()) return {false, false, enlarged ? saveEnlargedMessage(r, path) : saveFileMessage(r, path)};
   history_.saved(keepUndo);
-  FileChanged = false;
+  FileChanged = traceWrote_ = false;
   return {true, false, {}};
 }
 
@@ -165,6 +167,27 @@ void TDocument::placeViewAfterLoad(const TSettings& settings) {
   const TListingView after = viewAfterLoad(image_, listingViewOf(view, false, true));
   view.Bits = after.bits;
   view.VirtualOffsets = after.virtualOffsets;
+  trace_.reset(settings.Start_tracer_at_TLS_callback != 0, view.Bits == 16);
+}
+
+int TDocument::traceStep(bool ignoreBreakPoints) {
+  if (!block_) return kTraceEipOutside;
+  int result;
+  {
+    TBlockLock lock(block_.get());
+    result = trace_.step(lock.bytes(), ignoreBreakPoints);
+  }
+  if (trace_.takeFileWrites()) FileChanged = traceWrote_ = traceUnparsed_ = true;
+  const uint32_t position = trace_.position();
+  view.TracePosition = position == kNone ? -1 : int32_t(position);
+  return result;
+}
+
+void TDocument::traceStopped() {
+  if (!traceUnparsed_) return;
+  traceUnparsed_ = false;
+  stopScan();
+  rebuild();
 }
 
 TLineSources TDocument::lineSources(const uint8_t* bytes) const {

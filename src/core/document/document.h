@@ -21,6 +21,12 @@
 // without ever leaving a half-written file; a successful save clears
 // FileChanged and keeps or discards the history as asked.
 //
+// Tracing: the document owns the trace (trace()), started again by every
+// placeViewAfterLoad. traceStep runs one instruction: a guest write to the
+// file's bytes marks the file changed without entering the undo history, and
+// TracePosition follows EIP (-1 outside the file). The header model is not
+// re-parsed while a trace runs: traceStopped does that once the guest wrote.
+//
 // Observing: onBytesChanged(observer) adds a function that every successful
 // ChangeMemory calls with its offset and count, on the caller's thread,
 // after the rebuild.
@@ -32,6 +38,7 @@
 #include <vector>
 
 #include "core/analysis/check_thread.h"
+#include "core/document/document_trace.h"
 #include "core/document/file_loader.h"
 #include "core/document/view_state.h"
 #include "core/editing/undo_history.h"
@@ -102,6 +109,12 @@ class TDocument {
   // Where the view stands after a load: the tracer's start and the top the
   // listing shows it from, the decoding width and the address kind.
   void placeViewAfterLoad(const TSettings& settings);
+  TDocumentTrace& trace() { return trace_; }
+  const TDocumentTrace& trace() const { return trace_; }
+  // The trace's result code (fixed_regs.h).
+  int traceStep(bool ignoreBreakPoints);
+  void traceStopped();
+
   // What the listing reads, with the bytes of a lock the caller holds.
   TLineSources lineSources(const uint8_t* bytes) const;
 
@@ -127,6 +140,9 @@ class TDocument {
   TImageInfo image_;
   TImportRegistry imports_;
   std::unique_ptr<TRelocationMarks> relocationMarks_;
+  TDocumentTrace trace_{image_, imports_};
+  bool traceWrote_ = false;     // the guest changed bytes since the load or save
+  bool traceUnparsed_ = false;  // ...and the header model has not seen them yet
   TCommentContainer names_{50, 100};
   TRefTables refTables_;
   TScanCallbacks scanCallbacks_;

@@ -38,6 +38,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnCommand(CM_RESCAN, &TDWin::CmRescan);
   OnViewCommands();
   SetupEditingCommands();
+  SetupTraceCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
@@ -153,6 +154,10 @@ uint32_t TDWin::offsetToDisplay(uint32_t offset) {
 void TDWin::SaveProject() {}
 
 bool TDWin::CanClose() {
+  if (TraceRunning) {
+    StopTrace = 1;
+    return false;
+  }
   const bool fileChanged = document_.FileChanged, projectChanged = document_.ProjectChanged;
   TCloseQuestion q = closeQuestion(fileChanged, projectChanged);
   if (q.ask) {
@@ -187,6 +192,7 @@ void TDWin::CmExit() { PostMessageW(Frame(), WM_CLOSE, 0, 0); }
 void TDWin::CmAbout() { TAboutDlg(hwnd_).Execute(); }
 
 LRESULT TDWin::EvLoadFile(WPARAM wp, LPARAM) {
+  if (TraceRunning) return 0;
   if (wp == 0) LoadFile(1);
   InvalidateRect(hwnd_, nullptr, TRUE);
   return 0;

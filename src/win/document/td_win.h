@@ -130,6 +130,16 @@ class TDWin : public TWindow {
   void SaveProject();
   HWND Frame() const { return GetParent(hwnd_); }
 
+  // The trace commands (td_win_trace.cpp). While the continuous trace runs,
+  // commands that unload or reload the document are refused.
+  void SetupTraceCommands();
+  void CmTraceCommand();
+  void CmTraceContinous();
+  void CmShowNextInstruction();
+  void CmClearBreakPoints();
+  void ShowTraceResult(int result);
+  void ShowTracePosition();
+
   TDApp& app_;
   TDocument document_;
   HFONT listingFont_ = nullptr;

@@ -78,6 +78,8 @@ void TDWin::CmSaveAs() {
 }
 
 void TDWin::CmSaveEnlarged() {
+  // The enlarged file reloads the document.
+  if (TraceRunning) return;
   FileDialogRequest request = saveEnlargedRequest(FileName);
   request.owner = hwnd_;
   FileDialogAnswer a = prompt().fileDialog(request);

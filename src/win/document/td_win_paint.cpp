@@ -50,7 +50,9 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
   const TImageInfo& image = document_.image();
   const TListingAnnotations annotations(image, document_.imports(), document_.names(), document_.refTables());
   TViewState& v = View();
-  Screen.paint(annotations.annotate(document_.lineSources(lock.bytes())), view, lineFormatOf(view, image, Settings),
+  TLineSources src = document_.lineSources(lock.bytes());
+  src.tracer = &document_.trace();
+  Screen.paint(annotations.annotate(src), view, lineFormatOf(view, image, Settings),
                annotations.extras(), window, v.TopOffset);
   TraceLineY = Screen.TraceLineY;
   if (!v.HexMode && v.ClampCursorToView) {

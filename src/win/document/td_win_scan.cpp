@@ -32,7 +32,7 @@ void TDWin::StopCheckThread() { document_.stopScan(); }
 
 void TDWin::CmRescan() {
   // Without a file there is nothing to scan (and no buffer to lock).
-  if (document_.loaded()) StartCheckThread();
+  if (document_.loaded() && !TraceRunning) StartCheckThread();
 }
 
 }  // namespace ryx::win

@@ -1,0 +1,23 @@
+#include "core/document/document_trace.h"
+
+namespace ryx {
+
+void TDocumentTrace::reset(bool startAtTlsCallback, bool sixteenBit) {
+  history_.clear();
+  target_.setSixteenBit(sixteenBit);
+  target_.clearChanged();
+  regs_.initTrace(target_, startAtTlsCallback);
+}
+
+uint32_t TDocumentTrace::position() const {
+  const uint32_t offset = target_.rvaToOffset(regs_.eip - target_.imageBase());
+  return offset < target_.fileSize() ? offset : kNone;
+}
+
+bool TDocumentTrace::takeFileWrites() {
+  const bool wrote = target_.changed();
+  target_.clearChanged();
+  return wrote;
+}
+
+}  // namespace ryx

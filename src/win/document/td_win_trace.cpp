@@ -1,0 +1,77 @@
+// The trace commands: one step (F8) and the continuous trace (F5, stopped by
+// Esc, a breakpoint or any refused step), with the result in the status bar
+// and the traced line scrolled into view.
+#include "core/document/command_ids.h"
+#include "core/editing/undo_history.h"
+#include "win/document/td_win.h"
+#include "win/shell/app.h"
+
+namespace ryx::win {
+namespace {
+
+// The continuous trace repaints at most this often.
+constexpr DWORD kTraceFrameMs = 16;
+
+}  // namespace
+
+void TDWin::SetupTraceCommands() {
+  OnCommand(CM_TRACESTEP, &TDWin::CmTraceCommand);
+  OnCommand(CM_TRACERUN, &TDWin::CmTraceContinous);
+  OnCommand(CM_SHOWNEXTINSTRUCTION, &TDWin::CmShowNextInstruction);
+  OnCommand(CM_CLEARBREAKPOINTS, &TDWin::CmClearBreakPoints);
+}
+
+void TDWin::ShowTracePosition() {
+  TViewState& v = View();
+  if (v.TracePosition >= 0) {
+    const uint32_t slots = Screen.LineSlots;
+    const uint32_t lastLine = slots > 0 && Screen.LineOffsets.size() >= slots ? Screen.LineOffsets[slots - 1] : kNone;
+    v.TopOffset = topOffsetAfterUndo(uint32_t(v.TracePosition), v.TopOffset, v.HexMode != 0, lastLine, slots);
+    SetScrollBar(FALSE);
+  }
+  Repaint();
+}
+
+void TDWin::ShowTraceResult(int result) {
+  document_.traceStopped();
+  app_.SetStatus(traceResultMessage(result));
+  ShowTracePosition();
+}
+
+void TDWin::CmShowNextInstruction() {
+  if (!document_.loaded()) return;
+  const uint32_t position = document_.trace().position();
+  View().TracePosition = position == kNone ? -1 : int32_t(position);
+  ShowTracePosition();
+}
+
+void TDWin::CmClearBreakPoints() {
+  document_.trace().regs().clearBreakPoints();
+  Repaint();
+}
+
+void TDWin::CmTraceCommand() {
+  if (TraceRunning || !document_.loaded()) return;
+  ShowTraceResult(document_.traceStep(true));
+}
+
+void TDWin::CmTraceContinous() {
+  if (TraceRunning || !document_.loaded()) return;
+  TraceRunning = 1;
+  StopTrace = 0;
+  int result = document_.traceStep(true);
+  DWORD frame = GetTickCount();
+  while (result == kTraceOk && !StopTrace) {
+    result = document_.traceStep(false);
+    if (GetTickCount() - frame >= kTraceFrameMs) {
+      ShowTracePosition();
+      UpdateWindow(hwnd_);
+      if (!app_.PumpWaitingMessages()) break;
+      frame = GetTickCount();
+    }
+  }
+  TraceRunning = 0;
+  ShowTraceResult(result);
+}
+
+}  // namespace ryx::win
