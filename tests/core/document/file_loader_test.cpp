@@ -48,6 +48,7 @@ TEST(FileLoaderTest, FailuresCarryTheirCodeAndMessage) {
   EXPECT_EQ(loadErrorText(LoadError::Lock, "").text, "不能锁定内存!");
 }
 
+#ifndef _WIN32  // pipes, devices and /proc are the POSIX host's
 // Only regular files load; a directory, a pipe or a file longer than its
 // stated size fails at once with a clear code.
 TEST(FileLoaderTest, OnlyRegularFilesLoad) {
@@ -75,6 +76,7 @@ TEST(FileLoaderTest, OnlyRegularFilesLoad) {
     }
   }
 }
+#endif
 
 TEST(FileBlockTest, RefusesSizesThatDoNotFitAndCountsLocks) {
   EXPECT_EQ(TFileBlock::allocate(0xFFFFFFFFull - 15), nullptr);
