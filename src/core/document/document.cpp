@@ -178,9 +178,13 @@ int TDocument::traceStep(bool ignoreBreakPoints) {
     result = trace_.step(lock.bytes(), ignoreBreakPoints);
   }
   if (trace_.takeFileWrites()) FileChanged = traceWrote_ = traceUnparsed_ = true;
+  followTrace();
+  return result;
+}
+
+void TDocument::followTrace() {
   const uint32_t position = trace_.position();
   view.TracePosition = position == kNone ? -1 : int32_t(position);
-  return result;
 }
 
 void TDocument::traceStopped() {

@@ -114,6 +114,8 @@ class TDocument {
   // The trace's result code (fixed_regs.h).
   int traceStep(bool ignoreBreakPoints);
   void traceStopped();
+  // Points TracePosition at the guest EIP's file offset (-1 outside the file).
+  void followTrace();
 
   // What the listing reads, with the bytes of a lock the caller holds.
   TLineSources lineSources(const uint8_t* bytes) const;

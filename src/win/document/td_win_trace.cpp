@@ -40,8 +40,7 @@ void TDWin::ShowTraceResult(int result) {
 
 void TDWin::CmShowNextInstruction() {
   if (!document_.loaded()) return;
-  const uint32_t position = document_.trace().position();
-  View().TracePosition = position == kNone ? -1 : int32_t(position);
+  document_.followTrace();
   ShowTracePosition();
 }
 
