@@ -5,25 +5,25 @@
 
 namespace ryx {
 
-std::vector<TMenuEntry> addressColumnMenu() {
+std::vector<TContextEntry> addressColumnMenu() {
   return {{CM_FINDADDRESSREFS, "查找地址参考"}, {},
           {CM_DUMPCODE, "打开代码转释"},       {CM_DUMPDATA, "打开数据转释"}, {},
           {CM_TOGGLEBREAKPOINT, "切换中断点"}, {CM_SETNAME, "配置注释/标签名称..."}};
 }
 
-std::vector<TMenuEntry> referenceMenu() {
+std::vector<TContextEntry> referenceMenu() {
   return {{CM_SEARCHREFVALUE, "查找参考值"}, {},
           {CM_GOTOCODE, "转到代码"},         {CM_GOTODATA, "转到数据"}, {},
           {CM_DUMPCODE, "打开代码转释"},     {CM_DUMPDATA, "打开数据转释"}, {},
           {CM_SETNAME, "配置注释/标签名称..."}};
 }
 
-std::vector<TMenuEntry> byteMenu(const TImageInfo& image, uint32_t word, uint32_t fileSize, bool hasRelocations,
+std::vector<TContextEntry> byteMenu(const TImageInfo& image, uint32_t word, uint32_t fileSize, bool hasRelocations,
                                  bool relocated) {
   const bool pe = image.isPE != 0;
   const bool noRva = !wordLeadsIntoFile(image, word, kGotoRva, fileSize);
   const bool noMemory = !wordLeadsIntoFile(image, word, kGotoMemoryAddress, fileSize);
-  std::vector<TMenuEntry> m = {{CM_FINDADDRESSREFS, "查找地址参考"}, {CM_SEARCHVALUE, "查找 32-位值"}, {}};
+  std::vector<TContextEntry> m = {{CM_FINDADDRESSREFS, "查找地址参考"}, {CM_SEARCHVALUE, "查找 32-位值"}, {}};
   m.push_back({CM_GOTOFILEOFFSET, "转到文件偏移", !wordLeadsIntoFile(image, word, kGotoFileOffset, fileSize)});
   if (pe) {
     m.push_back({CM_GOTORVA, "转到 RVA", noRva});

@@ -9,18 +9,18 @@
 
 namespace ryx {
 
-struct TMenuEntry {
+struct TContextEntry {
   uint32_t command = 0;
   const char* text = "";
   bool grayed = false;
 };
 
-std::vector<TMenuEntry> addressColumnMenu();
-std::vector<TMenuEntry> referenceMenu();
+std::vector<TContextEntry> addressColumnMenu();
+std::vector<TContextEntry> referenceMenu();
 // word: the 32-bit word at the clicked byte; relocated: the byte's RVA is
 // the first byte of a relocated word. The RVA and memory-address entries
 // come with PE files, the relocation entries with images that have them.
-std::vector<TMenuEntry> byteMenu(const TImageInfo& image, uint32_t word, uint32_t fileSize, bool hasRelocations,
+std::vector<TContextEntry> byteMenu(const TImageInfo& image, uint32_t word, uint32_t fileSize, bool hasRelocations,
                                  bool relocated);
 
 }  // namespace ryx

@@ -39,6 +39,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnViewCommands();
   SetupEditingCommands();
   SetupTraceCommands();
+  SetupNavigationCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
@@ -139,6 +140,7 @@ void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(Fi
 void TDWin::BuildImageMenus() {
   TMenuBarEditor bar(Frame());
   updateImageMenus(bar, ImageMenus, document_.image());
+  if (TGotoDlg* dialog = GotoDialog()) dialog->SetPe(document_.image().isPE != 0);
 }
 
 uint32_t TDWin::offsetToDisplay(uint32_t offset) {

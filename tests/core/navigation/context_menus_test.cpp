@@ -10,22 +10,22 @@
 namespace ryx {
 namespace {
 
-std::vector<uint32_t> commands(const std::vector<TMenuEntry>& m) {
+std::vector<uint32_t> commands(const std::vector<TContextEntry>& m) {
   std::vector<uint32_t> out;
-  for (const TMenuEntry& e : m) out.push_back(e.command);
+  for (const TContextEntry& e : m) out.push_back(e.command);
   return out;
 }
 
-std::vector<uint32_t> grayed(const std::vector<TMenuEntry>& m) {
+std::vector<uint32_t> grayed(const std::vector<TContextEntry>& m) {
   std::vector<uint32_t> out;
-  for (const TMenuEntry& e : m)
+  for (const TContextEntry& e : m)
     if (e.grayed) out.push_back(e.command);
   return out;
 }
 
 TEST(ContextMenus, ByteMenuOnAPeFile) {
   test::LoadedImage img(test::standardImage());
-  const std::vector<TMenuEntry> m = byteMenu(img.info, 0x402004, 0x800, false, false);
+  const std::vector<TContextEntry> m = byteMenu(img.info, 0x402004, 0x800, false, false);
   EXPECT_EQ(commands(m), (std::vector<uint32_t>{196, 138, 0, 197, 198, 199, 0, 194, 19002, 19003, 0, 195, 19004,
                                                 19005, 0, 191}));
   // The word is a memory address: file offset and RVA lead nowhere.
@@ -39,14 +39,14 @@ TEST(ContextMenus, ByteMenuOnAPeFile) {
 TEST(ContextMenus, ByteMenuWithoutPeHasNoAddressEntries) {
   test::PeBuilder raw(0x300);
   test::LoadedImage img(raw);
-  const std::vector<TMenuEntry> m = byteMenu(img.info, 0x400, 0x300, false, false);
+  const std::vector<TContextEntry> m = byteMenu(img.info, 0x400, 0x300, false, false);
   EXPECT_EQ(commands(m), (std::vector<uint32_t>{196, 138, 0, 197, 0, 194, 195, 0, 191}));
   EXPECT_EQ(grayed(m), (std::vector<uint32_t>{197}));
 }
 
 TEST(ContextMenus, RelocationEntries) {
   test::LoadedImage img(test::standardImage());
-  std::vector<TMenuEntry> m = byteMenu(img.info, 0, 0x800, true, true);
+  std::vector<TContextEntry> m = byteMenu(img.info, 0, 0x800, true, true);
   ASSERT_GE(m.size(), 5u);
   EXPECT_EQ(m[m.size() - 4].command, uint32_t(CM_GOTORELOCATION));
   EXPECT_EQ(m[m.size() - 3].command, uint32_t(CM_REMOVERELOCATION));
