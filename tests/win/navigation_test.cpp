@@ -205,10 +205,13 @@ TEST(Navigation, RightClickMenus) {
   // 19001 toggles the breakpoint there.
   f.Command(CM_TOGGLEBREAKPOINT);
   EXPECT_TRUE(doc.Document().trace().regs().isBreakPoint(doc.ContextOrigin));
-  // A byte: menu C with the PE and relocation entries.
-  MenuSeen c = RightClick(f.h, 11 * cw, lh / 2);
+  // A byte of the first code row (marker rows hold no bytes): menu C with
+  // the PE and relocation entries.
+  uint32_t row = 0;
+  while (row + 2 < doc.Screen.LineSlots && doc.Screen.LineOffsets[row + 1] == doc.Screen.LineOffsets[row]) ++row;
+  MenuSeen c = RightClick(f.h, 11 * cw, int32_t(row) * lh + lh / 2);
   ASSERT_TRUE(c.opened);
-  EXPECT_EQ(doc.ContextOffset, doc.Screen.LineOffsets[0]);
+  EXPECT_EQ(doc.ContextOffset, doc.Screen.LineOffsets[row]);
   EXPECT_NE(std::find(c.commands.begin(), c.commands.end(), UINT(CM_GOTOMEMADDRESS)), c.commands.end());
   EXPECT_NE(std::find(c.commands.begin(), c.commands.end(), UINT(CM_GOTORELOCATION)), c.commands.end());
   // Below the painted rows, and far below the slot table: no menu.

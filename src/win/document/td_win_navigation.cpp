@@ -112,7 +112,9 @@ void TDWin::CmGotoEP() {
   if (!document_.loaded()) return;
   const uint32_t target = entryTarget(document_.image(), View().Bits == 16);
   const TReturnManager& history = document_.trace().history();
-  const bool recorded = history.count() > 0 && history.entry(history.count() - 1).fileOffset == target;
+  // Already there, or already recorded: a second choice adds nothing.
+  const bool recorded = View().TopOffset == target ||
+                        (history.count() > 0 && history.entry(history.count() - 1).fileOffset == target);
   if (!recorded && target < View().FileSize) AddReturn(kReturnGoto, View().TopOffset);
   GotoOffset(target, 0);
 }
