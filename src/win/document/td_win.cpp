@@ -39,6 +39,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnViewCommands();
   SetupEditingCommands();
   SetupTraceCommands();
+  SetupProjectCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
@@ -53,7 +54,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
 }
 
 TDWin::~TDWin() {
-  StopCheckThread();
+  StopWorkers();
   if (listingFont_) DeleteObject(listingFont_);
 }
 
@@ -108,6 +109,7 @@ void TDWin::Unload() {
 }
 
 uint32_t TDWin::LoadFile(uint32_t full) {
+  StopWorkers();
   if (document_.loaded()) Unload();
   const LoadError error = document_.load(FileName);
   if (error != LoadError::None) {
@@ -149,10 +151,6 @@ uint32_t TDWin::offsetToDisplay(uint32_t offset) {
   return image.displayAddress(offset, memoryAddresses);
 }
 
-// Saving arrives with the save commands; until then a Yes keeps the window
-// open, so nothing is lost.
-void TDWin::SaveProject() {}
-
 bool TDWin::CanClose() {
   if (TraceRunning) {
     StopTrace = 1;
@@ -166,8 +164,7 @@ bool TDWin::CanClose() {
     if (a == MsgAnswer::Yes) {
       if (fileChanged && !projectChanged) return SaveFile();
       if (fileChanged && !SaveFile()) return false;
-      SaveProject();
-      if (document_.ProjectChanged) return false;
+      if (!SaveProjectCommand()) return false;
     }
   }
   return true;
@@ -194,6 +191,7 @@ void TDWin::CmAbout() { TAboutDlg(hwnd_).Execute(); }
 LRESULT TDWin::EvLoadFile(WPARAM wp, LPARAM) {
   if (TraceRunning) return 0;
   if (wp == 0) LoadFile(1);
+  if (wp == 1) startProjectLoad();
   InvalidateRect(hwnd_, nullptr, TRUE);
   return 0;
 }
