@@ -18,5 +18,6 @@ int traceCommand(const Args& args);
 int enlargeCommand(const Args& args);
 int patchCommand(const Args& args);
 int searchCommand(const Args& args);
+int projectCommand(const Args& args);
 
 }  // namespace ryx::cli

@@ -25,6 +25,7 @@ const Command kCommands[] = {
     {"patch", ryx::cli::patchCommand, "ryx patch FILE --at OFF --hex \"HEX BYTES\" --out OUT"},
     {"search", ryx::cli::searchCommand,
      "ryx search FILE [--type hex|dec|bytes|ascii|unicode] PHRASE [--case] [--back] [--from OFF] [--all]"},
+    {"project", ryx::cli::projectCommand, "ryx project show P.ryx | save FILE OUT.ryx [--extreme] | resave P.ryx OUT.ryx"},
 };
 
 int usage() {

@@ -40,6 +40,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   SetupEditingCommands();
   SetupTraceCommands();
   SetupNavigationCommands();
+  SetupProjectCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
@@ -54,7 +55,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
 }
 
 TDWin::~TDWin() {
-  StopCheckThread();
+  StopWorkers();
   if (listingFont_) DeleteObject(listingFont_);
 }
 
@@ -109,6 +110,7 @@ void TDWin::Unload() {
 }
 
 uint32_t TDWin::LoadFile(uint32_t full) {
+  StopWorkers();
   if (document_.loaded()) Unload();
   const LoadError error = document_.load(FileName);
   if (error != LoadError::None) {
@@ -151,10 +153,6 @@ uint32_t TDWin::offsetToDisplay(uint32_t offset) {
   return image.displayAddress(offset, memoryAddresses);
 }
 
-// Saving arrives with the save commands; until then a Yes keeps the window
-// open, so nothing is lost.
-void TDWin::SaveProject() {}
-
 bool TDWin::CanClose() {
   if (TraceRunning) {
     StopTrace = 1;
@@ -168,8 +166,7 @@ bool TDWin::CanClose() {
     if (a == MsgAnswer::Yes) {
       if (fileChanged && !projectChanged) return SaveFile();
       if (fileChanged && !SaveFile()) return false;
-      SaveProject();
-      if (document_.ProjectChanged) return false;
+      if (!SaveProjectCommand()) return false;
     }
   }
   return true;
@@ -196,6 +193,7 @@ void TDWin::CmAbout() { TAboutDlg(hwnd_).Execute(); }
 LRESULT TDWin::EvLoadFile(WPARAM wp, LPARAM) {
   if (TraceRunning) return 0;
   if (wp == 0) LoadFile(1);
+  if (wp == 1) startProjectLoad();
   InvalidateRect(hwnd_, nullptr, TRUE);
   return 0;
 }

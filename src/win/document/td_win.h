@@ -17,6 +17,7 @@
 #include "core/project/name_importer.h"
 #include "win/navigation/goto_dialog.h"
 #include "win/navigation/search_dialog.h"
+#include "core/project/project_loader.h"
 #include "win/ui/window.h"
 
 namespace ryx::win {
@@ -71,6 +72,9 @@ class TDWin : public TWindow {
   // (wParam: the TNameConflict; result: its TConflictAnswer); the handler a
   // loader thread asks through.
   static constexpr UINT WM_NAMECONFLICT = WM_USER + 1;
+  // The project loader's read, handed over (wParam: the load's number,
+  // lParam: the TProjectRead, owned by the handler).
+  static constexpr UINT WM_PROJECTREAD = WM_USER + 2;
   void EditNameAt(uint32_t offset);
   LRESULT EvNameConflict(WPARAM wp, LPARAM lp);
   TConflictHandler NameConflictHandler() const;
@@ -150,8 +154,27 @@ class TDWin : public TWindow {
   bool Saved(TSaveOutcome outcome, TSaveOutcome (TDocument::*save)(const std::string&, bool, bool),
              const std::string& path);
   bool SaveFile();
-  void SaveProject();
   HWND Frame() const { return GetParent(hwnd_); }
+
+  // Project files (td_win_project.cpp).
+  void SetupProjectCommands();
+  void CmFileLoadProject();
+  void startProjectLoad();
+  LRESULT EvProjectRead(WPARAM wp, LPARAM lp);
+  void ApplyProject(const TProjectRead& read);
+  void RunViewCommand(uint32_t command);
+  void CmFileSaveProject();
+  bool CeFileSaveProject() const;
+  void CmFileSaveProjectAs();
+  // Command 104: refused while a worker runs; asks for a name when there is none.
+  bool SaveProjectCommand();
+  bool SaveProjectAs();
+  // Writes the project to ProjectFileName.
+  bool SaveProject();
+  // The scan and the project loader: any running blocks saving a project.
+  bool WorkersActive() const;
+  // Before anything else is loaded.
+  void StopWorkers();
 
   // The trace commands (td_win_trace.cpp). While the continuous trace runs,
   // commands that unload or reload the document are refused.
@@ -201,6 +224,8 @@ class TDWin : public TWindow {
 
   TDApp& app_;
   TDocument document_;
+  TProjectLoader projectLoader_;
+  WPARAM projectLoadId_ = 0;
   HFONT listingFont_ = nullptr;
 };
 
