@@ -39,6 +39,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnViewCommands();
   SetupEditingCommands();
   SetupTraceCommands();
+  SetupNavigationCommands();
   SetupProjectCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
@@ -141,6 +142,7 @@ void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(Fi
 void TDWin::BuildImageMenus() {
   TMenuBarEditor bar(Frame());
   updateImageMenus(bar, ImageMenus, document_.image());
+  if (TGotoDlg* dialog = GotoDialog()) dialog->SetPe(document_.image().isPE != 0);
 }
 
 uint32_t TDWin::offsetToDisplay(uint32_t offset) {

@@ -12,7 +12,11 @@
 #include "core/document/listing_scroll.h"
 #include "core/listing/listing_screen.h"
 #include "core/listing/listing_view.h"
+#include "core/navigation/goto_target.h"
+#include "core/navigation/listing_click.h"
 #include "core/project/name_importer.h"
+#include "win/navigation/goto_dialog.h"
+#include "win/navigation/search_dialog.h"
 #include "core/project/project_loader.h"
 #include "win/ui/window.h"
 
@@ -75,6 +79,25 @@ class TDWin : public TWindow {
   LRESULT EvNameConflict(WPARAM wp, LPARAM lp);
   TConflictHandler NameConflictHandler() const;
   void ShowNameOffset(uint32_t offset);
+
+  // Navigation (td_win_navigation.cpp): the listing moved to a file offset
+  // or to the line holding it (refused with a message outside the file); the
+  // search dialog's search, 1 when a match was shown.
+  void GotoOffset(uint32_t offset, int32_t contextLines);
+  void GotoLine(uint32_t offset, int32_t contextLines);
+  int Search(uint32_t start, int32_t contextLines);
+  TGotoDlg* GotoDialog() const { return gotoDlg_ && gotoDlg_->IsOpen() ? gotoDlg_.get() : nullptr; }
+  TSearchDlg* SearchDialog() const { return searchDlg_ && searchDlg_->IsOpen() ? searchDlg_.get() : nullptr; }
+  // The mouse and the context menus: which button went down in the listing
+  // (0 left, 1 right, -1 none), and what the last right click chose.
+  int32_t PressedButton = -1;
+  uint32_t ContextRefKind = 0;
+  uint32_t ContextOrigin = 0;
+  uint32_t ContextOffset = 0;
+  uint32_t ContextValue = 0;
+  int32_t ContextX = 0;
+  int32_t ContextY = 0;
+  uint32_t CursorLineStart = 0xFFFFFFFF;  // the line a click placed the cursor in
 
  protected:
   void SetupWindow() override;
@@ -162,6 +185,42 @@ class TDWin : public TWindow {
   void CmClearBreakPoints();
   void ShowTraceResult(int result);
   void ShowTracePosition();
+
+  // Navigation (td_win_navigation.cpp).
+  void SetupNavigationCommands();
+  bool CeLoaded() const;
+  bool CeGotoEP() const;
+  void CmNotYet();
+  bool MoveView(uint32_t offset, int32_t contextLines, bool wholeLine);
+  void AddReturn(int32_t kind, uint32_t offset);
+  void CmGoto();
+  void GotoTyped(uint32_t value, GotoKind kind);
+  void CmGotoEP();
+  void OpenSearchDialog();
+  void CmSearch();
+  void ContextSearch(uint32_t value);
+  bool ContextWord(uint32_t& word, const char* lockCaption);
+  void CmFindAddressReferences();
+  void CmSearchValue();
+  void CmSearchRefValue();
+  void GotoReference(bool data);
+  void CmGotoCode();
+  void CmGotoData();
+  void GotoContextWord(GotoKind kind);
+  void CmGotoFileOffset();
+  void CmGotoRVA();
+  void CmGotoMemAddress();
+  void CmSetName();
+  void CmToggleBreakPoint();
+  TClickHit ClickAt(int32_t x, int32_t y) const;
+  LRESULT EvLButtonDown(WPARAM wp, LPARAM lp);
+  LRESULT EvRButtonDown(WPARAM wp, LPARAM lp);
+  LRESULT EvLButtonUp(WPARAM wp, LPARAM lp);
+  LRESULT EvRButtonUp(WPARAM wp, LPARAM lp);
+  std::unique_ptr<TGotoDlg> gotoDlg_;
+  std::unique_ptr<TSearchDlg> searchDlg_;
+  TGotoMemory gotoMemory_;
+  TSearchMemory searchMemory_;
 
   TDApp& app_;
   TDocument document_;
