@@ -9,6 +9,8 @@
 #include "app_harness.h"
 #include "core/document/command_ids.h"
 #include "core/project/project_apply.h"
+#include "core/tracer/fixed_regs.h"
+#include "core/tracer/return_manager.h"
 
 namespace ryx::test {
 namespace {
@@ -85,7 +87,7 @@ TEST(Project, DamagedFileShowsTheLoadersMessage) {
   h.start(exe);
   ASSERT_TRUE(h.waitForScan());
   std::vector<uint8_t> bytes = writeProject(projectOf(h.doc().Document(), exe));
-  bytes.resize(bytes.size() - 5);
+  bytes.resize(bytes.size() - 1);  // the history record loses its head byte
   const std::string project = dir.write("cut.ryx", bytes);
   h.prompts.fileAnswer = {true, project};
   Command(h, CM_LOADPROJECT);
@@ -93,6 +95,29 @@ TEST(Project, DamagedFileShowsTheLoadersMessage) {
   EXPECT_EQ(h.prompts.messages[0].text, "不能读取项目文件(7,7)!");
   EXPECT_EQ(h.prompts.messages[0].caption, "文件错误");
   EXPECT_EQ(h.prompts.messages[0].owner, nullptr);
+}
+
+// The start-up dialog's project: the executable it names is loaded (without
+// export names or a scan) and the project's names come with it.
+TEST(Project, StartupDialogOpensAProjectWithItsExecutable) {
+  TempDir dir;
+  const std::string exe = dir.write("notepad.exe", wineDll("notepad.exe"));
+  TProjectContents c;
+  c.fileName = exe;
+  c.names = {{0x401000, "from the project"}};
+  TFixedRegs().save(c.traceState);
+  TReturnManager().save(c.history);
+  const std::vector<uint8_t> bytes = writeProject(c);
+  const std::string project = dir.write("start.ryx", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  AppHarness h(dir, "[General]\nVersion=2350\n");
+  h.prompts.fileAnswer = {true, project};
+  h.start();
+  TDocument& d = h.doc().Document();
+  ASSERT_TRUE(PumpUntil(h, [&d] { return d.loaded() && d.names().count() > 0; }));
+  EXPECT_EQ(std::string(h.doc().FileName), exe);
+  EXPECT_EQ(d.names().snapshot(), c.names);
+  EXPECT_EQ(d.ProjectFileName, project);
+  EXPECT_FALSE(d.scanRunning());
 }
 
 }  // namespace
