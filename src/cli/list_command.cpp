@@ -10,6 +10,7 @@
 // offsets and 16-bit code else.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/arguments.h"
@@ -18,6 +19,7 @@
 #include "core/document/view_modes.h"
 #include "core/listing/listing_walker.h"
 #include "core/symbols/listing_annotations.h"
+#include "core/ui/prompt.h"
 
 namespace ryx::cli {
 namespace {
@@ -86,11 +88,13 @@ int listCommand(const Args& args) {
   const TLineFormat fmt = lineFormatOf(view, image, settings);
 
   document->nameExports();
-  if (!o.noScan) document->runScan(TScanOptions{o.extreme}, TScanCallbacks());
+  if (!o.noScan) document->runScan(TScanOptions{o.extreme}, reportingScanCallbacks());
   const TListingAnnotations annotations(image, document->imports(), document->names(), document->refTables());
 
   TBlockLock lock(document->block());
-  const TLineSources src = document->lineSources(lock.bytes());
+  TLineSources src = document->lineSources(lock.bytes());
+  std::vector<TMessage> faults;
+  src.faults = &faults;
 
   TListingWindow window;
   window.rows = o.hasLines ? o.lines : 0;
@@ -101,6 +105,8 @@ int listCommand(const Args& args) {
   TListingRow row;
   if (o.hasLines && o.lines == 0) return 0;
   while (!(o.hasTo && walker.betweenLines() && walker.position() >= o.to) && walker.next(row)) {
+    for (const TMessage& fault : faults) showMessage(fault);
+    faults.clear();
     stripMarkup(row.text);
     std::printf("%s\n", row.text);
     spotList.count = 0;  // hot spots are the window's; rows here are not limited by them

@@ -170,12 +170,12 @@ void TDocument::placeViewAfterLoad(const TSettings& settings) {
   trace_.reset(settings.Start_tracer_at_TLS_callback != 0, view.Bits == 16);
 }
 
-int TDocument::traceStep(bool ignoreBreakPoints) {
+int TDocument::traceStep(bool ignoreBreakPoints, IQuestions& questions) {
   if (!block_) return kTraceEipOutside;
   int result;
   {
     TBlockLock lock(block_.get());
-    result = trace_.step(lock.bytes(), ignoreBreakPoints);
+    result = trace_.step(lock.bytes(), ignoreBreakPoints, questions);
   }
   if (trace_.takeFileWrites()) FileChanged = traceWrote_ = traceUnparsed_ = true;
   followTrace();

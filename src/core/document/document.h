@@ -23,9 +23,11 @@
 //
 // Tracing: the document owns the trace (trace()), started again by every
 // placeViewAfterLoad. traceStep runs one instruction: a guest write to the
-// file's bytes marks the file changed without entering the undo history, and
-// TracePosition follows EIP (-1 outside the file). The header model is not
-// re-parsed while a trace runs: traceStopped does that once the guest wrote.
+// file's bytes marks the file changed without entering the undo history, its
+// questions (modified code, a returning TLS callback) go to the caller's
+// answerer, and TracePosition follows EIP (-1 outside the file). The header
+// model is not re-parsed while a trace runs: traceStopped does that once the
+// guest wrote.
 //
 // Observing: onBytesChanged(observer) adds a function that every successful
 // ChangeMemory calls with its offset and count, on the caller's thread,
@@ -112,7 +114,7 @@ class TDocument {
   TDocumentTrace& trace() { return trace_; }
   const TDocumentTrace& trace() const { return trace_; }
   // The trace's result code (fixed_regs.h).
-  int traceStep(bool ignoreBreakPoints);
+  int traceStep(bool ignoreBreakPoints, IQuestions& questions);
   void traceStopped();
   // Points TracePosition at the guest EIP's file offset (-1 outside the file).
   void followTrace();

@@ -10,7 +10,6 @@
 #include "core/document/file_loader.h"
 #include "core/document/open_requests.h"
 #include "core/document/status_texts.h"
-#include "core/settings/settings.h"
 #include "core/ui/prompt.h"
 #include "win/prefs/about_dialog.h"
 #include "win/shell/app.h"
@@ -64,7 +63,7 @@ void TDWin::SetupWindow() {
     HANDLE icon = pLoadImage(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_MAIN), IMAGE_ICON, 16, 16, 0);
     if (icon) SetClassLongPtrW(Frame(), GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon));
   }
-  const uint32_t size = Settings.Font_size;
+  const uint32_t size = app_.Settings().Font_size;
   listingFont_ = CreateFontW(int(size), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
                             CLIP_STROKE_PRECIS, DRAFT_QUALITY, FIXED_PITCH | FF_MODERN,
                             size == 15 ? L"Fixedsys" : Wide("宋体").c_str());
@@ -84,7 +83,7 @@ void TDWin::SetupWindow() {
   DragAcceptFiles(hwnd_, TRUE);
   ConnectScan();
 
-  TDocumentSettings doc = loadDocumentSettings(TProfileFile(IniPath));
+  TDocumentSettings doc = loadDocumentSettings(TProfileFile(app_.IniPath()));
   ShowCodeReferences = doc.ShowCodeReferences;
   ScanMode = doc.ScanMode;
   if (FileName[0])
@@ -114,7 +113,7 @@ uint32_t TDWin::LoadFile(uint32_t full) {
   if (document_.loaded()) Unload();
   const LoadError error = document_.load(FileName);
   if (error != LoadError::None) {
-    reportLoadError(error, FileName, hwnd_);
+    showMessage(loadErrorText(error, FileName), hwnd_);
     // Nothing of the previous file may stay described.
     BuildImageMenus();
     return uint32_t(error);
@@ -126,12 +125,12 @@ uint32_t TDWin::LoadFile(uint32_t full) {
   UpdateUndoMenus();
   // Where the tracer starts, and the top the listing shows it from, as the
   // trace reset after a load leaves them.
-  document_.placeViewAfterLoad(Settings);
-  ShowViewModes();
+  document_.placeViewAfterLoad(app_.Settings());
+  ShowCommandStates();
   SetScrollBar(FALSE);
   if (full) {
     document_.nameExports();
-    if (!NoScan) StartCheckThread();
+    if (!app_.NoScan()) StartCheckThread();
   }
   SetFrameTitle();
   return 0;

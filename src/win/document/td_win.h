@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/document/command_states.h"
 #include "core/document/document.h"
 #include "core/document/image_menus.h"
 #include "core/document/listing_scroll.h"
@@ -38,6 +39,7 @@ class TDWin : public TWindow {
   void BuildImageMenus();
   uint32_t offsetToDisplay(uint32_t offset);
   TDocument& Document() { return document_; }
+  TDApp& App() const { return app_; }
   TViewState& View() { return document_.view; }
   const TViewState& View() const { return document_.view; }
   // The listing font, for every window that shows listing text.
@@ -52,11 +54,9 @@ class TDWin : public TWindow {
   int32_t FontHeight = 0;
   int32_t ClientWidth = 0;
   int32_t ClientHeight = 0;
-  bool CtrlHeld = false;
   // The last paint: its rows, LineOffsets, LineSlots, HotSpots and TraceLineY.
   TListingScreen Screen;
   int32_t TraceLineY = -1;
-  uint32_t PaintWidth = 0;
   int32_t HoverSpot = -1;
   uint32_t ShowCodeReferences = 1;
   uint32_t ScanMode = 0;
@@ -114,8 +114,6 @@ class TDWin : public TWindow {
   void CmAutoStrings();
   void CmRelocMarks();
   void CmRescan();
-  bool CeViewOffsProg() const;
-  bool CeRelocMarks() const;
   LRESULT EvLoadFile(WPARAM wp, LPARAM lp);
   LRESULT EvDropFiles(WPARAM wp, LPARAM lp);
   LRESULT EvPaint(WPARAM wp, LPARAM lp);
@@ -132,7 +130,9 @@ class TDWin : public TWindow {
   void ConnectScan();
   void OfferStartupFile();
   void OnViewCommands();
-  void ShowViewModes();
+  // Check marks and button states from the command table.
+  TCommandContext CommandContext() const;
+  void ShowCommandStates();
   void SetCodeMode(uint32_t bits);
   void SetScrollBar(BOOL redrawRange);
   void Scroll(ScrollCode code, int32_t thumbPosition = 0);
@@ -148,7 +148,6 @@ class TDWin : public TWindow {
   void CmRedo();
   void ShowHistoryStep(const TUndoStep& step);
   void CmSave();
-  bool CeSave() const;
   void CmSaveAs();
   void CmSaveEnlarged();
   bool Saved(TSaveOutcome outcome, TSaveOutcome (TDocument::*save)(const std::string&, bool, bool),
