@@ -8,7 +8,9 @@
 
 #include "app_harness.h"
 #include "core/listing/listing_texts.h"
+#include "win/listing/listing_font.h"
 #include "win/listing/listing_painter.h"
+#include "win/ui/text_convert.h"
 
 namespace ryx::test {
 namespace {
@@ -30,6 +32,7 @@ class FontPainter {
     DeleteObject(bitmap_);
     DeleteDC(dc_);
   }
+  HDC dc() const { return dc_; }
   // How far painting the text moves the pen.
   int paintedWidth(const std::wstring& text) {
     MoveToEx(dc_, 0, 0, nullptr);
@@ -89,6 +92,29 @@ TEST(ListingFont, LatinFillsOneCellAndTheListingsChineseTwoAtEverySize) {
         EXPECT_LE(width, 2 * cell) << int(ideograph);
       }
   }
+}
+
+// Some faces hold ideographs and count them into their average width, which
+// then exceeds every Latin glyph (WenQuanYi Micro Hei Mono: 7 pixels on
+// 6-pixel digits at size 12). The cell follows the digits and the Latin
+// glyphs fill it.
+TEST(ListingFont, CellsFollowTheDigitsWhereTheAverageWidthCountsIdeographs) {
+  const std::wstring latin = L":7B62DD09 8B4DFC mov ecx,dword ptr [ebp-00000004] 0123456789ABCDEF";
+  for (const wchar_t* face : {L"WenQuanYi Micro Hei Mono", L"DejaVu Sans Mono"})
+    for (int size : {6, 12, 15, 18}) {
+      SCOPED_TRACE(win::Utf8(face) + " at size " + std::to_string(size));
+      HFONT font = CreateFontW(size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
+                               CLIP_STROKE_PRECIS, DRAFT_QUALITY, FIXED_PITCH | FF_MODERN, face);
+      {
+        FontPainter painter(font);
+        wchar_t chosen[LF_FACESIZE] = {};
+        GetTextFaceW(painter.dc(), LF_FACESIZE, chosen);
+        if (std::wstring(chosen) == face) {
+          EXPECT_EQ(painter.paintedWidth(latin), int(latin.size()) * win::MeasureListingFont(painter.dc()).charWidth);
+        }
+      }
+      DeleteObject(font);
+    }
 }
 
 // A picture the listing paints its rows into, one row per line, on a colour
@@ -161,6 +187,7 @@ TEST(ListingFont, PaintedRowsTakeOneCellPerLatinCharacterAndTwoPerIdeograph) {
       {RowKind::TlsMarker, " --- 1. TLS 回调---", 19},
       {RowKind::References, std::string(kReferencesLabel) + "00401000", 37},
       {RowKind::EndRule, kEndRuleText, 42},
+      {RowKind::References, "有效参考来自", 12},
   };
   for (const char* ideograph : {"有", "效", "参", "考", "来", "自", "结", "束", "回", "调"})
     rows.push_back({RowKind::References, ideograph, 2});
