@@ -11,6 +11,7 @@
 #include "core/document/open_requests.h"
 #include "core/document/status_texts.h"
 #include "core/ui/prompt.h"
+#include "win/listing/listing_font.h"
 #include "win/prefs/about_dialog.h"
 #include "win/shell/app.h"
 #include "win/shell/globals.h"
@@ -64,18 +65,15 @@ void TDWin::SetupWindow() {
     if (icon) SetClassLongPtrW(Frame(), GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon));
   }
   const uint32_t size = app_.Settings().Font_size;
-  listingFont_ = CreateFontW(int(size), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
-                            CLIP_STROKE_PRECIS, DRAFT_QUALITY, FIXED_PITCH | FF_MODERN,
-                            size == 15 ? L"Fixedsys" : Wide("宋体").c_str());
+  listingFont_ = CreateListingFont(size);
   HDC dc = GetDC(hwnd_);
   HGDIOBJ old = SelectObject(dc, listingFont_);
-  TEXTMETRICW tm = {};
-  GetTextMetricsW(dc, &tm);
+  const TListingFontMetrics metrics = MeasureListingFont(dc);
   SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
-  CharWidth = tm.tmAveCharWidth;
-  LineHeight = tm.tmHeight + tm.tmExternalLeading;
-  FontHeight = tm.tmHeight;
+  CharWidth = metrics.charWidth;
+  LineHeight = metrics.lineHeight;
+  FontHeight = metrics.fontHeight;
 
   ClientWidth = 600;
   ClientHeight = 360;
