@@ -23,6 +23,7 @@ const Command kCommands[] = {
     {"trace", ryx::cli::traceCommand, "ryx trace FILE [--steps N] [--entry | --tls N] [--break OFF]... [--yes]"},
     {"enlarge", ryx::cli::enlargeCommand, "ryx enlarge FILE OUT       FILE with every section enlarged, written to OUT"},
     {"patch", ryx::cli::patchCommand, "ryx patch FILE --at OFF --hex \"HEX BYTES\" --out OUT"},
+    {"relocs", ryx::cli::relocsCommand, "ryx relocs FILE            every base-relocation entry: RVA and type"},
 };
 
 int usage() {

@@ -39,6 +39,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnViewCommands();
   SetupEditingCommands();
   SetupTraceCommands();
+  SetupNameImportCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
@@ -53,6 +54,8 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
 }
 
 TDWin::~TDWin() {
+  // While this window can still answer the loaders' questions.
+  document_.stopNameImports();
   StopCheckThread();
   if (listingFont_) DeleteObject(listingFont_);
 }

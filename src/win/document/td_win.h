@@ -140,6 +140,12 @@ class TDWin : public TWindow {
   void ShowTraceResult(int result);
   void ShowTracePosition();
 
+  // The map-file and def-file imports (td_win_imports.cpp).
+  void SetupNameImportCommands();
+  void CmLoadMapFile();
+  void CmLoadDefFile();
+  void StartNameImport(TNameFileKind kind, FileDialogRequest request);
+
   TDApp& app_;
   TDocument document_;
   HFONT listingFont_ = nullptr;
