@@ -19,5 +19,6 @@ int enlargeCommand(const Args& args);
 int patchCommand(const Args& args);
 int searchCommand(const Args& args);
 int projectCommand(const Args& args);
+int relocsCommand(const Args& args);
 
 }  // namespace ryx::cli

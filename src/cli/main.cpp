@@ -26,6 +26,7 @@ const Command kCommands[] = {
     {"search", ryx::cli::searchCommand,
      "ryx search FILE [--type hex|dec|bytes|ascii|unicode] PHRASE [--case] [--back] [--from OFF] [--all]"},
     {"project", ryx::cli::projectCommand, "ryx project show P.ryx | save FILE OUT.ryx [--extreme] | resave P.ryx OUT.ryx"},
+    {"relocs", ryx::cli::relocsCommand, "ryx relocs FILE            every base-relocation entry: RVA and type"},
 };
 
 int usage() {

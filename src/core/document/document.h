@@ -50,6 +50,7 @@
 #include "core/listing/line_sources.h"
 #include "core/listing/relocation_marks.h"
 #include "core/project/comment_container.h"
+#include "core/project/name_file_thread.h"
 #include "core/saving/save_outcome.h"
 #include "core/saving/save_plan.h"
 #include "core/settings/settings.h"
@@ -93,10 +94,29 @@ class TDocument {
   const TRelocationMarks* relocationMarks() const {
     return relocationMarks_ && !relocationMarks_->empty() ? relocationMarks_.get() : nullptr;
   }
+  // The file offset of the relocation entry that covers the byte at a file
+  // offset (the context menu's "go to the entry"); kNone when none does.
+  uint32_t relocationEntryOffset(uint32_t offset) const;
+  // Turns that entry into a type-0 filler through ChangeMemory, so Undo
+  // brings it back; false when no entry covers the byte.
+  bool removeRelocation(uint32_t offset);
   TCommentContainer& names() { return names_; }
   // Every exported function becomes a name (after a load, unless a project
   // brings its own names).
   void nameExports();
+
+  // Names from a map or def file: in its loader thread (false while one of
+  // that kind runs, or without a file), or in the calling thread until it
+  // ends. Conflicts go to `ask`. The loaders stop before the file unloads;
+  // `whileStopping` runs while a stop waits for them (see TNameFileThread).
+  bool startNameImport(TNameFileKind kind, const std::string& path, TConflictHandler ask,
+                       TNameFileCallbacks callbacks);
+  TNameFileResult importNames(TNameFileKind kind, const std::string& path, TConflictHandler ask,
+                              const TNameFileCallbacks& callbacks);
+  void stopNameImports();
+  bool nameImportRunning(TNameFileKind kind) const { return loader(kind).running(); }
+  bool nameImportStopping() const { return mapLoader_.stopping() || defLoader_.stopping(); }
+  void setNameImportStopPump(std::function<void()> whileStopping) { whileStopping_ = std::move(whileStopping); }
 
   // The reference scan: in its own thread, reporting through the callbacks
   // set last; or in the calling thread until it ends.
@@ -138,6 +158,11 @@ class TDocument {
   TSaveOutcome saved(const TSavePlan& plan, const std::string& path, bool backup, bool keepUndo,
                      bool enlarged);
 
+  TNameFileThread& loader(TNameFileKind kind) { return kind == TNameFileKind::Map ? mapLoader_ : defLoader_; }
+  const TNameFileThread& loader(TNameFileKind kind) const {
+    return kind == TNameFileKind::Map ? mapLoader_ : defLoader_;
+  }
+
   std::string path_;
   std::unique_ptr<TFileBlock> block_;
   uint32_t fileSize_ = 0;
@@ -148,6 +173,9 @@ class TDocument {
   bool traceWrote_ = false;     // the guest changed bytes since the load or save
   bool traceUnparsed_ = false;  // ...and the header model has not seen them yet
   TCommentContainer names_{50, 100};
+  TNameFileThread mapLoader_{TNameFileKind::Map};
+  TNameFileThread defLoader_{TNameFileKind::Def};
+  std::function<void()> whileStopping_;
   TRefTables refTables_;
   TScanCallbacks scanCallbacks_;
   std::unique_ptr<TCheckThread> scan_;

@@ -41,6 +41,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   SetupTraceCommands();
   SetupNavigationCommands();
   SetupProjectCommands();
+  SetupNameImportCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);

@@ -220,6 +220,11 @@ class TDWin : public TWindow {
   std::unique_ptr<TSearchDlg> searchDlg_;
   TGotoMemory gotoMemory_;
   TSearchMemory searchMemory_;
+  // The map-file and def-file imports (td_win_imports.cpp).
+  void SetupNameImportCommands();
+  void CmLoadMapFile();
+  void CmLoadDefFile();
+  void StartNameImport(TNameFileKind kind, FileDialogRequest request);
 
   TDApp& app_;
   TDocument document_;

@@ -33,6 +33,8 @@ void TDWin::SetupProjectCommands() {
 bool TDWin::WorkersActive() const { return document_.scanRunning() || projectLoader_.running(); }
 
 void TDWin::StopWorkers() {
+  // The map and def loaders first, while this window can still answer them.
+  document_.stopNameImports();
   StopCheckThread();
   // A project being read is not applied to what is loaded next.
   projectLoader_.join();
