@@ -27,4 +27,9 @@ class TListingScreen {
   int32_t TraceLineY = -1;            // pixel row of the tracer's line, -1 when not painted
 };
 
+// Rows from the code row of the line at `lineStart` to the code row of the
+// line after it, as a paint lays them out: 1 plus the rows between them.
+uint32_t rowsToNextLine(const TLineSources& src, const TListingView& view, const TLineFormat& fmt,
+                        const TListingExtras& extras, TListingWindow window, uint32_t lineStart);
+
 }  // namespace ryx

@@ -39,6 +39,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnViewCommands();
   SetupEditingCommands();
   SetupTraceCommands();
+  SetupKeyboard();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);

@@ -4,11 +4,13 @@
 // wheel to the rules that change the document's view.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/document/document.h"
 #include "core/document/image_menus.h"
+#include "core/document/listing_cursor.h"
 #include "core/document/listing_scroll.h"
 #include "core/listing/listing_screen.h"
 #include "core/listing/listing_view.h"
@@ -71,6 +73,12 @@ class TDWin : public TWindow {
   LRESULT EvNameConflict(WPARAM wp, LPARAM lp);
   TConflictHandler NameConflictHandler() const;
   void ShowNameOffset(uint32_t offset);
+
+  // The keyboard focus, for the cursor's colours.
+  bool Focused = true;
+  // Hears of every hovered reference number: the spot the mouse entered, or
+  // null when it left one. The preview of the reference's target hooks in here.
+  std::function<void(const HotSpot* entered)> HoverPreview;
 
  protected:
   void SetupWindow() override;
@@ -139,6 +147,22 @@ class TDWin : public TWindow {
   void CmClearBreakPoints();
   void ShowTraceResult(int result);
   void ShowTracePosition();
+
+  // The cursor, typing, double clicks and hover (td_win_keyboard.cpp,
+  // td_win_hover.cpp).
+  void SetupKeyboard();
+  LRESULT EvChar(WPARAM wp, LPARAM lp);
+  LRESULT EvSetFocus(WPARAM wp, LPARAM lp);
+  LRESULT EvKillFocus(WPARAM wp, LPARAM lp);
+  LRESULT EvLButtonDblClk(WPARAM wp, LPARAM lp);
+  LRESULT EvMouseMove(WPARAM wp, LPARAM lp);
+  LRESULT EvMouseLeave(WPARAM wp, LPARAM lp);
+  void MoveCursor(CursorKey key);
+  void DrawCursor(HDC dc);
+  void Hover(int32_t x, int32_t y);
+  void DrawHotSpotNumber(HDC dc, const HotSpot& spot, bool highlight);
+  TListingWindow ListingWindow() const;
+  bool TrackingLeave = false;
 
   TDApp& app_;
   TDocument document_;
