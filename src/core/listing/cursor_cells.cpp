@@ -52,14 +52,6 @@ uint32_t cursorValue(const uint8_t* image, uint32_t fileSize, uint32_t offset) {
   return value;
 }
 
-int32_t hotSpotAt(const HotSpot* spots, uint32_t count, int32_t x, int32_t y, int32_t lineHeight) {
-  for (uint32_t i = 0; i < count; ++i) {
-    const HotSpot& s = spots[i];
-    if (x >= s.x && x < s.x + s.width && y >= s.y && y < s.y + lineHeight) return int32_t(i);
-  }
-  return -1;
-}
-
 std::string hotSpotNumberText(const HotSpot& spot, bool code16, bool memoryAddresses) {
   char text[16];
   if (spot.kind == kHotSpotFarCall || spot.kind == kHotSpotFarJump)

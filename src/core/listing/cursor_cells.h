@@ -38,9 +38,6 @@ TCursorByteColumn cursorByteColumn(const uint8_t* image, uint32_t lineStart, uin
 // of the file count as 0.
 uint32_t cursorValue(const uint8_t* image, uint32_t fileSize, uint32_t offset);
 
-// The first hot spot whose number (one line high) holds the point; -1 none.
-int32_t hotSpotAt(const HotSpot* spots, uint32_t count, int32_t x, int32_t y, int32_t lineHeight);
-
 // A reference number as painted: far references as selector:offset, 16-bit
 // code's as four digits (not the incoming-reference sources, nor memory
 // references shown as memory addresses), all others as eight.

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "core/listing/cursor_cells.h"
+#include "core/navigation/listing_click.h"
 #include "core/settings/settings.h"
 #include "win/document/td_win.h"
 #include "win/listing/listing_painter.h"

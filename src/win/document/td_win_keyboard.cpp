@@ -101,6 +101,7 @@ void TDWin::MoveCursor(CursorKey key) {
 }
 
 LRESULT TDWin::EvChar(WPARAM wp, LPARAM) {
+  PressedButton = -1;
   TViewState& v = View();
   uint8_t typed;
   if (!document_.loaded() || !v.CursorState || !TypedByte(wp, typed)) return 0;
@@ -139,6 +140,7 @@ LRESULT TDWin::EvKillFocus(WPARAM, LPARAM) {
 }
 
 LRESULT TDWin::EvLButtonDblClk(WPARAM, LPARAM lp) {
+  PressedButton = -1;
   const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
   if (!document_.loaded() || LineHeight <= 0 || y < 0) return 0;
   const uint32_t row = uint32_t(y / LineHeight);

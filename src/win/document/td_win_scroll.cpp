@@ -119,6 +119,7 @@ LRESULT TDWin::EvKeyUp(WPARAM wp, LPARAM) {
 }
 
 LRESULT TDWin::EvMouseWheel(WPARAM wp, LPARAM) {
+  PressedButton = -1;
   const WORD keys = GET_KEYSTATE_WPARAM(wp);
   const TWheelSteps steps = wheelSteps(WheelSum, GET_WHEEL_DELTA_WPARAM(wp), keys & MK_LBUTTON, keys & MK_RBUTTON);
   if (!document_.loaded()) return 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/listing/cursor_cells.h"
+#include "core/navigation/listing_click.h"
 
 namespace ryx {
 namespace {
