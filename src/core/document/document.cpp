@@ -228,6 +228,17 @@ void TDocument::followTrace() {
   view.TracePosition = position == kNone ? -1 : int32_t(position);
 }
 
+void TDocument::toggleTraceLine(uint32_t offset) {
+  if (!block_ || offset >= fileSize_) return;
+  if (view.TracePosition == int32_t(offset)) {
+    view.TracePosition = -1;
+    return;
+  }
+  view.TracePosition = int32_t(offset);
+  const uint32_t address = image_.offsetToAddress(offset);
+  if (address != kNone) trace_.regs().eip = address;
+}
+
 void TDocument::traceStopped() {
   if (!traceUnparsed_) return;
   traceUnparsed_ = false;

@@ -138,6 +138,10 @@ class TDocument {
   void traceStopped();
   // Points TracePosition at the guest EIP's file offset (-1 outside the file).
   void followTrace();
+  // A double click on a line's address: the line becomes the trace position
+  // and the guest goes on from it; the same line again clears the position
+  // (the guest's EIP then stays where it was).
+  void toggleTraceLine(uint32_t offset);
 
   // What the listing reads, with the bytes of a lock the caller holds.
   TLineSources lineSources(const uint8_t* bytes) const;

@@ -14,8 +14,20 @@ TKeyResponse scrollBy(ScrollCode code) { return {KeyAction::Scroll, code, 0, 0};
 
 }  // namespace
 
-TKeyResponse keyResponse(ListingKey key, const TViewState& v) {
+TKeyResponse keyResponse(ListingKey key, const TViewState& v, bool ctrlHeld) {
+  if (v.CursorState && !ctrlHeld) {
+    TKeyResponse move{KeyAction::MoveCursor, ScrollCode::EndScroll, 0, 0, CursorKey::Left};
+    switch (key) {
+      case ListingKey::Left: return move;
+      case ListingKey::Right: move.cursor = CursorKey::Right; return move;
+      case ListingKey::Up: move.cursor = CursorKey::Up; return move;
+      case ListingKey::Down: move.cursor = CursorKey::Down; return move;
+      default: break;
+    }
+  }
   switch (key) {
+    case ListingKey::Backspace: return {KeyAction::Command, ScrollCode::EndScroll, 0, CM_UNDO};
+    case ListingKey::Space: return {KeyAction::Command, ScrollCode::EndScroll, 0, CM_SHOWNEXTINSTRUCTION};
     case ListingKey::Tab:
       return {KeyAction::Command, ScrollCode::EndScroll, 0,
               uint32_t(!v.HexMode ? CM_HEXMODE : v.Bits == 32 ? CM_MODE32 : CM_MODE16)};

@@ -1,27 +1,30 @@
-// What the listing's keys and mouse wheel do while there is no cursor to
-// move: scroll as the scroll bar does, shift the top by single bytes (which
-// re-synchronises the disassembly on another instruction boundary), or switch
-// the view.
+// What the listing's keys and mouse wheel do: the arrows move the editing
+// cursor while there is one (and Ctrl is not held); otherwise keys scroll as
+// the scroll bar does, shift the top by single bytes (which re-synchronises
+// the disassembly on another instruction boundary), switch the view, undo or
+// show the tracer's line.
 #pragma once
 #include <cstdint>
 
+#include "core/document/listing_cursor.h"
 #include "core/document/listing_scroll.h"
 #include "core/document/view_state.h"
 
 namespace ryx {
 
-enum class ListingKey : uint8_t { Other, Tab, PageUp, PageDown, Home, End, Up, Down, Left, Right };
+enum class ListingKey : uint8_t { Other, Tab, PageUp, PageDown, Home, End, Up, Down, Left, Right, Backspace, Space };
 
-enum class KeyAction : uint8_t { None, Scroll, ShiftTop, Command };
+enum class KeyAction : uint8_t { None, Scroll, ShiftTop, Command, MoveCursor };
 
 struct TKeyResponse {
   KeyAction action = KeyAction::None;
   ScrollCode scroll = ScrollCode::EndScroll;  // with Scroll
   int32_t bytes = 0;                          // with ShiftTop: -1 or +1
-  uint32_t command = 0;                       // with Command: the view command Tab runs
+  uint32_t command = 0;                       // with Command
+  CursorKey cursor = CursorKey::Left;         // with MoveCursor
 };
 
-TKeyResponse keyResponse(ListingKey key, const TViewState& v);
+TKeyResponse keyResponse(ListingKey key, const TViewState& v, bool ctrlHeld = false);
 
 // Moves the top by `bytes`, kept on the file's bytes.
 void shiftTop(TViewState& v, int64_t bytes);

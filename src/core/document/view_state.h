@@ -16,6 +16,7 @@ struct TViewState {
   uint32_t CursorState = 0;       // 0 none, 1 on the hex digits, 2 on the characters
   uint32_t CursorOffset = 0;
   uint32_t CursorLowNibble = 0;
+  uint32_t CursorLineStart = 0;   // disassembly: start of the code line holding the cursor
   uint32_t ClampCursorToView = 0; // the next paint pulls the cursor into the view
   int32_t TracePosition = -1;     // image offset of the tracer's instruction
   bool JustLoaded = false;        // a load placed the view; the trace reset clears it

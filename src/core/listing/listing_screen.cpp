@@ -31,4 +31,21 @@ void TListingScreen::paint(const TLineSources& src, const TListingView& view, co
   HotSpotCount = spots.count;
 }
 
+uint32_t rowsToNextLine(const TLineSources& src, const TListingView& view, const TLineFormat& fmt,
+                        const TListingExtras& extras, TListingWindow window, uint32_t lineStart) {
+  window.rows = 0;
+  THotSpotList none;
+  TListingWalker walker(src, view, fmt, extras, window, none, lineStart);
+  TListingRow row;
+  uint32_t rows = 0;
+  bool pastCursorLine = false;
+  while (walker.next(row)) {
+    if (pastCursorLine) ++rows;
+    if (row.kind != RowKind::Code) continue;
+    if (pastCursorLine) return rows;
+    pastCursorLine = true;
+  }
+  return rows ? rows : 1;
+}
+
 }  // namespace ryx

@@ -29,4 +29,9 @@ class TListingScreen {
   std::vector<TMessage> Faults;       // the formatters' faults in the last paint, in order
 };
 
+// Rows from the code row of the line at `lineStart` to the code row of the
+// line after it, as a paint lays them out: 1 plus the rows between them.
+uint32_t rowsToNextLine(const TLineSources& src, const TListingView& view, const TLineFormat& fmt,
+                        const TListingExtras& extras, TListingWindow window, uint32_t lineStart);
+
 }  // namespace ryx

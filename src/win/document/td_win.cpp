@@ -42,6 +42,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   SetupNavigationCommands();
   SetupProjectCommands();
   SetupNameImportCommands();
+  SetupKeyboard();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);

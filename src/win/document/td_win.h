@@ -4,12 +4,14 @@
 // wheel to the rules that change the document's view.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/document/command_states.h"
 #include "core/document/document.h"
 #include "core/document/image_menus.h"
+#include "core/document/listing_cursor.h"
 #include "core/document/listing_scroll.h"
 #include "core/listing/listing_screen.h"
 #include "core/listing/listing_view.h"
@@ -97,7 +99,12 @@ class TDWin : public TWindow {
   uint32_t ContextValue = 0;
   int32_t ContextX = 0;
   int32_t ContextY = 0;
-  uint32_t CursorLineStart = 0xFFFFFFFF;  // the line a click placed the cursor in
+
+  // The keyboard focus, for the cursor's colours.
+  bool Focused = true;
+  // Hears of every hovered reference number: the spot the mouse entered, or
+  // null when it left one. The preview of the reference's target hooks in here.
+  std::function<void(const HotSpot* entered)> HoverPreview;
 
  protected:
   void SetupWindow() override;
@@ -225,6 +232,22 @@ class TDWin : public TWindow {
   void CmLoadMapFile();
   void CmLoadDefFile();
   void StartNameImport(TNameFileKind kind, FileDialogRequest request);
+
+  // The cursor, typing, double clicks and hover (td_win_keyboard.cpp,
+  // td_win_hover.cpp).
+  void SetupKeyboard();
+  LRESULT EvChar(WPARAM wp, LPARAM lp);
+  LRESULT EvSetFocus(WPARAM wp, LPARAM lp);
+  LRESULT EvKillFocus(WPARAM wp, LPARAM lp);
+  LRESULT EvLButtonDblClk(WPARAM wp, LPARAM lp);
+  LRESULT EvMouseMove(WPARAM wp, LPARAM lp);
+  LRESULT EvMouseLeave(WPARAM wp, LPARAM lp);
+  void MoveCursor(CursorKey key);
+  void DrawCursor(HDC dc);
+  void Hover(int32_t x, int32_t y);
+  void DrawHotSpotNumber(HDC dc, const HotSpot& spot, bool highlight);
+  TListingWindow ListingWindow() const;
+  bool TrackingLeave = false;
 
   TDApp& app_;
   TDocument document_;

@@ -276,7 +276,7 @@ LRESULT TDWin::EvRButtonDown(WPARAM, LPARAM) {
 
 TClickHit TDWin::ClickAt(int32_t x, int32_t y) const {
   return classifyClick(View(), Screen.LineOffsets, Screen.LineSlots, {x, y, CharWidth, LineHeight},
-                       CursorLineStart);
+                       View().CursorLineStart);
 }
 
 LRESULT TDWin::EvLButtonUp(WPARAM, LPARAM lp) {
@@ -300,7 +300,7 @@ LRESULT TDWin::EvLButtonUp(WPARAM, LPARAM lp) {
     v.CursorState = 1;
     v.CursorOffset = hit.offset;
     v.CursorLowNibble = hit.lowNibble ? 1 : 0;
-    CursorLineStart = hit.lineStart;
+    v.CursorLineStart = hit.lineStart;
     Repaint();
     return 0;
   }

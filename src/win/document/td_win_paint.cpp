@@ -48,9 +48,7 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
     if (PtInRect(&update, p)) HoverSpot = -2;
   }
   Screen.PaintWidth = uint32_t(client.right);
-  TListingWindow window;
-  window.charWidth = CharWidth > 0 ? CharWidth : 1;
-  window.lineHeight = LineHeight > 0 ? LineHeight : 1;
+  TListingWindow window = ListingWindow();
   window.columns = uint32_t(client.right / window.charWidth);
   const TListingView view = ListingView();
   const TImageInfo& image = document_.image();
@@ -70,6 +68,7 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
   HGDIOBJ oldFont = SelectObject(dc, listingFont_);
   SetBkMode(dc, OPAQUE);
   DrawListingRows(dc, Screen, {window.charWidth, window.lineHeight, client.right}, app_.Settings().colors);
+  if (v.CursorState) DrawCursor(dc);
   SelectObject(dc, oldFont);
 }
 

@@ -40,6 +40,8 @@ ListingKey ListingKeyOf(WPARAM vk) {
     case VK_DOWN: return ListingKey::Down;
     case VK_LEFT: return ListingKey::Left;
     case VK_RIGHT: return ListingKey::Right;
+    case VK_BACK: return ListingKey::Backspace;
+    case VK_SPACE: return ListingKey::Space;
   }
   return ListingKey::Other;
 }
@@ -90,7 +92,7 @@ LRESULT TDWin::EvKeyDown(WPARAM wp, LPARAM) {
     View().CtrlHeld = true;
     return 0;
   }
-  const TKeyResponse k = keyResponse(ListingKeyOf(wp), View());
+  const TKeyResponse k = keyResponse(ListingKeyOf(wp), View(), View().CtrlHeld);
   switch (k.action) {
     case KeyAction::Scroll:
       if (document_.loaded()) Scroll(k.scroll);
@@ -103,6 +105,9 @@ LRESULT TDWin::EvKeyDown(WPARAM wp, LPARAM) {
       Repaint();
       break;
     case KeyAction::Command: Command(k.command); break;
+    case KeyAction::MoveCursor:
+      if (document_.loaded()) MoveCursor(k.cursor);
+      break;
     case KeyAction::None: break;
   }
   return 0;
@@ -114,6 +119,7 @@ LRESULT TDWin::EvKeyUp(WPARAM wp, LPARAM) {
 }
 
 LRESULT TDWin::EvMouseWheel(WPARAM wp, LPARAM) {
+  PressedButton = -1;
   const WORD keys = GET_KEYSTATE_WPARAM(wp);
   const TWheelSteps steps = wheelSteps(WheelSum, GET_WHEEL_DELTA_WPARAM(wp), keys & MK_LBUTTON, keys & MK_RBUTTON);
   if (!document_.loaded()) return 0;

@@ -1,5 +1,7 @@
 #include "win/listing/listing_painter.h"
 
+#include <algorithm>
+
 #include "core/listing/coloured_runs.h"
 #include "core/listing/row_colours.h"
 
@@ -86,6 +88,19 @@ void DrawListingRows(HDC dc, const TListingScreen& screen, const TListingGrid& g
       x += cells.width;
     }
   }
+}
+
+void DrawTextCells(HDC dc, int x, int y, const char* text, int count, int charWidth, COLORREF fore, COLORREF back) {
+  wchar_t wide[kListingLineCapacity];
+  INT dx[kListingLineCapacity];
+  count = std::min(count, int(kListingLineCapacity));
+  for (int i = 0; i < count; ++i) {
+    wide[i] = wchar_t(uint8_t(text[i]));
+    dx[i] = charWidth;
+  }
+  SetTextColor(dc, fore);
+  SetBkColor(dc, back);
+  ExtTextOutW(dc, x, y, 0, nullptr, wide, UINT(count), dx);
 }
 
 }  // namespace ryx::win

@@ -18,4 +18,8 @@ struct TListingGrid {
 // The font is selected in dc already.
 void DrawListingRows(HDC dc, const TListingScreen& screen, const TListingGrid& grid, const TColors& colors);
 
+// Single-byte text in grid cells over what was painted: the cursor and the
+// hovered reference numbers.
+void DrawTextCells(HDC dc, int x, int y, const char* text, int count, int charWidth, COLORREF fore, COLORREF back);
+
 }  // namespace ryx::win

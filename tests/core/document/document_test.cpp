@@ -97,3 +97,26 @@ TEST(DocumentTest, TheTracersImportsSurviveAPatch) {
 
 }  // namespace
 }  // namespace ryx
+
+namespace ryx {
+namespace {
+
+TEST(DocumentTest, ADoubleClickedLineBecomesTheTraceLineAndTheSameLineClearsIt) {
+  Loaded l(test::standardImage());
+  TDocument& d = l.document;
+  d.toggleTraceLine(0x420);
+  EXPECT_EQ(d.view.TracePosition, 0x420);
+  EXPECT_EQ(d.trace().regs().eip, 0x401020u);
+  d.toggleTraceLine(0x410);
+  EXPECT_EQ(d.view.TracePosition, 0x410);
+  EXPECT_EQ(d.trace().regs().eip, 0x401010u);
+  d.toggleTraceLine(0x410);
+  EXPECT_EQ(d.view.TracePosition, -1);
+  EXPECT_EQ(d.trace().regs().eip, 0x401010u);
+  // Past the file nothing changes.
+  d.toggleTraceLine(0x800);
+  EXPECT_EQ(d.view.TracePosition, -1);
+}
+
+}  // namespace
+}  // namespace ryx

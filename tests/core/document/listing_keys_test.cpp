@@ -21,6 +21,8 @@ TEST(ListingKeys, KeysScrollShiftOrSwitchTheView) {
       {ListingKey::Tab, 0, 16, KeyAction::Command, ScrollCode::EndScroll, 0, CM_HEXMODE},
       {ListingKey::Tab, 1, 32, KeyAction::Command, ScrollCode::EndScroll, 0, CM_MODE32},
       {ListingKey::Tab, 1, 16, KeyAction::Command, ScrollCode::EndScroll, 0, CM_MODE16},
+      {ListingKey::Backspace, 0, 32, KeyAction::Command, ScrollCode::EndScroll, 0, CM_UNDO},
+      {ListingKey::Space, 1, 32, KeyAction::Command, ScrollCode::EndScroll, 0, CM_SHOWNEXTINSTRUCTION},
       {ListingKey::Other, 0, 32, KeyAction::None, ScrollCode::EndScroll, 0, 0},
   };
   for (const Case& c : cases) {
@@ -33,6 +35,29 @@ TEST(ListingKeys, KeysScrollShiftOrSwitchTheView) {
     EXPECT_EQ(k.scroll, c.scroll);
     EXPECT_EQ(k.bytes, c.bytes);
     EXPECT_EQ(k.command, c.command);
+  }
+}
+
+TEST(ListingKeys, ArrowsMoveTheCursorUnlessCtrlIsHeld) {
+  struct Case { ListingKey key; uint32_t cursorState; bool ctrl; KeyAction action; CursorKey cursor; };
+  const Case cases[] = {
+      {ListingKey::Left, 1, false, KeyAction::MoveCursor, CursorKey::Left},
+      {ListingKey::Right, 2, false, KeyAction::MoveCursor, CursorKey::Right},
+      {ListingKey::Up, 1, false, KeyAction::MoveCursor, CursorKey::Up},
+      {ListingKey::Down, 1, false, KeyAction::MoveCursor, CursorKey::Down},
+      {ListingKey::Left, 1, true, KeyAction::ShiftTop, CursorKey::Left},
+      {ListingKey::Down, 1, true, KeyAction::Scroll, CursorKey::Left},
+      {ListingKey::Down, 0, false, KeyAction::Scroll, CursorKey::Left},
+      {ListingKey::PageDown, 1, false, KeyAction::Scroll, CursorKey::Left},
+      {ListingKey::Backspace, 1, false, KeyAction::Command, CursorKey::Left},
+  };
+  for (const Case& c : cases) {
+    TViewState v;
+    v.CursorState = c.cursorState;
+    const TKeyResponse k = keyResponse(c.key, v, c.ctrl);
+    SCOPED_TRACE(testing::Message() << int(c.key) << " cursor " << c.cursorState << " ctrl " << c.ctrl);
+    EXPECT_EQ(k.action, c.action);
+    if (k.action == KeyAction::MoveCursor) EXPECT_EQ(k.cursor, c.cursor);
   }
 }
 

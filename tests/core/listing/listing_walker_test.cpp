@@ -233,3 +233,23 @@ TEST(ListingWalkerTest, HotSpotsStopAt400) {
 
 }  // namespace
 }  // namespace ryx::test
+
+namespace ryx::test {
+namespace {
+
+TEST(ListingWalkerTest, RowsToTheNextLineCountRulesGapsAndMarkers) {
+  ListingImage img = imageWithCode(kCode);
+  const Paint how = memoryView();
+  TListingWindow window;
+  window.columns = how.columns;
+  const TLineFormat fmt = lineFormatOf(how.view, img.info, TSettings());
+  struct Case { uint32_t line, rows; };
+  // nop; ret (rule, gap); jmp short (gap); before the entry (gap, marker);
+  // before the TLS callback (gap, marker).
+  const Case cases[] = {{0x410, 1}, {0x411, 3}, {0x412, 2}, {0x40E, 3}, {0x41F, 3}};
+  for (const Case& c : cases)
+    EXPECT_EQ(rowsToNextLine(img.src, how.view, fmt, how.extras, window, c.line), c.rows) << c.line;
+}
+
+}  // namespace
+}  // namespace ryx::test
