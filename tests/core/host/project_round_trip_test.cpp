@@ -7,6 +7,7 @@
 #include "../temp_dir.h"
 #include "core/document/document.h"
 #include "core/project/project_apply.h"
+#include "core/ui/prompt.h"
 
 namespace ryx {
 namespace {
@@ -62,7 +63,8 @@ TEST(ProjectRoundTrip, AnalysedFileLoadsBackAndResavesToTheSameBytes) {
     first.names().add(0x401005, "sums the bytes; a comment", TCommentContainer::kReplace);
     first.trace().regs().toggleBreakPoint(0x40C);
     first.trace().regs().toggleBreakPoint(0x404);
-    for (int i = 0; i < k.steps; ++i) first.traceStep(true);
+    TPromptQuestions questions;
+    for (int i = 0; i < k.steps; ++i) first.traceStep(true, questions);
     first.trace().history().addReturn(kReturnGoto, 0x410);
     first.view.HexMode = 1;
     first.view.AutoStrings = 1;
