@@ -23,10 +23,10 @@ for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Seg
 done
 # The listing faces, "Fixedsys" at size 15 and SimSun ("宋体") at the other
 # sizes, have none of their own here. The listing draws each character in a
-# cell of the face's average width, so it needs a face whose Latin glyphs are
-# all that wide: DejaVu Sans Mono (the CJK faces' average is wider than their
-# Latin glyphs). Its Chinese glyphs come through the link above, narrower
-# than the two cells each takes, never wider.
+# cell as wide as the face's digits, so it needs a face whose Latin glyphs are
+# all that wide: DejaVu Sans Mono (WenQuanYi Micro Hei's vary). Its Chinese
+# glyphs come through the link above, narrower than the two cells each takes,
+# never wider; the listing centres them there.
 for face in "Fixedsys" "SimSun" "宋体"; do
   reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d 'DejaVu Sans Mono'
 done

@@ -31,6 +31,7 @@ const char* TArguments::split(const Args& args, std::initializer_list<const char
       return "option without a value";
     } else if (listed(a, repeated)) {
       lists_[a].push_back(args[++i]);
+      repeated_.emplace_back(a, args[i]);
     } else {
       values_[a] = args[++i];
     }

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
@@ -34,6 +35,8 @@ class TArguments {
   const char* number(const std::string& option, uint32_t& out) const;
   // Every number of a repeated option, in the order given.
   const char* numbers(const std::string& option, std::vector<uint32_t>& out) const;
+  // Every repeated option with its value, in the order given.
+  const std::vector<std::pair<std::string, std::string>>& repeated() const { return repeated_; }
   // --bits 16|32 into out; 0 stays when the option is absent.
   const char* bits(int& out) const;
 
@@ -42,6 +45,7 @@ class TArguments {
   std::set<std::string> flags_;
   std::map<std::string, std::string> values_;
   std::map<std::string, std::vector<std::string>> lists_;
+  std::vector<std::pair<std::string, std::string>> repeated_;
 };
 
 // Prints "ryx COMMAND: MESSAGE" and the usage on stderr; returns exit code 1.

@@ -1,5 +1,6 @@
 // ryx list FILE [--from OFF] [--lines N | --to OFF] [--hex] [--bits 16|32]
-// [--offsets] [--strings] [--relocs] [--columns N] [--no-scan | --extreme]:
+// [--offsets] [--strings] [--relocs] [--columns N] [--no-scan | --extreme]
+// [--map F.map]... [--def F.def]...:
 // the rows the listing window paints from OFF once its reference scan has
 // ended, one per line, without colour switches and reference markers: export
 // names, operand annotations and incoming references included. Reference
@@ -7,9 +8,13 @@
 // as the window does when started with -noscan, --extreme after the
 // exhaustive scan. Without options the view is the one after a load: where
 // the window starts, memory addresses and 32-bit code for PE images, file
-// offsets and 16-bit code else.
+// offsets and 16-bit code else. Map and def files name addresses first, in
+// the order given, as the window's imports would, the imported name winning
+// every conflict.
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/arguments.h"
@@ -18,13 +23,14 @@
 #include "core/document/view_modes.h"
 #include "core/listing/listing_walker.h"
 #include "core/symbols/listing_annotations.h"
+#include "core/ui/prompt.h"
 
 namespace ryx::cli {
 namespace {
 
 constexpr const char* kUsage =
     "usage: ryx list FILE [--from OFF] [--lines N | --to OFF] [--hex] [--bits 16|32] [--offsets] "
-    "[--strings] [--relocs] [--columns N] [--no-scan | --extreme]\n";
+    "[--strings] [--relocs] [--columns N] [--no-scan | --extreme] [--map F.map]... [--def F.def]...\n";
 
 struct Options {
   std::string file;
@@ -33,13 +39,14 @@ struct Options {
   uint32_t columns = TListingWindow().columns;  // where reference rows wrap
   int bits = 0;  // 0: by the file
   bool hex = false, offsets = false, strings = false, relocs = false, noScan = false, extreme = false;
+  std::vector<std::pair<TNameFileKind, std::string>> nameFiles;  // in the order given
 };
 
 // Null on success, else the message.
 const char* parseOptions(const Args& args, Options& o) {
   TArguments a;
   const char* error = a.split(args, {"--hex", "--offsets", "--strings", "--relocs", "--no-scan", "--extreme"},
-                              {"--bits", "--from", "--to", "--lines", "--columns"});
+                              {"--bits", "--from", "--to", "--lines", "--columns"}, {"--map", "--def"});
   if (!error) error = a.bits(o.bits);
   if (!error) error = a.number("--from", o.from);
   if (!error) error = a.number("--to", o.to);
@@ -56,6 +63,8 @@ const char* parseOptions(const Args& args, Options& o) {
   o.relocs = a.has("--relocs");
   o.noScan = a.has("--no-scan");
   o.extreme = a.has("--extreme");
+  for (const auto& [option, path] : a.repeated())
+    o.nameFiles.emplace_back(option == "--map" ? TNameFileKind::Map : TNameFileKind::Def, path);
   if (o.hasTo && o.hasLines) return "--to and --lines exclude each other";
   if (o.noScan && o.extreme) return "--no-scan and --extreme exclude each other";
   return nullptr;
@@ -86,11 +95,17 @@ int listCommand(const Args& args) {
   const TLineFormat fmt = lineFormatOf(view, image, settings);
 
   document->nameExports();
-  if (!o.noScan) document->runScan(TScanOptions{o.extreme}, TScanCallbacks());
+  // The replace dialog's "replace" for every conflict.
+  auto replace = [](TNameConflict&) { return int(kConflictReplace); };
+  for (const auto& [kind, path] : o.nameFiles)
+    if (document->importNames(kind, path, replace, TNameFileCallbacks()).refused) return 1;
+  if (!o.noScan) document->runScan(TScanOptions{o.extreme}, reportingScanCallbacks());
   const TListingAnnotations annotations(image, document->imports(), document->names(), document->refTables());
 
   TBlockLock lock(document->block());
-  const TLineSources src = document->lineSources(lock.bytes());
+  TLineSources src = document->lineSources(lock.bytes());
+  std::vector<TMessage> faults;
+  src.faults = &faults;
 
   TListingWindow window;
   window.rows = o.hasLines ? o.lines : 0;
@@ -101,6 +116,8 @@ int listCommand(const Args& args) {
   TListingRow row;
   if (o.hasLines && o.lines == 0) return 0;
   while (!(o.hasTo && walker.betweenLines() && walker.position() >= o.to) && walker.next(row)) {
+    for (const TMessage& fault : faults) showMessage(fault);
+    faults.clear();
     stripMarkup(row.text);
     std::printf("%s\n", row.text);
     spotList.count = 0;  // hot spots are the window's; rows here are not limited by them

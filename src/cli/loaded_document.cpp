@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/document/status_texts.h"
+#include "core/ui/prompt.h"
 
 namespace ryx::cli {
 
@@ -23,6 +24,12 @@ std::unique_ptr<TDocument> loadDocument(const std::string& path, const char* com
   const std::string note = headerNoteText(document->image());
   if (!note.empty()) std::fprintf(stderr, "ryx %s: %s: %s\n", command, path.c_str(), note.c_str());
   return document;
+}
+
+TScanCallbacks reportingScanCallbacks() {
+  TScanCallbacks callbacks;
+  callbacks.Report = [](const TMessage& message) { showMessage(message); };
+  return callbacks;
 }
 
 }  // namespace ryx::cli

@@ -11,4 +11,7 @@ namespace ryx::cli {
 // Null after printing "ryx COMMAND: cannot ..." when the file cannot be read.
 std::unique_ptr<TDocument> loadDocument(const std::string& path, const char* command);
 
+// Scan callbacks that print what the scan reports on stderr.
+TScanCallbacks reportingScanCallbacks();
+
 }  // namespace ryx::cli

@@ -50,7 +50,7 @@ int refsCommand(const Args& args) {
   const bool extreme = a.has("--extreme");
 
   std::string summary;
-  TScanCallbacks callbacks;
+  TScanCallbacks callbacks = reportingScanCallbacks();
   callbacks.SetStatus = [&summary](const std::string& text) { summary = text; };
   document->runScan(TScanOptions{extreme}, callbacks);
   const TRefTables& tables = document->refTables();

@@ -12,7 +12,7 @@
 #include "core/tracer/fixed_regs.h"
 #include "core/tracer/image_trace_target.h"
 #include "core/tracer/return_manager.h"
-#include "core/ui/prompt.h"
+#include "core/ui/message.h"
 
 namespace ryx::cli {
 namespace {
@@ -20,21 +20,17 @@ namespace {
 const char kUsage[] = "usage: ryx trace FILE [--steps N] [--entry | --tls N] [--break OFF]... [--yes]\n";
 
 // Answers every question the window would ask, without showing it.
-class TFixedAnswers : public IPrompt {
+class TFixedAnswers : public IQuestions {
  public:
-  explicit TFixedAnswers(bool yes) : yes_(yes) { previous_ = setPrompt(this); }
-  ~TFixedAnswers() override { setPrompt(previous_); }
-  MsgAnswer message(const MessageRequest& r) override {
-    if (r.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
-    if (r.buttons == MsgButtons::OkCancel) return yes_ ? MsgAnswer::Ok : MsgAnswer::Cancel;
+  explicit TFixedAnswers(bool yes) : yes_(yes) {}
+  MsgAnswer ask(const TMessage& question) override {
+    if (question.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    if (question.buttons == MsgButtons::OkCancel) return yes_ ? MsgAnswer::Ok : MsgAnswer::Cancel;
     return yes_ ? MsgAnswer::Yes : MsgAnswer::No;
   }
-  FileDialogAnswer fileDialog(const FileDialogRequest&) override { return {}; }
-  ColorDialogAnswer colorDialog(const ColorDialogRequest&) override { return {}; }
 
  private:
   bool yes_;
-  IPrompt* previous_;
 };
 
 }  // namespace
@@ -78,7 +74,7 @@ int traceCommand(const Args& args) {
   int result = kTraceOk;
   for (uint32_t i = 0; i < steps; ++i) {
     const uint32_t eip = regs.eip;
-    result = regs.executeCommand(target, lock.bytes(), i == 0);
+    result = regs.executeCommand(target, lock.bytes(), i == 0, answers);
     std::printf("%08X  %d  eax=%08X ecx=%08X edx=%08X ebx=%08X esp=%08X ebp=%08X esi=%08X edi=%08X efl=%08X\n",
                 eip, result, regs.reg(0), regs.reg(1), regs.reg(2), regs.reg(3), regs.reg(4), regs.reg(5),
                 regs.reg(6), regs.reg(7), regs.eflags());

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "win/shell/globals.h"
 
 namespace ryx::test {
 
@@ -38,11 +37,9 @@ std::string TempDir::write(const std::string& name, const std::vector<uint8_t>& 
   return full;
 }
 
-AppHarness::AppHarness(const TempDir& dir, const std::string& iniText) {
-  std::string ini = dir.file("RYX-DASM.INI");
-  std::strcpy(win::IniPath, ini.c_str());
-  DeleteFileA(ini.c_str());
-  if (!iniText.empty()) std::ofstream(ini) << iniText;
+AppHarness::AppHarness(const TempDir& dir, const std::string& iniText) : iniPath_(dir.file("RYX-DASM.INI")) {
+  DeleteFileA(iniPath_.c_str());
+  if (!iniText.empty()) std::ofstream(iniPath_) << iniText;
 }
 
 AppHarness::~AppHarness() {
@@ -50,14 +47,10 @@ AppHarness::~AppHarness() {
   // Leave no message of this program for the next test.
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
-  win::ValueGadgetShown = win::ScanGaugesShown = 0;
-  win::CtrlDown = 0;
 }
 
-void AppHarness::start(const std::string& fileArg) {
-  fileArg_ = fileArg;
-  app_ = std::make_unique<win::TDApp>();
-  app_->FileArg = fileArg_.c_str();
+void AppHarness::start(const std::string& fileArg, bool noScan) {
+  app_ = std::make_unique<win::TDApp>(win::TStartup{iniPath_, fileArg, noScan});
   ASSERT_TRUE(app_->Start());
   pump();
 }

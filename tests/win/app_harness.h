@@ -34,7 +34,7 @@ class AppHarness {
   ~AppHarness();
 
   // Builds the main window for the command-line file and handles what it posted.
-  void start(const std::string& fileArg = "");
+  void start(const std::string& fileArg = "", bool noScan = false);
   void pump();
   // Pumps until the document's reference scan has ended; false on a time-out.
   bool waitForScan();
@@ -42,11 +42,12 @@ class AppHarness {
   win::TDWin& doc() { return *app_->Document; }
   HWND frame() { return app_->GetMainWindow()->GetHandle(); }
   std::wstring title();
+  const std::string& iniPath() const { return iniPath_; }
   PromptRecorder prompts;
 
  private:
+  std::string iniPath_;
   std::unique_ptr<win::TDApp> app_;
-  std::string fileArg_;
 };
 
 // Bytes of a real PE file of the Wine installation.

@@ -85,9 +85,9 @@ std::string ListOptionsOf(win::TDWin& doc) {
   options += doc.View().Bits == 16 ? " --bits 16" : " --bits 32";
   if (!doc.View().VirtualOffsets) options += " --offsets";
   if (doc.View().AutoStrings) options += " --strings";
-  if (Settings.MarkBasedRelocations) options += " --relocs";
+  if (doc.App().Settings().MarkBasedRelocations) options += " --relocs";
   if (doc.ScanMode) options += " --extreme";
-  if (doc.CharWidth > 0) options += " --columns " + std::to_string(doc.PaintWidth / uint32_t(doc.CharWidth));
+  if (doc.CharWidth > 0) options += " --columns " + std::to_string(doc.Screen.PaintWidth / uint32_t(doc.CharWidth));
   return options;
 }
 

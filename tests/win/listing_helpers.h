@@ -14,8 +14,8 @@ namespace ryx::test {
 // The program started on a copy of a Wine DLL, with its own settings, once
 // the reference scan of the load has ended.
 struct LoadedDll {
-  explicit LoadedDll(const char* name) : file(dir.write(name, wineDll(name))), h(dir) {
-    h.start(file);
+  explicit LoadedDll(const char* name, bool noScan = false) : file(dir.write(name, wineDll(name))), h(dir) {
+    h.start(file, noScan);
     h.waitForScan();
   }
   TempDir dir;

@@ -100,7 +100,7 @@ TEST(ListingPaint, EntryPointMarkerAndTracedLineAfterTheLoad) {
   EXPECT_EQ(doc.Screen.LineOffsets[0], doc.View().TopOffset);
   EXPECT_EQ(doc.Screen.LineOffsets[1], doc.View().TopOffset);
   EXPECT_EQ(doc.TraceLineY, doc.LineHeight);
-  EXPECT_EQ(doc.PaintWidth, uint32_t(doc.ClientWidth));
+  EXPECT_EQ(doc.Screen.PaintWidth, uint32_t(doc.ClientWidth));
   EXPECT_EQ(doc.Screen.LineSlots, uint32_t(doc.ClientHeight / doc.LineHeight + 1));
 
   // The traced line stands on the highlight colour across the window.
@@ -110,12 +110,13 @@ TEST(ListingPaint, EntryPointMarkerAndTracedLineAfterTheLoad) {
   MapWindowPoints(nullptr, h.frame(), reinterpret_cast<POINT*>(&r), 2);
   const int traceY = r.top + doc.TraceLineY + doc.LineHeight / 2;
   const int rightEdge = r.left + doc.ClientWidth - 3;
-  EXPECT_EQ(shot.at(rightEdge, traceY), PixelOf(Settings.colors.Hilight));
-  EXPECT_EQ(shot.at(rightEdge, traceY + doc.LineHeight), PixelOf(Settings.colors.Background));
+  const TColors& colors = h.app().Settings().colors;
+  EXPECT_EQ(shot.at(rightEdge, traceY), PixelOf(colors.Hilight));
+  EXPECT_EQ(shot.at(rightEdge, traceY + doc.LineHeight), PixelOf(colors.Background));
   // The marker row is drawn in the end-line colour.
   size_t marker = 0;
   for (int x = r.left; x < rightEdge; ++x)
-    for (int y = r.top; y < r.top + doc.LineHeight; ++y) marker += shot.at(x, y) == PixelOf(Settings.colors.Endlines);
+    for (int y = r.top; y < r.top + doc.LineHeight; ++y) marker += shot.at(x, y) == PixelOf(colors.Endlines);
   EXPECT_GT(marker, 20u);
 
   // Calls and jumps of the painted code lines are click targets on their rows.

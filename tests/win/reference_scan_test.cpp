@@ -31,7 +31,7 @@ TEST(ReferenceScan, ALoadEndsWithTheSummaryAndTheReferencesInTheListing) {
   LoadedDll dll("kernel32.dll");
   AppHarness& h = dll.h;
   EXPECT_EQ(h.app().StatusBar->GetStatusText(), SummaryOf(dll.file));
-  EXPECT_EQ(win::ScanGaugesShown, 0u);
+  EXPECT_FALSE(h.app().ScanGaugesShown());
   EXPECT_TRUE(h.prompts.messages.empty());
   // Every exported function has its name.
   EXPECT_EQ(h.doc().Document().names().count(), RyxLines("exports \"" + dll.file + "\"").size());
@@ -44,9 +44,7 @@ TEST(ReferenceScan, ALoadEndsWithTheSummaryAndTheReferencesInTheListing) {
 }
 
 TEST(ReferenceScan, WithoutTheScanTheListingShowsNamesOnly) {
-  win::NoScan = 1;
-  LoadedDll dll("kernel32.dll");
-  win::NoScan = 0;
+  LoadedDll dll("kernel32.dll", true);
   AppHarness& h = dll.h;
   EXPECT_EQ(h.app().StatusBar->GetStatusText(), "");
   EXPECT_EQ(h.doc().Document().refTables().JCRefs()->count(), 0u);

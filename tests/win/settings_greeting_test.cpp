@@ -39,11 +39,12 @@ TEST_P(Greetings, GreetOnceAndWriteTheVersion) {
       EXPECT_EQ(h.prompts.messages[0].buttons, MsgButtons::Ok);
     }
   }
-  TProfileFile ini(win::IniPath);
+  const std::string iniPath = dir.file("RYX-DASM.INI");
+  TProfileFile ini(iniPath);
   EXPECT_EQ(ini.getInt("General", "Version", 0), 2350) << c.what;
 
   // The next start greets no more.
-  std::string kept = ReadFile(win::IniPath);
+  std::string kept = ReadFile(iniPath);
   AppHarness again(dir, kept);
   again.start();
   EXPECT_TRUE(again.prompts.messages.empty()) << c.what;
@@ -68,7 +69,7 @@ TEST(Settings, FontSizeChoosesTheListingFace) {
     LOGFONTW lf = {};
     GetObjectW(h.doc().ListingFont(), sizeof lf, &lf);
     EXPECT_STREQ(lf.lfFaceName, c.face);
-    EXPECT_EQ(uint32_t(lf.lfHeight), Settings.Font_size);
+    EXPECT_EQ(uint32_t(lf.lfHeight), h.app().Settings().Font_size);
     EXPECT_GT(h.doc().LineHeight, 0);
     EXPECT_GT(h.doc().CharWidth, 0);
   }

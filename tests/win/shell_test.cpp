@@ -44,9 +44,9 @@ TEST(KeyFilter, CtrlIsTrackedAndEscStopsOnlyARunningTrace) {
   AppHarness h(dir);
   h.start();
   Key(h, WM_KEYDOWN, VK_CONTROL);
-  EXPECT_EQ(win::CtrlDown, 1u);
+  EXPECT_TRUE(h.app().CtrlDown());
   Key(h, WM_KEYUP, VK_CONTROL);
-  EXPECT_EQ(win::CtrlDown, 0u);
+  EXPECT_FALSE(h.app().CtrlDown());
 
   h.doc().StopTrace = 0;
   Key(h, WM_KEYDOWN, VK_ESCAPE);

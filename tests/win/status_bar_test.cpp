@@ -83,10 +83,10 @@ TEST_F(StatusBar, GaugesAreInsertedOnceBehindTheText) {
   a.ShowScanGauges(1);
   EXPECT_EQ(gadgets(), (std::vector<win::TGadget*>{a.StatusBar->Message(), a.ScanGauge, a.SectionGauge,
                                                    a.OffsetGadget, a.SizeGadget}));
-  EXPECT_EQ(win::ScanGaugesShown, 1u);
+  EXPECT_TRUE(h.app().ScanGaugesShown());
   a.ShowScanGauges(0);
   EXPECT_EQ(gadgets().size(), 3u);
-  EXPECT_EQ(win::ScanGaugesShown, 0u);
+  EXPECT_FALSE(h.app().ScanGaugesShown());
 }
 
 TEST_F(StatusBar, ValueFieldStandsBeforeTheOffset) {

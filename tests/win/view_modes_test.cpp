@@ -28,8 +28,8 @@ bool Greyed(AppHarness& h, UINT command) {
   SendMessageW(h.frame(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 1);
   return GetMenuState(view, command, MF_BYCOMMAND) & MF_GRAYED;
 }
-std::string IniText() {
-  std::ifstream in(win::IniPath);
+std::string IniText(const AppHarness& h) {
+  std::ifstream in(h.iniPath());
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -82,7 +82,7 @@ TEST(ViewModes, CodeAndHexButtonsSwitchTheViewMenuAndScrollBar) {
     win::TButtonGadget* down = s.hex ? app.HexButton : s.bits == 32 ? app.Mode32Button : app.Mode16Button;
     for (win::TButtonGadget* b : {app.Mode16Button, app.Mode32Button, app.HexButton})
       EXPECT_EQ(b->GetButtonState(), b == down ? TButtonState::Down : TButtonState::Up);
-    EXPECT_EQ(win::ValueGadgetShown, uint32_t(s.valueShown));
+    EXPECT_EQ(h.app().ValueGadgetShown(), s.valueShown);
     EXPECT_EQ(ScrollMax(h), s.hex ? int(doc.View().FileSize >> 4) + 2 - lines : int(doc.View().FileSize) - 1);
     EXPECT_EQ(GetScrollPos(doc.GetHandle(), SB_VERT), int(s.hex ? top >> 4 : top));
   }
@@ -114,13 +114,13 @@ TEST(ViewModes, AddressKindStringsAndRelocationMarks) {
     EXPECT_EQ(app.AutoStringsButton->GetButtonState(), on ? TButtonState::Down : TButtonState::Up);
     // Relocation marks are written to the settings file at once.
     Click(h, app.RelocMarksButton);
-    EXPECT_EQ(Settings.MarkBasedRelocations, on);
+    EXPECT_EQ(h.app().Settings().MarkBasedRelocations, on);
     EXPECT_EQ(Checked(h, CM_RELOCMARKS), on == 1);
     EXPECT_EQ(app.RelocMarksButton->GetButtonState(), on ? TButtonState::Down : TButtonState::Up);
-    EXPECT_NE(IniText().find(on ? "MarkBasedRelocations=1" : "MarkBasedRelocations=0"), std::string::npos);
+    EXPECT_NE(IniText(h).find(on ? "MarkBasedRelocations=1" : "MarkBasedRelocations=0"), std::string::npos);
   }
   // Automatic strings are not a setting.
-  EXPECT_EQ(IniText().find("AutoStrings"), std::string::npos);
+  EXPECT_EQ(IniText(h).find("AutoStrings"), std::string::npos);
 }
 
 TEST(ViewModes, MemoryAddressesAndRelocationMarksNeedTheirImage) {

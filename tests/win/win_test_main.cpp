@@ -1,10 +1,7 @@
-// The window tests' entry: the process-wide locks exist for every test.
+// The window tests' entry.
 #include <gtest/gtest.h>
 
-#include "win/shell/globals.h"
-
 int main(int argc, char** argv) {
-  ryx::win::TProcessLocks locks;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -13,7 +13,6 @@
 #include "core/analysis/resource_ids.h"
 #include "core/analysis/scan_image.h"
 #include "core/image/image_info.h"
-#include "core/ui/prompt.h"
 #include "core/util/memory_text.h"
 
 namespace ryx {
@@ -132,7 +131,7 @@ void runCheckScan(const TImageInfo& model, const TScanOptions& options, TRefTabl
   control.gauges(true);
   TBlockLock lock(model.hImage);
   if (!lock.bytes()) {
-    showMessage("错误: 无法至锁定内存!!!", "CheckThread()", MsgIcon::Exclamation);
+    control.report({"错误: 无法至锁定内存!!!", "CheckThread()", MsgIcon::Exclamation});
     tables.publishEmptyForBusy();
     control.gauges(false);
     return;

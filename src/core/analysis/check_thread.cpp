@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "core/ui/prompt.h"
-
 namespace ryx {
 
 void TCheckThread::StartCheckThread(const TImageInfo& image, const TScanOptions& options) {
@@ -23,7 +21,8 @@ void TCheckThread::StopCheckThread() {
   CheckStopRequested = true;
   auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopLimitMs);
   while (running_ && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (running_) showMessage("手动的退出线程", "检查线程不能 回答!", MsgIcon::Exclamation);
+  if (running_ && callbacks_.Report)
+    callbacks_.Report({"手动的退出线程", "检查线程不能 回答!", MsgIcon::Exclamation});
   thread_.join();
 }
 

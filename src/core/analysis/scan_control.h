@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/analysis/ref_tables.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -22,6 +23,9 @@ struct TScanCallbacks {
   std::function<void(uint32_t permille)> SetSectionProgress;
   // A table is finished and published: repaint, refresh the dialog showing it.
   std::function<void(TRefTable table)> TableReady;
+  // A message box for the user: the scan cannot lock the image, or a stop
+  // finds the thread not answering (the stop waits for it meanwhile).
+  std::function<void(const TMessage& message)> Report;
 };
 
 class TScanControl {
@@ -32,6 +36,7 @@ class TScanControl {
   bool stopped() const { return stop_.load(std::memory_order_relaxed); }
 
   void status(const std::string& text) const { if (callbacks_.SetStatus) callbacks_.SetStatus(text); }
+  void report(const TMessage& message) const { if (callbacks_.Report) callbacks_.Report(message); }
   void gauges(bool show) const { if (callbacks_.ShowScanGauges) callbacks_.ShowScanGauges(show); }
   void scanProgress(uint32_t permille, uint32_t label) const {
     if (callbacks_.SetScanProgress) callbacks_.SetScanProgress(permille, label);

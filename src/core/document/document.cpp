@@ -21,7 +21,10 @@ std::string baseName(const std::string& path) {
 
 TDocument::TDocument() = default;
 
-TDocument::~TDocument() { stopScan(); }
+TDocument::~TDocument() {
+  stopNameImports();
+  stopScan();
+}
 
 LoadError TDocument::load(const std::string& path) {
   unload();
@@ -42,6 +45,7 @@ LoadError TDocument::load(const std::string& path) {
 }
 
 void TDocument::unload() {
+  stopNameImports();
   stopScan();
   block_.reset();
   fileSize_ = 0;
@@ -66,6 +70,43 @@ void TDocument::rebuild() {
   TBlockLock lock(block_.get());
   relocationMarks_ = lock.bytes() && image_.relocations ? std::make_unique<TRelocationMarks>(image_, lock.bytes())
                                                         : nullptr;
+}
+
+bool TDocument::startNameImport(TNameFileKind kind, const std::string& path, TConflictHandler ask,
+                                TNameFileCallbacks callbacks) {
+  if (!loaded()) return false;
+  return loader(kind).start(path, nameTargetOf(image_), names_, std::move(ask), std::move(callbacks));
+}
+
+TNameFileResult TDocument::importNames(TNameFileKind kind, const std::string& path, TConflictHandler ask,
+                                       const TNameFileCallbacks& callbacks) {
+  const std::atomic<bool> never{false};
+  return importNameFile(kind, path, nameTargetOf(image_), names_, std::move(ask), callbacks, never);
+}
+
+void TDocument::stopNameImports() {
+  mapLoader_.stop(whileStopping_);
+  defLoader_.stop(whileStopping_);
+}
+
+uint32_t TDocument::relocationEntryOffset(uint32_t offset) const {
+  const TRelocationMarks* marks = relocationMarks();
+  const uint32_t rva = marks ? image_.offsetToRva(offset) : kNone;
+  return rva == kNone ? kNone : marks->entryOffset(rva);
+}
+
+bool TDocument::removeRelocation(uint32_t offset) {
+  const uint32_t entry = relocationEntryOffset(offset);
+  if (entry == kNone || entry >= fileSize_ - 1) return false;
+  uint8_t high = 0;
+  {
+    TBlockLock lock(block_.get());
+    if (!lock.bytes()) return false;
+    high = lock.bytes()[entry + 1];
+  }
+  // The type lives in the entry's upper four bits; the page offset stays.
+  high &= 0x0F;
+  return ChangeMemory(entry + 1, &high, 1);
 }
 
 bool TDocument::ChangeMemory(uint32_t offset, const uint8_t* bytes, uint32_t count) {
@@ -170,12 +211,12 @@ void TDocument::placeViewAfterLoad(const TSettings& settings) {
   trace_.reset(settings.Start_tracer_at_TLS_callback != 0, view.Bits == 16);
 }
 
-int TDocument::traceStep(bool ignoreBreakPoints) {
+int TDocument::traceStep(bool ignoreBreakPoints, IQuestions& questions) {
   if (!block_) return kTraceEipOutside;
   int result;
   {
     TBlockLock lock(block_.get());
-    result = trace_.step(lock.bytes(), ignoreBreakPoints);
+    result = trace_.step(lock.bytes(), ignoreBreakPoints, questions);
   }
   if (trace_.takeFileWrites()) FileChanged = traceWrote_ = traceUnparsed_ = true;
   followTrace();

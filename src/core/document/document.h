@@ -23,9 +23,11 @@
 //
 // Tracing: the document owns the trace (trace()), started again by every
 // placeViewAfterLoad. traceStep runs one instruction: a guest write to the
-// file's bytes marks the file changed without entering the undo history, and
-// TracePosition follows EIP (-1 outside the file). The header model is not
-// re-parsed while a trace runs: traceStopped does that once the guest wrote.
+// file's bytes marks the file changed without entering the undo history, its
+// questions (modified code, a returning TLS callback) go to the caller's
+// answerer, and TracePosition follows EIP (-1 outside the file). The header
+// model is not re-parsed while a trace runs: traceStopped does that once the
+// guest wrote.
 //
 // Observing: onBytesChanged(observer) adds a function that every successful
 // ChangeMemory calls with its offset and count, on the caller's thread,
@@ -48,6 +50,7 @@
 #include "core/listing/line_sources.h"
 #include "core/listing/relocation_marks.h"
 #include "core/project/comment_container.h"
+#include "core/project/name_file_thread.h"
 #include "core/saving/save_outcome.h"
 #include "core/saving/save_plan.h"
 #include "core/settings/settings.h"
@@ -91,10 +94,29 @@ class TDocument {
   const TRelocationMarks* relocationMarks() const {
     return relocationMarks_ && !relocationMarks_->empty() ? relocationMarks_.get() : nullptr;
   }
+  // The file offset of the relocation entry that covers the byte at a file
+  // offset (the context menu's "go to the entry"); kNone when none does.
+  uint32_t relocationEntryOffset(uint32_t offset) const;
+  // Turns that entry into a type-0 filler through ChangeMemory, so Undo
+  // brings it back; false when no entry covers the byte.
+  bool removeRelocation(uint32_t offset);
   TCommentContainer& names() { return names_; }
   // Every exported function becomes a name (after a load, unless a project
   // brings its own names).
   void nameExports();
+
+  // Names from a map or def file: in its loader thread (false while one of
+  // that kind runs, or without a file), or in the calling thread until it
+  // ends. Conflicts go to `ask`. The loaders stop before the file unloads;
+  // `whileStopping` runs while a stop waits for them (see TNameFileThread).
+  bool startNameImport(TNameFileKind kind, const std::string& path, TConflictHandler ask,
+                       TNameFileCallbacks callbacks);
+  TNameFileResult importNames(TNameFileKind kind, const std::string& path, TConflictHandler ask,
+                              const TNameFileCallbacks& callbacks);
+  void stopNameImports();
+  bool nameImportRunning(TNameFileKind kind) const { return loader(kind).running(); }
+  bool nameImportStopping() const { return mapLoader_.stopping() || defLoader_.stopping(); }
+  void setNameImportStopPump(std::function<void()> whileStopping) { whileStopping_ = std::move(whileStopping); }
 
   // The reference scan: in its own thread, reporting through the callbacks
   // set last; or in the calling thread until it ends.
@@ -112,7 +134,7 @@ class TDocument {
   TDocumentTrace& trace() { return trace_; }
   const TDocumentTrace& trace() const { return trace_; }
   // The trace's result code (fixed_regs.h).
-  int traceStep(bool ignoreBreakPoints);
+  int traceStep(bool ignoreBreakPoints, IQuestions& questions);
   void traceStopped();
   // Points TracePosition at the guest EIP's file offset (-1 outside the file).
   void followTrace();
@@ -136,6 +158,11 @@ class TDocument {
   TSaveOutcome saved(const TSavePlan& plan, const std::string& path, bool backup, bool keepUndo,
                      bool enlarged);
 
+  TNameFileThread& loader(TNameFileKind kind) { return kind == TNameFileKind::Map ? mapLoader_ : defLoader_; }
+  const TNameFileThread& loader(TNameFileKind kind) const {
+    return kind == TNameFileKind::Map ? mapLoader_ : defLoader_;
+  }
+
   std::string path_;
   std::unique_ptr<TFileBlock> block_;
   uint32_t fileSize_ = 0;
@@ -146,6 +173,9 @@ class TDocument {
   bool traceWrote_ = false;     // the guest changed bytes since the load or save
   bool traceUnparsed_ = false;  // ...and the header model has not seen them yet
   TCommentContainer names_{50, 100};
+  TNameFileThread mapLoader_{TNameFileKind::Map};
+  TNameFileThread defLoader_{TNameFileKind::Def};
+  std::function<void()> whileStopping_;
   TRefTables refTables_;
   TScanCallbacks scanCallbacks_;
   std::unique_ptr<TCheckThread> scan_;

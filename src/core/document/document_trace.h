@@ -19,7 +19,9 @@ class TDocumentTrace : public ITracerState {
   // Starts at the first TLS callback or at the entry point, as a load does.
   void reset(bool startAtTlsCallback, bool sixteenBit);
   // One instruction at EIP over the locked file bytes.
-  int step(uint8_t* fileBytes, bool ignoreBreakPoints) { return regs_.executeCommand(target_, fileBytes, ignoreBreakPoints); }
+  int step(uint8_t* fileBytes, bool ignoreBreakPoints, IQuestions& questions) {
+    return regs_.executeCommand(target_, fileBytes, ignoreBreakPoints, questions);
+  }
   // The file offset of the instruction at EIP; kNone outside the file.
   uint32_t position() const;
   // Whether the guest wrote to the file's bytes since the last call.

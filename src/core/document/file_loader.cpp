@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/ui/prompt.h"
 #include "core/util/memory_text.h"
 
 namespace ryx {
@@ -74,22 +73,17 @@ TLoadedFile readFileIntoBlock(const std::string& path) {
   return out;
 }
 
-TLoadErrorText loadErrorText(LoadError error, const std::string& path) {
+TMessage loadErrorText(LoadError error, const std::string& path) {
+  const MsgIcon icon = MsgIcon::Exclamation;
   switch (error) {
     case LoadError::None: break;
-    case LoadError::Open: return {path, "文件错误: 不能打开文件:"};
-    case LoadError::Size: return {"不能得到文件大小!", "文件错误"};
-    case LoadError::Allocate: return {kOutOfMemoryText, "内存错误"};
-    case LoadError::Lock: return {"不能锁定内存!", "内存错误"};
-    case LoadError::Read: return {"不能载入文件进入内存!", "文件错误"};
+    case LoadError::Open: return {path, "文件错误: 不能打开文件:", icon};
+    case LoadError::Size: return {"不能得到文件大小!", "文件错误", icon};
+    case LoadError::Allocate: return {kOutOfMemoryText, "内存错误", icon};
+    case LoadError::Lock: return {"不能锁定内存!", "内存错误", icon};
+    case LoadError::Read: return {"不能载入文件进入内存!", "文件错误", icon};
   }
   return {};
-}
-
-void reportLoadError(LoadError error, const std::string& path, void* owner) {
-  if (error == LoadError::None) return;
-  TLoadErrorText t = loadErrorText(error, path);
-  showMessage(t.text, t.caption, MsgIcon::Exclamation, MsgButtons::Ok, owner);
 }
 
 }  // namespace ryx

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/image/file_block.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -20,14 +21,7 @@ struct TLoadedFile {
 // Files of TFileBlock::kMaxFileSize bytes or more fail with Allocate.
 TLoadedFile readFileIntoBlock(const std::string& path);
 
-// Shows the failure's message box (exclamation icon), owned by `owner`.
-void reportLoadError(LoadError error, const std::string& path, void* owner);
-
-// The failure's message text and caption, as the box shows them.
-struct TLoadErrorText {
-  std::string text;
-  std::string caption;
-};
-TLoadErrorText loadErrorText(LoadError error, const std::string& path);
+// The failure's message box (exclamation icon); empty text for None.
+TMessage loadErrorText(LoadError error, const std::string& path);
 
 }  // namespace ryx

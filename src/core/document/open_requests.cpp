@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/saving/file_save.h"
+
 namespace ryx {
 namespace {
 
@@ -40,6 +42,14 @@ FileDialogRequest saveEnlargedRequest(const std::string& fileName) {
   FileDialogRequest r = saveAsRequest(fileName);
   r.title = "另存为扩展文件...";
   return r;
+}
+
+FileDialogRequest mapFileRequest(const std::string& fileName) {
+  return openRequest("载入地图文件...", {{"地图文件(*.map)", "*.map"}, kAllFiles}, withExtension(fileName, ".map"));
+}
+
+FileDialogRequest defFileRequest(const std::string& fileName) {
+  return openRequest("载入def 文件...", {{"Def 文件(*.def)", "*.def"}, kAllFiles}, withExtension(fileName, ".def"));
 }
 
 bool isProjectFileName(const std::string& fileName) {

@@ -13,6 +13,11 @@ FileDialogRequest openCommandRequest(const std::string& fileName);
 FileDialogRequest saveAsRequest(const std::string& fileName);
 FileDialogRequest saveEnlargedRequest(const std::string& fileName);
 
+// The open dialogs of the map-file and def-file imports, offering the
+// executable's name with the extension ".map" or ".def".
+FileDialogRequest mapFileRequest(const std::string& fileName);
+FileDialogRequest defFileRequest(const std::string& fileName);
+
 // Whether a chosen name is a project file: extension "RYX" in any case.
 bool isProjectFileName(const std::string& fileName);
 

@@ -19,6 +19,7 @@ struct TViewState {
   uint32_t ClampCursorToView = 0; // the next paint pulls the cursor into the view
   int32_t TracePosition = -1;     // image offset of the tracer's instruction
   bool JustLoaded = false;        // a load placed the view; the trace reset clears it
+  bool CtrlHeld = false;          // Ctrl is down over the listing
 };
 
 }  // namespace ryx

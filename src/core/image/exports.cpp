@@ -18,14 +18,14 @@ struct ExportDirectory {
   uint32_t functions = kNone, names = kNone, ordinals = kNone;  // file offsets
 };
 
-// The directory when it and its three tables lie wholly inside the file.
-bool readDirectory(const TImageInfo& image, const ByteReader& file, ExportDirectory& dir) {
+// The directory, read when it and its three tables lie wholly inside the file.
+TExportTables readDirectory(const TImageInfo& image, const ByteReader& file, ExportDirectory& dir) {
   uint32_t pe = file.u32or0(pe::kELfanew);
   if (file.size() <= 64 || !file.bytesEqual(0, "MZ", 2) || pe == 0 || file.size() <= uint64_t(pe) + 124 ||
       !file.bytesEqual(pe, "PE", 2))
-    return false;
+    return TExportTables::NoDirectory;
   uint32_t d = image.rvaToOffset(file.u32or0(uint64_t(pe) + pe::kDataDirectories + 8 * pe::kExportDir), true);
-  if (d == kNone || !file.has(d, 40)) return false;
+  if (d == kNone || !file.has(d, 40)) return TExportTables::NoDirectory;
   dir.base = file.u32or0(uint64_t(d) + 16);
   dir.functionCount = file.u32or0(uint64_t(d) + 20);
   dir.nameCount = file.u32or0(uint64_t(d) + 24);
@@ -36,7 +36,9 @@ bool readDirectory(const TImageInfo& image, const ByteReader& file, ExportDirect
   bool namesFit = dir.nameCount == 0 || (dir.names != kNone && dir.ordinals != kNone &&
                                          file.has(dir.names, 4ull * dir.nameCount) &&
                                          file.has(dir.ordinals, 2ull * dir.nameCount));
-  return dir.functions != kNone && file.has(dir.functions, 4ull * dir.functionCount) && namesFit;
+  return dir.functions != kNone && file.has(dir.functions, 4ull * dir.functionCount) && namesFit
+             ? TExportTables::Read
+             : TExportTables::Cut;
 }
 
 // For each function index, the first name index whose ordinal points at it:
@@ -58,7 +60,7 @@ std::vector<TExportName> exportedNames(const TImageInfo& image) {
   if (!lock.bytes()) return named;
   ByteReader file(lock.bytes(), image.fileSize);
   ExportDirectory dir;
-  if (!readDirectory(image, file, dir)) return named;
+  if (readDirectory(image, file, dir) != TExportTables::Read) return named;
   std::vector<uint32_t> firstName = firstNameOfFunction(file, dir);
   for (uint32_t i = 0; i < dir.functionCount; ++i) {
     uint32_t f = file.u32or0(uint64_t(dir.functions) + 4ull * i);
@@ -81,6 +83,21 @@ std::vector<TExportName> exportedNames(const TImageInfo& image) {
   std::stable_sort(named.begin(), named.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   return named;
+}
+
+TExportTables exportedOrdinals(const TImageInfo& image, std::vector<TExportOrdinal>& out) {
+  out.clear();
+  TBlockLock lock(image.hImage);
+  if (!lock.bytes()) return TExportTables::NoDirectory;
+  ByteReader file(lock.bytes(), image.fileSize);
+  ExportDirectory dir;
+  const TExportTables state = readDirectory(image, file, dir);
+  if (state != TExportTables::Read) return state;
+  for (uint32_t i = 0; i < dir.functionCount; ++i)
+    if (uint32_t f = file.u32or0(uint64_t(dir.functions) + 4ull * i)) out.emplace_back(i + dir.base, f);
+  // Ordinals ascend with the index unless the base pushes them past 2^32.
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return state;
 }
 
 }  // namespace ryx

@@ -18,4 +18,17 @@ using TExportName = std::pair<uint32_t, std::string>;
 // unreadable name ends the walk, keeping what was found.
 std::vector<TExportName> exportedNames(const TImageInfo& image);
 
+// Ordinal and RVA of an exported function.
+using TExportOrdinal = std::pair<uint32_t, uint32_t>;
+
+enum class TExportTables {
+  Read,
+  NoDirectory,  // no PE header, or no export directory inside the file
+  Cut           // a table of the directory leaves the file
+};
+
+// Every nonzero entry of the export address table as (index + ordinal base,
+// RVA), ordered by ordinal; empty unless the answer is Read.
+TExportTables exportedOrdinals(const TImageInfo& image, std::vector<TExportOrdinal>& out);
+
 }  // namespace ryx

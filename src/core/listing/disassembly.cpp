@@ -6,7 +6,6 @@
 #include "core/listing/line_extent.h"
 #include "core/listing/line_writer.h"
 #include "core/listing/relocation_marks.h"
-#include "core/ui/prompt.h"
 
 namespace ryx {
 namespace {
@@ -69,7 +68,7 @@ bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, con
                  char* out, uint32_t capacity, TLineInstruction* instruction) {
   if (out && capacity < minDisassemblyCapacity(fmt)) {
     if (capacity) out[0] = 0;
-    showMessage("字串没有足够的空间 针对这个反汇编!", "Disassembly() : 字串大小错误");
+    reportLineFault(src, {"字串没有足够的空间 针对这个反汇编!", "Disassembly() : 字串大小错误"});
     return false;
   }
   if (reach > src.fileSize) reach = src.fileSize;

@@ -1,7 +1,6 @@
 #include "core/listing/hex_dump.h"
 
 #include "core/listing/address_column.h"
-#include "core/ui/prompt.h"
 
 namespace ryx {
 namespace {
@@ -21,7 +20,7 @@ bool HexDump(uint32_t offset, const TLineSources& src, uint32_t bytesPerLine, ch
              uint32_t capacity, bool memoryAddresses) {
   if (capacity < hexLineCapacity(bytesPerLine)) {
     if (capacity) out[0] = 0;
-    showMessage("字串没有足够的空间 针对这个hex 转释!", "HexDump() : 字串大小错误");
+    reportLineFault(src, {"字串没有足够的空间 针对这个hex 转释!", "HexDump() : 字串大小错误"});
     return false;
   }
   uint32_t count = offset < src.fileSize ? src.fileSize - offset : 0;

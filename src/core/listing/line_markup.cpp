@@ -9,7 +9,6 @@
 #include "core/image/image_info.h"
 #include "core/listing/line_writer.h"
 #include "core/listing/tib_fields.h"
-#include "core/ui/prompt.h"
 #include "core/util/hex_digits.h"
 
 namespace ryx {
@@ -231,7 +230,7 @@ class Markup {
   void unknownKind(uint8_t kind) {
     char caption[32];
     std::snprintf(caption, sizeof caption, "ARGH! tag=%.2X", kind);
-    showMessage(raw_ ? raw_->text() : line_, caption);
+    reportLineFault(src_, {raw_ ? raw_->text() : line_, caption});
   }
 
   LineWriter w_;

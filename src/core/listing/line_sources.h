@@ -3,9 +3,12 @@
 // interface; until a trace exists callers pass null and nothing is marked.
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/disasm/known_registers.h"
 #include "core/disasm/symbol_source.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -35,7 +38,14 @@ struct TLineSources {
   const TRelocationMarks* relocations = nullptr;  // null: the image has no table
   const ITracerState* tracer = nullptr;           // null: no trace
   const TSymbolSource* symbols = nullptr;         // null: no annotations
+  // Where the formatters put the message boxes of their own faults (a buffer
+  // too small, a marker the decoder never writes); null: dropped.
+  std::vector<TMessage>* faults = nullptr;
 };
+
+inline void reportLineFault(const TLineSources& src, TMessage fault) {
+  if (src.faults) src.faults->push_back(std::move(fault));
+}
 
 // How lines are formatted: the view modes and settings that matter.
 struct TLineFormat {

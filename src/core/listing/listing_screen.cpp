@@ -14,7 +14,10 @@ void TListingScreen::paint(const TLineSources& src, const TListingView& view, co
                            const TListingExtras& extras, TListingWindow window, uint32_t top) {
   window.rows = LineSlots - 1;
   THotSpotList spots{HotSpots, kMaxHotSpots};
-  TListingWalker walker(src, view, fmt, extras, window, spots, top);
+  Faults.clear();
+  TLineSources reporting = src;
+  reporting.faults = &Faults;
+  TListingWalker walker(reporting, view, fmt, extras, window, spots, top);
   RowCount = 0;
   TraceLineY = -1;
   while (RowCount < Rows.size() && walker.next(Rows[RowCount])) {

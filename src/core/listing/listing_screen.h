@@ -25,6 +25,8 @@ class TListingScreen {
   HotSpot HotSpots[kMaxHotSpots];
   uint32_t HotSpotCount = 0;
   int32_t TraceLineY = -1;            // pixel row of the tracer's line, -1 when not painted
+  uint32_t PaintWidth = 0;            // client width of the last paint, pixels
+  std::vector<TMessage> Faults;       // the formatters' faults in the last paint, in order
 };
 
 }  // namespace ryx

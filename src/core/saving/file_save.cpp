@@ -106,12 +106,14 @@ bool writeTemp(const std::string& temp, const TSavePlan& plan, const uint8_t* im
 
 }  // namespace
 
-std::string backupName(const std::string& fileName) {
+std::string withExtension(const std::string& fileName, const std::string& extension) {
   size_t dot = fileName.rfind('.');
   size_t separator = fileName.find_last_of("\\/");
-  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return fileName + ".bak";
-  return fileName.substr(0, dot) + ".bak";
+  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return fileName + extension;
+  return fileName.substr(0, dot) + extension;
 }
+
+std::string backupName(const std::string& fileName) { return withExtension(fileName, ".bak"); }
 
 TSaveResult writePlan(const std::string& path, const TSavePlan& plan, const uint8_t* image, uint64_t imageSize,
                       bool backup) {

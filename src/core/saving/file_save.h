@@ -16,6 +16,8 @@ namespace ryx {
 // ".bak", or ".bak" appended when the name has no dot (a dot in a folder name
 // does not count).
 std::string backupName(const std::string& fileName);
+// The same rule for any extension (with its dot): ".map", ".def".
+std::string withExtension(const std::string& fileName, const std::string& extension);
 
 enum class SaveError : uint8_t {
   None,

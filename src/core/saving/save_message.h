@@ -1,15 +1,9 @@
 // A message box a save shows instead of writing, or after failing.
 #pragma once
-#include <string>
-
-#include "core/ui/prompt.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
-struct TSaveMessage {
-  std::string text;
-  std::string caption;
-  MsgIcon icon = MsgIcon::None;
-};
+using TSaveMessage = TMessage;
 
 }  // namespace ryx

@@ -2,8 +2,6 @@
 
 namespace ryx {
 
-TSettings Settings;
-
 namespace {
 
 uint32_t readInt(const IProfile& p, const char* section, const char* key, uint32_t def) {

@@ -43,9 +43,6 @@ struct TSettings {
   uint32_t Auto_mode = 0;
 };
 
-// The process-wide holders.
-extern TSettings Settings;
-
 enum class Greeting { None, FirstStart, Upgrade };
 
 // Reads every start-up key into `out` (defaults for what is missing), decides

@@ -17,6 +17,7 @@
 #include "core/cpu/guest_memory.h"
 #include "core/disasm/known_registers.h"
 #include "core/tracer/trace_target.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -130,7 +131,9 @@ class TFixedRegs {
 
   // One guest instruction at EIP; fileBytes is the locked file block.
   // ignoreBreakPoints: no breakpoint test and no modified-code question.
-  int executeCommand(ITraceTarget& target, uint8_t* fileBytes, bool ignoreBreakPoints);
+  // The questions of modified code and of a returning TLS callback go to
+  // `questions`.
+  int executeCommand(ITraceTarget& target, uint8_t* fileBytes, bool ignoreBreakPoints, IQuestions& questions);
   // The condition of a Jcc/SETcc code (0...15) on the guest flags.
   bool conditionTrue(uint32_t code) const;
   // The instruction slot as the last natively run step left it.

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/ui/prompt.h"
 #include "core/util/byte_reader.h"
 #include "core/util/byte_writer.h"
 
@@ -37,17 +36,16 @@ bool TReturnManager::findReturn(uint32_t fileOffset) {
   return false;
 }
 
-ReturnEntry TReturnManager::removeReturnsDownto(uint32_t i) {
+TResult<ReturnEntry> TReturnManager::removeReturnsDownto(uint32_t i) {
   if (i < count_) {
     uint32_t j = count_ - i - 1;
     count_ = uint8_t(j);
     changed();
-    return entry(j);
+    return {entry(j), std::nullopt};
   }
-  showMessage("索引超出界线!", "TReturnManager::removeReturnsDownto()", MsgIcon::Exclamation);
   count_ = 0;
   changed();
-  return entries_[head_];
+  return {entries_[head_], TMessage{"索引超出界线!", "TReturnManager::removeReturnsDownto()", MsgIcon::Exclamation}};
 }
 
 void TReturnManager::clear() {
@@ -67,12 +65,9 @@ std::string TReturnManager::getRetString(uint32_t i) const {
   return text;
 }
 
-std::string TReturnManager::getLastRetString(uint32_t bufferSize) const {
-  if (bufferSize < 25) {
-    showMessage("字符串太小??", "TReturnManager::getLastRetString()", MsgIcon::Exclamation);
-    return {};
-  }
-  return count_ ? getRetString(count_ - 1u) : "没有可用的返回";
+TResult<std::string> TReturnManager::getLastRetString(uint32_t bufferSize) const {
+  if (bufferSize < 25) return {{}, TMessage{"字符串太小??", "TReturnManager::getLastRetString()", MsgIcon::Exclamation}};
+  return {count_ ? getRetString(count_ - 1u) : "没有可用的返回", std::nullopt};
 }
 
 std::vector<std::string> TReturnManager::listLines() const {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/message.h"
+
 namespace ryx {
 
 enum ReturnKind : int32_t {
@@ -57,8 +59,8 @@ class TReturnManager {
   // ones; false when no entry has it.
   bool findReturn(uint32_t fileOffset);
   // Drops the i-th newest entry (0 = newest) and all newer ones and returns
-  // it; a bad index empties the history with a message.
-  ReturnEntry removeReturnsDownto(uint32_t i);
+  // it; a bad index empties the history, with the message saying so.
+  TResult<ReturnEntry> removeReturnsDownto(uint32_t i);
   void clear();
 
   uint32_t count() const { return count_; }
@@ -70,7 +72,7 @@ class TReturnManager {
   std::string getRetString(uint32_t i) const;
   // The newest entry's text, "没有可用的返回" without one; empty with a
   // message when a buffer of bufferSize characters cannot hold it.
-  std::string getLastRetString(uint32_t bufferSize) const;
+  TResult<std::string> getLastRetString(uint32_t bufferSize) const;
   // One line per entry, newest first, as the drop-down list shows them.
   std::vector<std::string> listLines() const;
 

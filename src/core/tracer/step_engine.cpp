@@ -7,7 +7,6 @@
 
 #include "core/cpu/alu.h"
 #include "core/tracer/return_manager.h"
-#include "core/ui/prompt.h"
 
 namespace ryx {
 namespace {
@@ -28,8 +27,9 @@ bool equalsNoCase(const std::string& a, const char* b) {
 
 }  // namespace
 
-int TFixedRegs::executeCommand(ITraceTarget& target, uint8_t* fileBytes, bool ignoreBreakPoints) {
-  return TStepEngine(*this, target, fileBytes, ignoreBreakPoints).run();
+int TFixedRegs::executeCommand(ITraceTarget& target, uint8_t* fileBytes, bool ignoreBreakPoints,
+                               IQuestions& questions) {
+  return TStepEngine(*this, target, fileBytes, ignoreBreakPoints, questions).run();
 }
 
 bool TFixedRegs::conditionTrue(uint32_t code) const { return cpu::conditionTrue(int(code & 15), eflags()); }
@@ -408,8 +408,8 @@ int TStepEngine::checkNative(uint32_t rewrittenLength, uint32_t originalLength) 
   if (uint64_t(offset_) + prefixCount_ + rewrittenLength - 1 >= fileSize_) return kTraceOverlapsEnd;
   if (!ignoreBreakPoints_ && r_.traceVis && !r_.smcIgnore &&
       r_.traceVis->wasWrittenOrRead(offset_, originalLength, 7)) {
-    MsgAnswer answer = showMessage("该下列的命令有可能地已是改变!\n你要继续跟踪？（取消忽略，直到突破中断)",
-                                   "可以自我修改后的代码执行!", MsgIcon::Question, MsgButtons::YesNoCancel);
+    const MsgAnswer answer = questions_.ask({"该下列的命令有可能地已是改变!\n你要继续跟踪？（取消忽略，直到突破中断)",
+                                             "可以自我修改后的代码执行!", MsgIcon::Question, MsgButtons::YesNoCancel});
     if (answer == MsgAnswer::No) return kTraceModifiedCode;
     if (answer == MsgAnswer::Cancel) r_.smcIgnore = 1;
   }
@@ -583,10 +583,10 @@ int TStepEngine::returnInstruction() {
   if (target == TFixedRegs::kTlsSentinel) {
     const char* caption = "TLS 回调返回...";
     if (r_.tlsIndex + 1 < t_.tlsCallbackCount()) {
-      if (showMessage("你是否希望至执行下一个TLS 回调?", caption, MsgIcon::Question, MsgButtons::YesNo) ==
+      if (questions_.ask({"你是否希望至执行下一个TLS 回调?", caption, MsgIcon::Question, MsgButtons::YesNo}) ==
           MsgAnswer::Yes)
         r_.initTlsCallback(r_.tlsIndex + 1, t_);
-    } else if (showMessage("您想要执行到程序入口点吗?", caption, MsgIcon::Question, MsgButtons::YesNo) ==
+    } else if (questions_.ask({"您想要执行到程序入口点吗?", caption, MsgIcon::Question, MsgButtons::YesNo}) ==
                MsgAnswer::Yes) {
       r_.initEntryPoint(t_);
     }

@@ -13,8 +13,8 @@ namespace ryx {
 
 class TStepEngine {
  public:
-  TStepEngine(TFixedRegs& regs, ITraceTarget& target, uint8_t* file, bool ignoreBreakPoints)
-      : r_(regs), t_(target), file_(file), ignoreBreakPoints_(ignoreBreakPoints) {}
+  TStepEngine(TFixedRegs& regs, ITraceTarget& target, uint8_t* file, bool ignoreBreakPoints, IQuestions& questions)
+      : r_(regs), t_(target), file_(file), ignoreBreakPoints_(ignoreBreakPoints), questions_(questions) {}
   int run();
 
  private:
@@ -67,6 +67,7 @@ class TStepEngine {
   ITraceTarget& t_;
   uint8_t* file_;
   bool ignoreBreakPoints_;
+  IQuestions& questions_;
   uint32_t fileSize_ = 0;
   uint32_t imageBase_ = 0;
   uint32_t offset_ = 0;

@@ -46,4 +46,8 @@ MsgAnswer showMessage(const std::string& text, const std::string& caption, MsgIc
   return prompt().message(r);
 }
 
+MsgAnswer showMessage(const TMessage& m, void* owner) {
+  return showMessage(m.text, m.caption, m.icon, m.buttons, owner);
+}
+
 }  // namespace ryx

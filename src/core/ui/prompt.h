@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace ryx {
+#include "core/ui/message.h"
 
-enum class MsgIcon { None, Exclamation, Question, Information, Error };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class MsgAnswer { Ok, Cancel, Yes, No };
+namespace ryx {
 
 struct MessageRequest {
   void* owner = nullptr;  // native window handle, null for owner-less boxes
@@ -71,5 +69,17 @@ IPrompt* setPrompt(IPrompt* p);
 MsgAnswer showMessage(const std::string& text, const std::string& caption,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                       void* owner = nullptr);
+// A message or question of the core, as a box of the installed prompt.
+MsgAnswer showMessage(const TMessage& message, void* owner = nullptr);
+
+// Asks every question through the installed prompt, owned by `owner`.
+class TPromptQuestions : public IQuestions {
+ public:
+  explicit TPromptQuestions(void* owner = nullptr) : owner_(owner) {}
+  MsgAnswer ask(const TMessage& question) override { return showMessage(question, owner_); }
+
+ private:
+  void* owner_;
+};
 
 }  // namespace ryx

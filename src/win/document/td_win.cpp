@@ -10,8 +10,8 @@
 #include "core/document/file_loader.h"
 #include "core/document/open_requests.h"
 #include "core/document/status_texts.h"
-#include "core/settings/settings.h"
 #include "core/ui/prompt.h"
+#include "win/listing/listing_font.h"
 #include "win/prefs/about_dialog.h"
 #include "win/shell/app.h"
 #include "win/shell/globals.h"
@@ -39,6 +39,9 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnViewCommands();
   SetupEditingCommands();
   SetupTraceCommands();
+  SetupNavigationCommands();
+  SetupProjectCommands();
+  SetupNameImportCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
@@ -53,7 +56,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
 }
 
 TDWin::~TDWin() {
-  StopCheckThread();
+  StopWorkers();
   if (listingFont_) DeleteObject(listingFont_);
 }
 
@@ -62,19 +65,16 @@ void TDWin::SetupWindow() {
     HANDLE icon = pLoadImage(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_MAIN), IMAGE_ICON, 16, 16, 0);
     if (icon) SetClassLongPtrW(Frame(), GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon));
   }
-  const uint32_t size = Settings.Font_size;
-  listingFont_ = CreateFontW(int(size), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_STROKE_PRECIS,
-                            CLIP_STROKE_PRECIS, DRAFT_QUALITY, FIXED_PITCH | FF_MODERN,
-                            size == 15 ? L"Fixedsys" : Wide("宋体").c_str());
+  const uint32_t size = app_.Settings().Font_size;
+  listingFont_ = CreateListingFont(size);
   HDC dc = GetDC(hwnd_);
   HGDIOBJ old = SelectObject(dc, listingFont_);
-  TEXTMETRICW tm = {};
-  GetTextMetricsW(dc, &tm);
+  const TListingFontMetrics metrics = MeasureListingFont(dc);
   SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
-  CharWidth = tm.tmAveCharWidth;
-  LineHeight = tm.tmHeight + tm.tmExternalLeading;
-  FontHeight = tm.tmHeight;
+  CharWidth = metrics.charWidth;
+  LineHeight = metrics.lineHeight;
+  FontHeight = metrics.fontHeight;
 
   ClientWidth = 600;
   ClientHeight = 360;
@@ -82,7 +82,7 @@ void TDWin::SetupWindow() {
   DragAcceptFiles(hwnd_, TRUE);
   ConnectScan();
 
-  TDocumentSettings doc = loadDocumentSettings(TProfileFile(IniPath));
+  TDocumentSettings doc = loadDocumentSettings(TProfileFile(app_.IniPath()));
   ShowCodeReferences = doc.ShowCodeReferences;
   ScanMode = doc.ScanMode;
   if (FileName[0])
@@ -108,10 +108,11 @@ void TDWin::Unload() {
 }
 
 uint32_t TDWin::LoadFile(uint32_t full) {
+  StopWorkers();
   if (document_.loaded()) Unload();
   const LoadError error = document_.load(FileName);
   if (error != LoadError::None) {
-    reportLoadError(error, FileName, hwnd_);
+    showMessage(loadErrorText(error, FileName), hwnd_);
     // Nothing of the previous file may stay described.
     BuildImageMenus();
     return uint32_t(error);
@@ -123,12 +124,12 @@ uint32_t TDWin::LoadFile(uint32_t full) {
   UpdateUndoMenus();
   // Where the tracer starts, and the top the listing shows it from, as the
   // trace reset after a load leaves them.
-  document_.placeViewAfterLoad(Settings);
-  ShowViewModes();
+  document_.placeViewAfterLoad(app_.Settings());
+  ShowCommandStates();
   SetScrollBar(FALSE);
   if (full) {
     document_.nameExports();
-    if (!NoScan) StartCheckThread();
+    if (!app_.NoScan()) StartCheckThread();
   }
   SetFrameTitle();
   return 0;
@@ -139,6 +140,7 @@ void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(Fi
 void TDWin::BuildImageMenus() {
   TMenuBarEditor bar(Frame());
   updateImageMenus(bar, ImageMenus, document_.image());
+  if (TGotoDlg* dialog = GotoDialog()) dialog->SetPe(document_.image().isPE != 0);
 }
 
 uint32_t TDWin::offsetToDisplay(uint32_t offset) {
@@ -148,10 +150,6 @@ uint32_t TDWin::offsetToDisplay(uint32_t offset) {
   if (memoryAddresses && image.isMZ && !image.isPE) offset -= image.dosHeaderSize;
   return image.displayAddress(offset, memoryAddresses);
 }
-
-// Saving arrives with the save commands; until then a Yes keeps the window
-// open, so nothing is lost.
-void TDWin::SaveProject() {}
 
 bool TDWin::CanClose() {
   if (TraceRunning) {
@@ -166,8 +164,7 @@ bool TDWin::CanClose() {
     if (a == MsgAnswer::Yes) {
       if (fileChanged && !projectChanged) return SaveFile();
       if (fileChanged && !SaveFile()) return false;
-      SaveProject();
-      if (document_.ProjectChanged) return false;
+      if (!SaveProjectCommand()) return false;
     }
   }
   return true;
@@ -194,6 +191,7 @@ void TDWin::CmAbout() { TAboutDlg(hwnd_).Execute(); }
 LRESULT TDWin::EvLoadFile(WPARAM wp, LPARAM) {
   if (TraceRunning) return 0;
   if (wp == 0) LoadFile(1);
+  if (wp == 1) startProjectLoad();
   InvalidateRect(hwnd_, nullptr, TRUE);
   return 0;
 }

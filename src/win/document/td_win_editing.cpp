@@ -5,8 +5,8 @@
 #include "core/document/command_ids.h"
 #include "core/document/open_requests.h"
 #include "core/editing/undo_menus.h"
-#include "core/settings/settings.h"
 #include "win/document/td_win.h"
+#include "win/shell/app.h"
 #include "win/ui/menu_bar.h"
 
 namespace ryx::win {
@@ -17,7 +17,6 @@ void TDWin::SetupEditingCommands() {
   OnCommand(CM_SAVEENLARGED, &TDWin::CmSaveEnlarged);
   OnCommand(CM_UNDO, &TDWin::CmUndo);
   OnCommand(CM_REDO, &TDWin::CmRedo);
-  OnEnabler(CM_SAVE, &TDWin::CeSave);
   document_.onBytesChanged([this](uint32_t, uint32_t) { UpdateUndoMenus(); });
 }
 
@@ -42,8 +41,6 @@ void TDWin::ShowHistoryStep(const TUndoStep& step) {
   Repaint();
 }
 
-bool TDWin::CeSave() const { return document_.FileChanged; }
-
 void TDWin::CmSave() { SaveFile(); }
 
 // Shows why a save did not happen; after a failed backup asks whether to
@@ -53,7 +50,7 @@ bool TDWin::Saved(TSaveOutcome outcome, TSaveOutcome (TDocument::*save)(const st
   if (outcome.backupFailed) {
     const TSaveMessage& q = outcome.message;
     if (showMessage(q.text, q.caption, q.icon, MsgButtons::YesNo, hwnd_) != MsgAnswer::Yes) return false;
-    outcome = (document_.*save)(path, false, Settings.KeepUndoAfterSave != 0);
+    outcome = (document_.*save)(path, false, app_.Settings().KeepUndoAfterSave != 0);
   }
   if (!outcome.ok) {
     showMessage(outcome.message.text, outcome.message.caption, outcome.message.icon, MsgButtons::Ok, hwnd_);
@@ -64,7 +61,7 @@ bool TDWin::Saved(TSaveOutcome outcome, TSaveOutcome (TDocument::*save)(const st
 }
 
 bool TDWin::SaveFile() {
-  return Saved(document_.save(FileName, Settings.Create_backups != 0, Settings.KeepUndoAfterSave != 0),
+  return Saved(document_.save(FileName, app_.Settings().Create_backups != 0, app_.Settings().KeepUndoAfterSave != 0),
                &TDocument::save, FileName);
 }
 
@@ -85,7 +82,7 @@ void TDWin::CmSaveEnlarged() {
   FileDialogAnswer a = prompt().fileDialog(request);
   if (!a.confirmed) return;
   const std::string path = a.fileName;
-  if (!Saved(document_.saveEnlarged(path, Settings.Create_backups != 0, Settings.KeepUndoAfterSave != 0),
+  if (!Saved(document_.saveEnlarged(path, app_.Settings().Create_backups != 0, app_.Settings().KeepUndoAfterSave != 0),
              &TDocument::saveEnlarged, path))
     return;
   // The new file is loaded as any file is; the names and comments of this

@@ -26,6 +26,8 @@ void TDWin::EditNameAt(uint32_t offset) {
 LRESULT TDWin::EvNameConflict(WPARAM wp, LPARAM) {
   auto* conflict = reinterpret_cast<TNameConflict*>(wp);
   if (!conflict) return kConflictSkip;
+  // A loader asked just before it was told to stop: no dialog, the load ends.
+  if (document_.nameImportStopping()) return kConflictCancel;
   const uint32_t offset = document_.loaded() ? nameOffsetOf(document_.image(), conflict->address) : kNone;
   TCommentReplaceDlg dialog(hwnd_, *conflict, offset, [this](uint32_t at) { ShowNameOffset(at); });
   return dialog.Execute();

@@ -2,15 +2,16 @@
 // with the names and the last scan's references, drawn in the listing font;
 // the row state stays for the keys and the mouse.
 #include "core/document/view_modes.h"
-#include "core/settings/settings.h"
 #include "core/symbols/listing_annotations.h"
+#include "core/ui/prompt.h"
 #include "win/document/td_win.h"
 #include "win/listing/listing_painter.h"
+#include "win/shell/app.h"
 
 namespace ryx::win {
 
 TListingView TDWin::ListingView() const {
-  return listingViewOf(View(), Settings.MarkBasedRelocations, ShowCodeReferences);
+  return listingViewOf(View(), app_.Settings().MarkBasedRelocations, ShowCodeReferences);
 }
 
 LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
@@ -18,6 +19,11 @@ LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
   HDC dc = BeginPaint(hwnd_, &ps);
   PaintTo(dc, ps.rcPaint);
   EndPaint(hwnd_, &ps);
+  // Boxes wait until the paint is over: a box over a half-painted window
+  // would ask for the same paint again.
+  const std::vector<TMessage> faults = std::move(Screen.Faults);
+  Screen.Faults.clear();
+  for (const TMessage& fault : faults) showMessage(fault);
   return 0;
 }
 
@@ -31,7 +37,7 @@ LRESULT TDWin::EvPrintClient(WPARAM wp, LPARAM) {
 void TDWin::PaintTo(HDC dc, const RECT& update) {
   RECT client;
   GetClientRect(hwnd_, &client);
-  SetBkColor(dc, Settings.colors.Background);
+  SetBkColor(dc, app_.Settings().colors.Background);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
   TBlockLock lock(document_.block());
   if (!lock.bytes()) return;
@@ -41,7 +47,7 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
     const POINT p = {Screen.HotSpots[HoverSpot].x, Screen.HotSpots[HoverSpot].y};
     if (PtInRect(&update, p)) HoverSpot = -2;
   }
-  PaintWidth = uint32_t(client.right);
+  Screen.PaintWidth = uint32_t(client.right);
   TListingWindow window;
   window.charWidth = CharWidth > 0 ? CharWidth : 1;
   window.lineHeight = LineHeight > 0 ? LineHeight : 1;
@@ -52,7 +58,7 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
   TViewState& v = View();
   TLineSources src = document_.lineSources(lock.bytes());
   src.tracer = &document_.trace();
-  Screen.paint(annotations.annotate(src), view, lineFormatOf(view, image, Settings),
+  Screen.paint(annotations.annotate(src), view, lineFormatOf(view, image, app_.Settings()),
                annotations.extras(), window, v.TopOffset);
   TraceLineY = Screen.TraceLineY;
   if (!v.HexMode && v.ClampCursorToView) {
@@ -63,7 +69,7 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
 
   HGDIOBJ oldFont = SelectObject(dc, listingFont_);
   SetBkMode(dc, OPAQUE);
-  DrawListingRows(dc, Screen, {window.charWidth, window.lineHeight, client.right}, Settings.colors);
+  DrawListingRows(dc, Screen, {window.charWidth, window.lineHeight, client.right}, app_.Settings().colors);
   SelectObject(dc, oldFont);
 }
 

@@ -3,6 +3,7 @@
 // file goes away. The scan reports to the status bar from its own thread;
 // every finished table repaints the listing, which then shows it.
 #include "core/document/command_ids.h"
+#include "core/ui/prompt.h"
 #include "win/document/td_win.h"
 #include "win/shell/app.h"
 #include "win/shell/globals.h"
@@ -19,6 +20,8 @@ TScanCallbacks ScanCallbacks(TDApp& app, HWND listing) {
   c.SetSectionProgress = [&app](uint32_t permille) { app.SetSectionProgress(permille, 0); };
   // Any thread may invalidate a window; the paint runs on the window's own.
   c.TableReady = [listing](TRefTable) { InvalidateRect(listing, nullptr, TRUE); };
+  // Owner-less: the scanning thread may show it while the window is busy.
+  c.Report = [](const TMessage& message) { showMessage(message); };
   return c;
 }
 

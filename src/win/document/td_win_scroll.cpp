@@ -3,9 +3,9 @@
 #include "core/document/command_ids.h"
 #include "core/document/listing_keys.h"
 #include "core/document/view_modes.h"
-#include "core/settings/settings.h"
 #include "core/ui/prompt.h"
 #include "win/document/td_win.h"
+#include "win/shell/app.h"
 #include "win/shell/globals.h"
 
 namespace ryx::win {
@@ -63,9 +63,9 @@ void TDWin::Scroll(ScrollCode code, int32_t thumbPosition) {
   const TLineSources src = document_.lineSources(lock.bytes());
   TScrollContext c;
   c.wholeLines = WholeLines();
-  c.cursorFollows = Settings.Cursor_follow_view != 0;
+  c.cursorFollows = app_.Settings().Cursor_follow_view != 0;
   c.src = &src;
-  c.fmt = lineFormatOf(ListingView(), document_.image(), Settings);
+  c.fmt = lineFormatOf(ListingView(), document_.image(), app_.Settings());
 
   TScrollOutcome out = scrollListing(View(), r, c);
   if (out.setRange) SetScrollRange(hwnd_, SB_VERT, 0, out.rangeMax, FALSE);
@@ -87,7 +87,7 @@ LRESULT TDWin::EvVScroll(WPARAM wp, LPARAM) {
 
 LRESULT TDWin::EvKeyDown(WPARAM wp, LPARAM) {
   if (wp == VK_CONTROL) {
-    CtrlHeld = true;
+    View().CtrlHeld = true;
     return 0;
   }
   const TKeyResponse k = keyResponse(ListingKeyOf(wp), View());
@@ -109,7 +109,7 @@ LRESULT TDWin::EvKeyDown(WPARAM wp, LPARAM) {
 }
 
 LRESULT TDWin::EvKeyUp(WPARAM wp, LPARAM) {
-  if (wp == VK_CONTROL) CtrlHeld = false;
+  if (wp == VK_CONTROL) View().CtrlHeld = false;
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // and the traced line scrolled into view.
 #include "core/document/command_ids.h"
 #include "core/editing/undo_history.h"
+#include "core/ui/prompt.h"
 #include "win/document/td_win.h"
 #include "win/shell/app.h"
 
@@ -51,17 +52,19 @@ void TDWin::CmClearBreakPoints() {
 
 void TDWin::CmTraceCommand() {
   if (TraceRunning || !document_.loaded()) return;
-  ShowTraceResult(document_.traceStep(true));
+  TPromptQuestions questions;
+  ShowTraceResult(document_.traceStep(true, questions));
 }
 
 void TDWin::CmTraceContinous() {
   if (TraceRunning || !document_.loaded()) return;
   TraceRunning = 1;
   StopTrace = 0;
-  int result = document_.traceStep(true);
+  TPromptQuestions questions;
+  int result = document_.traceStep(true, questions);
   DWORD frame = GetTickCount();
   while (result == kTraceOk && !StopTrace) {
-    result = document_.traceStep(false);
+    result = document_.traceStep(false, questions);
     if (GetTickCount() - frame >= kTraceFrameMs) {
       ShowTracePosition();
       UpdateWindow(hwnd_);

@@ -1,13 +1,12 @@
 // The view commands: 32-bit, 16-bit and hex listing, file offsets or memory
-// addresses, automatic strings and relocation marks; the menu's check marks
-// and the control bar's buttons always show the view.
+// addresses, automatic strings and relocation marks. The menu's check marks,
+// the control bar's buttons and the greyed entries follow the command table.
 #include "core/document/command_ids.h"
+#include "core/document/command_states.h"
 #include "core/document/view_modes.h"
-#include "core/settings/settings.h"
 #include "core/ui/prompt.h"
 #include "win/document/td_win.h"
 #include "win/shell/app.h"
-#include "win/shell/globals.h"
 #include "win/ui/menu_bar.h"
 
 namespace ryx::win {
@@ -30,38 +29,37 @@ void TDWin::OnViewCommands() {
   OnCommand(CM_VIRTUALOFFSETS, &TDWin::CmViewOffsProg);
   OnCommand(CM_AUTOSTRINGS, &TDWin::CmAutoStrings);
   OnCommand(CM_RELOCMARKS, &TDWin::CmRelocMarks);
-  OnEnabler(CM_VIRTUALOFFSETS, &TDWin::CeViewOffsProg);
-  OnEnabler(CM_RELOCMARKS, &TDWin::CeRelocMarks);
+  for (const TCommandRule& rule : commandRules())
+    if (rule.enabled) OnEnabler(rule.command, [this, enabled = rule.enabled] { return enabled(CommandContext()); });
 }
 
-void TDWin::ShowViewModes() {
+TCommandContext TDWin::CommandContext() const {
+  return TCommandContext{document_, app_.Settings().MarkBasedRelocations != 0};
+}
+
+void TDWin::ShowCommandStates() {
+  const TCommandContext context = CommandContext();
   HMENU bar = GetMenu(Frame());
-  if (bar) {
-    CheckMenuItem(bar, CM_MODE32, Checked(!View().HexMode && View().Bits == 32));
-    CheckMenuItem(bar, CM_MODE16, Checked(!View().HexMode && View().Bits == 16));
-    CheckMenuItem(bar, CM_HEXMODE, Checked(View().HexMode));
-    // The view menu is the one holding the mode commands.
-    HMENU view = GetSubMenu(bar, TMenuBarEditor(Frame()).popupHolding(CM_HEXMODE));
-    CheckMenuItem(view, kAssemblerModeMenu, MF_BYPOSITION | Checked(!View().HexMode));
-    CheckMenuItem(bar, CM_RAWOFFSETS, Checked(!View().VirtualOffsets));
-    CheckMenuItem(bar, CM_VIRTUALOFFSETS, Checked(View().VirtualOffsets));
-    CheckMenuItem(bar, CM_AUTOSTRINGS, Checked(View().AutoStrings));
-    CheckMenuItem(bar, CM_RELOCMARKS, Checked(Settings.MarkBasedRelocations));
-    DrawMenuBar(Frame());
+  for (const TCommandRule& rule : commandRules()) {
+    if (!rule.checked) continue;
+    const bool on = rule.checked(context);
+    if (bar) CheckMenuItem(bar, rule.command, Checked(on));
+    if (TButtonGadget* button = app_.ButtonFor(rule.command)) button->SetButtonState(Pressed(on));
   }
-  app_.SetModeButton(View().HexMode ? 2 : View().Bits == 32 ? 1 : 0);
-  app_.SetOffsetsButton(View().VirtualOffsets != 0);
-  app_.AutoStringsButton->SetButtonState(Pressed(View().AutoStrings));
-  app_.RelocMarksButton->SetButtonState(Pressed(Settings.MarkBasedRelocations));
+  if (!bar) return;
+  // The assembler submenu of the view menu is on while one of its modes is.
+  HMENU view = GetSubMenu(bar, TMenuBarEditor(Frame()).popupHolding(CM_HEXMODE));
+  CheckMenuItem(view, kAssemblerModeMenu, MF_BYPOSITION | Checked(!View().HexMode));
+  DrawMenuBar(Frame());
 }
 
 void TDWin::SetCodeMode(uint32_t bits) {
-  app_.SetModeButton(bits == 32 ? 1 : 0);
   app_.SetValueText(0, 1);
   app_.ShowValueGadget(0);
   app_.SetOffsetText(kNone);
-  if (!selectCodeMode(View(), bits)) return;
-  ShowViewModes();
+  const bool changed = selectCodeMode(View(), bits);
+  ShowCommandStates();
+  if (!changed) return;
   SetScrollBar(FALSE);
   Repaint();
 }
@@ -71,10 +69,9 @@ void TDWin::CmMode16() { SetCodeMode(16); }
 
 void TDWin::CmHexMode() {
   const bool changed = selectHexMode(View());
-  app_.SetModeButton(2);
   app_.ShowValueGadget(1);
+  ShowCommandStates();
   if (!changed) return;
-  ShowViewModes();
   SetScrollBar(FALSE);
   Repaint();
 }
@@ -82,11 +79,10 @@ void TDWin::CmHexMode() {
 void TDWin::CmViewOffsRaw() {
   if (selectAddressKind(View(), false, document_.image())) {
     if (View().CursorState) app_.SetOffsetText(View().CursorOffset);
-    ShowViewModes();
     Repaint();
   }
-  // A button pressed for nothing goes back up.
-  app_.SetOffsetsButton(View().VirtualOffsets != 0);
+  // Also a button pressed for nothing goes back up.
+  ShowCommandStates();
 }
 
 void TDWin::CmViewOffsProg() {
@@ -97,28 +93,24 @@ void TDWin::CmViewOffsProg() {
       else
         showMessage(kLockFailedText, kLockFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok, hwnd_);
     }
-    ShowViewModes();
     Repaint();
   }
-  app_.SetOffsetsButton(View().VirtualOffsets != 0);
+  ShowCommandStates();
 }
-
-bool TDWin::CeViewOffsProg() const { return canShowMemoryAddresses(document_.image()); }
 
 void TDWin::CmAutoStrings() {
   View().AutoStrings = !View().AutoStrings;
-  ShowViewModes();
+  ShowCommandStates();
   Repaint();
 }
 
 void TDWin::CmRelocMarks() {
-  Settings.MarkBasedRelocations = !Settings.MarkBasedRelocations;
-  ShowViewModes();
+  app_.Settings().MarkBasedRelocations = !app_.Settings().MarkBasedRelocations;
+  ShowCommandStates();
   Repaint();
-  TProfileFile(IniPath).writeString("General", "MarkBasedRelocations", Settings.MarkBasedRelocations ? "1" : "0");
+  const bool marks = app_.Settings().MarkBasedRelocations != 0;
+  TProfileFile(app_.IniPath()).writeString("General", "MarkBasedRelocations", marks ? "1" : "0");
 }
-
-bool TDWin::CeRelocMarks() const { return document_.image().relocations != nullptr; }
 
 void TDWin::SetScrollBar(BOOL redrawRange) {
   SetScrollRange(hwnd_, SB_VERT, 0, scrollRangeMax(View(), WholeLines()), redrawRange);

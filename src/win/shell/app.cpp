@@ -1,18 +1,18 @@
 #include "win/shell/app.h"
 
+#include <utility>
+
 #include "core/document/command_ids.h"
 #include "core/document/status_texts.h"
-#include "core/settings/settings.h"
 #include "core/ui/prompt.h"
 #include "win/document/td_win.h"
 #include "win/shell/dframe.h"
-#include "win/shell/globals.h"
 #include "win/ui/text_convert.h"
 #include "win/ui/ui_thread.h"
 
 namespace ryx::win {
 
-TDApp::TDApp() = default;
+TDApp::TDApp(TStartup startup) : startup_(std::move(startup)) {}
 
 TDApp::~TDApp() {
   // The scan reports into the bars: it ends, and what it queued runs, while
@@ -23,13 +23,13 @@ TDApp::~TDApp() {
 }
 
 void TDApp::InitMainWindow() {
-  TProfileFile profile(IniPath);
-  Greeting greeting = loadSettings(profile, Settings);
+  TProfileFile profile(startup_.iniPath);
+  Greeting greeting = loadSettings(profile, settings_);
   if (greeting != Greeting::None) showMessage(greetingText(greeting), greetingCaption(greeting));
 
-  document_ = std::make_unique<TDWin>(*this, FileArg);
+  document_ = std::make_unique<TDWin>(*this, startup_.fileArg.c_str());
   Document = document_.get();
-  auto frame = std::make_unique<TDDecoratedFrame>(WideFromAnsi(frameTitle(FileArg)), *document_);
+  auto frame = std::make_unique<TDDecoratedFrame>(WideFromAnsi(frameTitle(startup_.fileArg.c_str())), *document_);
   BuildControlBar();
   frame->Insert(*controlBar_, TDecoratedFrame::TLocation::Top);
   BuildStatusBar();
@@ -60,7 +60,7 @@ void TDApp::BuildControlBar() {
   separator();
   AutoStringsButton = button(CM_AUTOSTRINGS, TButtonKind::NonExclusive);
   RelocMarksButton = button(CM_RELOCMARKS, TButtonKind::NonExclusive,
-                            Settings.MarkBasedRelocations ? TButtonState::Down : TButtonState::Up);
+                            settings_.MarkBasedRelocations ? TButtonState::Down : TButtonState::Up);
   separator();
   button(CM_GOTOEP, TButtonKind::Command);
   separator();
@@ -81,16 +81,24 @@ void TDApp::BuildStatusBar() {
   StatusBar = statusBar_.get();
 }
 
+TButtonGadget* TDApp::ButtonFor(uint32_t command) const {
+  if (!controlBar_) return nullptr;
+  for (TGadget* gadget : controlBar_->Gadgets())
+    if (gadget->GetId() == int(command))
+      if (auto* button = dynamic_cast<TButtonGadget*>(gadget)) return button;
+  return nullptr;
+}
+
 void TDApp::SendCommand(UINT command) {
   if (GetMainWindow()) SendMessageW(GetMainWindow()->GetHandle(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
 bool TDApp::ProcessAppMsg(MSG& msg) {
-  if (msg.message == WM_KEYUP && msg.wParam == VK_CONTROL) CtrlDown = 0;
+  if (msg.message == WM_KEYUP && msg.wParam == VK_CONTROL) ctrlDown_ = false;
   if (msg.message != WM_KEYDOWN) return false;
   switch (msg.wParam) {
     case VK_CONTROL:
-      CtrlDown = 1;
+      ctrlDown_ = true;
       return false;
     case VK_ESCAPE:
       if (!Document || !Document->TraceRunning) return false;
@@ -101,11 +109,11 @@ bool TDApp::ProcessAppMsg(MSG& msg) {
     case VK_F11: SendCommand(CM_SETREGISTERS); return true;
     case VK_F12: SendCommand(CM_TRACEVIS); return true;
     case 'F':
-      if (!CtrlDown) return false;
+      if (!ctrlDown_) return false;
       SendCommand(CM_SEARCH);
       return true;
     case 'G':
-      if (!CtrlDown) return false;
+      if (!ctrlDown_) return false;
       SendCommand(CM_GOTO);
       return true;
   }
@@ -133,18 +141,18 @@ void TDApp::SetValueText(uint32_t value, int hide) { ValueGadget->SetText(valueT
 
 void TDApp::ShowValueGadget(int show) {
   RunOnUiThread([this, show] {
-    if ((show != 0) == (ValueGadgetShown != 0)) return;
+    if ((show != 0) == valueGadgetShown_) return;
     if (show)
       StatusBar->Insert(*ValueGadget, TPlacement::Before, OffsetGadget);
     else
       StatusBar->Remove(*ValueGadget);
-    ValueGadgetShown = show != 0;
+    valueGadgetShown_ = show != 0;
   });
 }
 
 void TDApp::ShowScanGauges(int show) {
   RunOnUiThread([this, show] {
-    if ((show != 0) == (ScanGaugesShown != 0)) return;
+    if ((show != 0) == scanGaugesShown_) return;
     if (show) {
       StatusBar->Insert(*SectionGauge, TPlacement::After, StatusBar->Message());
       StatusBar->Insert(*ScanGauge, TPlacement::After, StatusBar->Message());
@@ -152,7 +160,7 @@ void TDApp::ShowScanGauges(int show) {
       StatusBar->Remove(*SectionGauge);
       StatusBar->Remove(*ScanGauge);
     }
-    ScanGaugesShown = show != 0;
+    scanGaugesShown_ = show != 0;
   });
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "core/settings/settings.h"
 
 #include "win/shell/gauge_gadget.h"
 #include "win/shell/status_bar.h"
@@ -15,12 +18,28 @@ namespace ryx::win {
 
 class TDWin;
 
+// What the program starts with: its settings file and the command line.
+struct TStartup {
+  std::string iniPath;
+  std::string fileArg;
+  bool noScan = false;  // loads run no reference scan
+};
+
 class TDApp : public TApplication {
  public:
-  TDApp();
+  explicit TDApp(TStartup startup);
   ~TDApp() override;
 
-  const char* FileArg = "";
+  // The settings read at start-up; the view commands change some of them.
+  TSettings& Settings() { return settings_; }
+  const TSettings& Settings() const { return settings_; }
+  const std::string& IniPath() const { return startup_.iniPath; }
+  bool NoScan() const { return startup_.noScan; }
+  // Whether Ctrl is down, as the program-wide keys see it.
+  bool CtrlDown() const { return ctrlDown_; }
+  // Whether the value field and the two gauges are in the status bar.
+  bool ValueGadgetShown() const { return valueGadgetShown_; }
+  bool ScanGaugesShown() const { return scanGaugesShown_; }
 
   TDStatusBar* StatusBar = nullptr;
   TButtonGadget* Mode16Button = nullptr;
@@ -38,6 +57,9 @@ class TDApp : public TApplication {
   TGaugeGadget* ScanGauge = nullptr;
   TGaugeGadget* SectionGauge = nullptr;
   TDWin* Document = nullptr;
+
+  // The control bar's button of a command; null when it has none.
+  TButtonGadget* ButtonFor(uint32_t command) const;
 
   // Status helpers, for the user-interface thread and worker threads.
   void SetModeButton(int index);  // 0 16-bit, 1 32-bit, 2 hex
@@ -60,6 +82,11 @@ class TDApp : public TApplication {
   void BuildStatusBar();
   void SendCommand(UINT command);
 
+  TStartup startup_;
+  TSettings settings_;
+  bool ctrlDown_ = false;
+  bool valueGadgetShown_ = false;
+  bool scanGaugesShown_ = false;
   std::unique_ptr<TDWin> document_;
   std::unique_ptr<TControlBar> controlBar_;
   std::unique_ptr<TDStatusBar> statusBar_;

@@ -2,13 +2,10 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 #include "core/shell/command_line.h"
 #include "core/shell/ini_path.h"
 #include "core/ui/prompt.h"
 #include "win/shell/app.h"
-#include "win/shell/globals.h"
 #include "win/shell/runtime_binding.h"
 #include "win/ui/win_prompt.h"
 
@@ -26,16 +23,12 @@ int RunProgram(const char* rawCommandLine, int argc, char** argv) {
     setPrompt(nullptr);
     return 1;
   }
-  std::strcpy(IniPath, ini.c_str());
 
   TRuntimeLibraries libraries = BindRuntimeFunctions();
   TCommandLine commandLine = parseCommandLine(rawCommandLine, argc, argv);
-  NoScan = commandLine.noScan;
   int result;
   {
-    TProcessLocks locks;
-    TDApp app;
-    app.FileArg = commandLine.fileName.c_str();
+    TDApp app({ini, commandLine.fileName, commandLine.noScan != 0});
     result = app.Run();
   }
   FreeRuntimeLibraries(libraries);

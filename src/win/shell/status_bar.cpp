@@ -7,15 +7,19 @@
 
 namespace ryx::win {
 
+TDStatusBar::TDStatusBar() { InitializeCriticalSection(&lock_); }
+
+TDStatusBar::~TDStatusBar() { DeleteCriticalSection(&lock_); }
+
 void TDStatusBar::SetStatusText(const char* text) {
-  TCriticalLock lock(StatusLock);
+  TCriticalLock lock(lock_);
   std::string kept = utf8Prefix(text ? text : "", sizeof statusText - 1);
   std::memcpy(statusText, kept.c_str(), kept.size() + 1);
   if (!hintShown) Message()->SetText(statusText);
 }
 
 void TDStatusBar::SetHintText(const char* hint) {
-  TCriticalLock lock(StatusLock);
+  TCriticalLock lock(lock_);
   if (hint && *hint) {
     hintShown = 1;
     Message()->SetText(hint);
@@ -26,12 +30,12 @@ void TDStatusBar::SetHintText(const char* hint) {
 }
 
 std::string TDStatusBar::GetStatusText() {
-  TCriticalLock lock(StatusLock);
+  TCriticalLock lock(lock_);
   return statusText;
 }
 
 bool TDStatusBar::HintShown() {
-  TCriticalLock lock(StatusLock);
+  TCriticalLock lock(lock_);
   return hintShown != 0;
 }
 

@@ -9,12 +9,15 @@ namespace ryx::win {
 
 class TDStatusBar : public TStatusBar {
  public:
+  TDStatusBar();
+  ~TDStatusBar() override;
   void SetStatusText(const char* text);
   void SetHintText(const char* hint) override;
   std::string GetStatusText();
   bool HintShown();
 
  private:
+  CRITICAL_SECTION lock_;  // guards the status text and the hint flag
   char statusText[260] = "";  // UTF-8, whole characters only
   uint32_t hintShown = 0;
 };

@@ -57,6 +57,7 @@ class TWindow {
     const T* self = static_cast<const T*>(this);
     enablers_[id] = [self, enabler] { return (self->*enabler)(); };
   }
+  void OnEnabler(UINT id, std::function<bool()> enabler) { enablers_[id] = std::move(enabler); }
   template <class T>
   void OnMessage(UINT msg, LRESULT (T::*handler)(WPARAM, LPARAM)) {
     T* self = static_cast<T*>(this);

@@ -5,7 +5,6 @@
 
 #include <mutex>
 
-#include "../prompt_recorder.h"
 #include "core/analysis/check_thread.h"
 #include "scan_image_builder.h"
 
@@ -27,12 +26,14 @@ struct Recorded {
   std::mutex m;
   std::vector<TRefTable> ready;
   std::vector<std::string> status;
+  std::vector<TMessage> reports;
   int gaugesShown = 0, gaugesHidden = 0;
   TScanCallbacks callbacks() {
     TScanCallbacks c;
     c.SetStatus = [this](const std::string& s) { std::lock_guard<std::mutex> g(m); status.push_back(s); };
     c.ShowScanGauges = [this](bool show) { std::lock_guard<std::mutex> g(m); (show ? gaugesShown : gaugesHidden)++; };
     c.TableReady = [this](TRefTable t) { std::lock_guard<std::mutex> g(m); ready.push_back(t); };
+    c.Report = [this](const TMessage& message) { std::lock_guard<std::mutex> g(m); reports.push_back(message); };
     return c;
   }
 };
@@ -42,7 +43,6 @@ void waitForEnd(const TCheckThread& thread) {
 }
 
 TEST(CheckThreadTest, PublishesThePhasesInOrder) {
-  test::PromptRecorder prompts;
   test::PeBuilder b = test::scanImage();
   test::code(b, test::kText, "FF 15 C0 20 40 00 E8 00 00 00 00");
   test::LoadedImage image(b);
@@ -62,7 +62,7 @@ TEST(CheckThreadTest, PublishesThePhasesInOrder) {
   for (TRefTable t : {TRefTable::JCRefs, TRefTable::ImpRefs, TRefTable::StrRefs, TRefTable::MenuRefs})
     EXPECT_FALSE(tables.busy(t));
   EXPECT_EQ(image.block->lockCount(), 0u);
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(r.reports.empty());
 }
 
 // Readers only ever see a table that is busy (null) or finished: a finished
@@ -93,7 +93,6 @@ TEST(CheckThreadTest, ReadersSeeOnlyFinishedTables) {
 // cooperatively (never the "does not answer" message), its block is
 // unlocked, and the tables are those of the last start.
 TEST(CheckThreadTest, RestartAndStopWhileScanning) {
-  test::PromptRecorder prompts;
   test::PeBuilder big = callsImage(4 << 20);
   test::PeBuilder small = test::scanImage();
   test::code(small, test::kText, "EB FE");
@@ -118,7 +117,7 @@ TEST(CheckThreadTest, RestartAndStopWhileScanning) {
   thread.StopCheckThread();  // stopping twice is harmless
   EXPECT_EQ(smallImage.block->lockCount(), 0u);
   EXPECT_FALSE(thread.running());
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(r.reports.empty());
 }
 
 TEST(CheckThreadTest, StoppedScanLeavesEmptyTablesNotBusy) {
@@ -137,17 +136,17 @@ TEST(CheckThreadTest, StoppedScanLeavesEmptyTablesNotBusy) {
 }
 
 TEST(CheckThreadTest, UnlockableBlockReportsAndEnds) {
-  test::PromptRecorder prompts;
   TRefTables tables;
-  TCheckThread thread(tables, {});
+  Recorded r;
+  TCheckThread thread(tables, r.callbacks());
   const TImageInfo nothingLoaded;
   thread.StartCheckThread(nothingLoaded, {});
   thread.StopCheckThread();
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, "错误: 无法至锁定内存!!!");
-  EXPECT_EQ(prompts.messages[0].caption, "CheckThread()");
-  EXPECT_EQ(prompts.messages[0].icon, MsgIcon::Exclamation);
-  EXPECT_EQ(prompts.messages[0].owner, nullptr);
+  ASSERT_EQ(r.reports.size(), 1u);
+  EXPECT_EQ(r.reports[0].text, "错误: 无法至锁定内存!!!");
+  EXPECT_EQ(r.reports[0].caption, "CheckThread()");
+  EXPECT_EQ(r.reports[0].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(r.reports[0].buttons, MsgButtons::Ok);
   EXPECT_FALSE(tables.busy(TRefTable::JCRefs));
 }
 

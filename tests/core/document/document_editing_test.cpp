@@ -120,5 +120,34 @@ TEST(DocumentEditing, LoadingDiscardsTheHistory) {
   EXPECT_FALSE(d.doc.FileChanged);
 }
 
+// Removing a relocation turns its entry into a filler through the history:
+// the mark goes, Undo brings it back; bytes without an entry change nothing.
+TEST(DocumentEditing, RemovingARelocationIsUndoable) {
+  test::PeBuilder b = test::standardImage();
+  b.u32(0x600, 0x1000), b.u32(0x604, 12), b.u32(0x608, 0x3010 | 0x0020u << 16);
+  b.directory(5, 0x2000, 12);
+  TempDir dir;
+  TDocument doc;
+  ASSERT_EQ(doc.load(dir.write("reloc.exe", std::string(b.bytes.begin(), b.bytes.end()))), LoadError::None);
+  ASSERT_NE(doc.relocationMarks(), nullptr);
+  EXPECT_EQ(doc.relocationEntryOffset(0x412), 0x608u);  // .text: file 0x400 is RVA 0x1000
+  EXPECT_EQ(doc.relocationEntryOffset(0x420), kNone);   // a type-0 entry covers nothing
+  EXPECT_FALSE(doc.removeRelocation(0x420));
+  EXPECT_FALSE(doc.FileChanged);
+
+  ASSERT_TRUE(doc.removeRelocation(0x413));
+  EXPECT_EQ(doc.relocationMarks()->isRelocated(0x1010), 0);
+  EXPECT_EQ(doc.relocationEntryOffset(0x412), kNone);
+  {
+    TBlockLock lock(doc.block());
+    EXPECT_EQ(lock.bytes()[0x609], 0x00);
+    EXPECT_EQ(lock.bytes()[0x608], 0x10);
+  }
+  EXPECT_TRUE(doc.FileChanged);
+  EXPECT_TRUE(doc.Undo().done);
+  ASSERT_NE(doc.relocationMarks(), nullptr);
+  EXPECT_EQ(doc.relocationMarks()->isRelocated(0x1010), 1);
+}
+
 }  // namespace
 }  // namespace ryx

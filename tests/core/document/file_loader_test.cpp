@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "core/document/file_loader.h"
-#include "../prompt_recorder.h"
 #include "../temp_dir.h"
 
 namespace ryx {
@@ -33,16 +32,14 @@ TEST(FileLoaderTest, FailuresCarryTheirCodeAndMessage) {
   EXPECT_EQ(missing.error, LoadError::Open);
   EXPECT_EQ(missing.block, nullptr);
 
-  test::PromptRecorder recorder;
-  reportLoadError(LoadError::Open, "C:\\x\\missing.exe", nullptr);
-  reportLoadError(LoadError::Allocate, "C:\\x\\big.bin", nullptr);
-  reportLoadError(LoadError::None, "C:\\x\\fine.bin", nullptr);
-  ASSERT_EQ(recorder.messages.size(), 2u);
-  EXPECT_EQ(recorder.messages[0].text, "C:\\x\\missing.exe");
-  EXPECT_EQ(recorder.messages[0].caption, "文件错误: 不能打开文件:");
-  EXPECT_EQ(recorder.messages[0].icon, MsgIcon::Exclamation);
-  EXPECT_EQ(recorder.messages[1].text, "不能定位内存!");
-  EXPECT_EQ(recorder.messages[1].caption, "内存错误");
+  const TMessage open = loadErrorText(LoadError::Open, "C:\\x\\missing.exe");
+  EXPECT_EQ(open.text, "C:\\x\\missing.exe");
+  EXPECT_EQ(open.caption, "文件错误: 不能打开文件:");
+  EXPECT_EQ(open.icon, MsgIcon::Exclamation);
+  EXPECT_EQ(open.buttons, MsgButtons::Ok);
+  EXPECT_EQ(loadErrorText(LoadError::Allocate, "C:\\x\\big.bin").text, "不能定位内存!");
+  EXPECT_EQ(loadErrorText(LoadError::Allocate, "").caption, "内存错误");
+  EXPECT_TRUE(loadErrorText(LoadError::None, "C:\\x\\fine.bin").text.empty());
   EXPECT_EQ(loadErrorText(LoadError::Size, "").caption, "文件错误");
   EXPECT_EQ(loadErrorText(LoadError::Read, "").text, "不能载入文件进入内存!");
   EXPECT_EQ(loadErrorText(LoadError::Lock, "").text, "不能锁定内存!");

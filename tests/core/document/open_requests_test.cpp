@@ -24,6 +24,35 @@ TEST(OpenRequests, StartupOffersProjectsTheOpenCommandDoesNot) {
   EXPECT_EQ(open.fileName, "C:\\a.exe");
 }
 
+// The import dialogs offer the executable's name with the import's extension.
+TEST(OpenRequests, MapAndDefImportsOfferTheExecutablesName) {
+  struct Case {
+    FileDialogRequest (*request)(const std::string&);
+    const char* fileName;
+    const char* offered;
+    const char* title;
+    const char* filter;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {mapFileRequest, "C:\\x\\prog.exe", "C:\\x\\prog.map", "载入地图文件...", "地图文件(*.map)", "*.map"},
+      {mapFileRequest, "C:\\x.y\\prog", "C:\\x.y\\prog.map", "载入地图文件...", "地图文件(*.map)", "*.map"},
+      {defFileRequest, "C:\\x\\lib.dll", "C:\\x\\lib.def", "载入def 文件...", "Def 文件(*.def)", "*.def"},
+      {defFileRequest, "lib", "lib.def", "载入def 文件...", "Def 文件(*.def)", "*.def"},
+  };
+  for (const Case& c : cases) {
+    FileDialogRequest r = c.request(c.fileName);
+    EXPECT_EQ(r.fileName, c.offered);
+    EXPECT_EQ(r.title, c.title);
+    ASSERT_EQ(r.filters.size(), 2u);
+    EXPECT_EQ(r.filters[0].label, c.filter);
+    EXPECT_EQ(r.filters[0].pattern, c.pattern);
+    EXPECT_EQ(r.filters[1].label, "全部文件(*.*)");
+    EXPECT_TRUE(r.mustExist);
+    EXPECT_FALSE(r.save);
+  }
+}
+
 TEST(OpenRequests, ProjectFilesByExtensionInAnyCase) {
   struct Case { const char* name; bool project; };
   const Case cases[] = {

@@ -5,6 +5,7 @@
 
 #include "../temp_dir.h"
 #include "core/document/document.h"
+#include "core/ui/prompt.h"
 
 namespace ryx {
 namespace {
@@ -13,8 +14,9 @@ std::string fixture(const char* name) { return std::string(RYX_BINARY_DIR) + "/f
 
 // Steps until a result other than 0, at most `limit` steps; the last result.
 int run(TDocument& d, int limit) {
+  TPromptQuestions questions;
   int result = kTraceOk;
-  for (int i = 0; i < limit && result == kTraceOk; ++i) result = d.traceStep(i == 0);
+  for (int i = 0; i < limit && result == kTraceOk; ++i) result = d.traceStep(i == 0, questions);
   return result;
 }
 
@@ -46,14 +48,15 @@ TEST(DocumentTrace, StepsFollowEipAndABreakpointStopsTheRun) {
   TSettings entry;
   entry.Start_tracer_at_TLS_callback = 0;
   d.placeViewAfterLoad(entry);
-  EXPECT_EQ(d.traceStep(false), kTraceOk);
+  TPromptQuestions questions;
+  EXPECT_EQ(d.traceStep(false, questions), kTraceOk);
   EXPECT_EQ(d.view.TracePosition, 0x405);
   EXPECT_EQ(d.trace().regs().reg(6), 0x402000u);
 
   d.trace().regs().toggleBreakPoint(0x40C);
   EXPECT_EQ(run(d, 50), kTraceBreakPoint);
   EXPECT_EQ(d.view.TracePosition, 0x40C);
-  EXPECT_EQ(d.traceStep(true), kTraceOk) << "the step that leaves a breakpoint ignores it";
+  EXPECT_EQ(d.traceStep(true, questions), kTraceOk) << "the step that leaves a breakpoint ignores it";
 }
 
 TEST(DocumentTrace, GuestStoreMarksTheFileChangedWithoutUndo) {

@@ -6,7 +6,6 @@
 #include "core/listing/disassembly.h"
 #include "core/listing/line_stepping.h"
 #include "listing_fixture.h"
-#include "../prompt_recorder.h"
 
 namespace ryx::test {
 namespace {
@@ -120,17 +119,19 @@ TEST(DisassemblyTest, StepsWithoutABuffer) {
 }
 
 TEST(DisassemblyTest, ATooSmallBufferIsRefusedWithAMessage) {
-  PromptRecorder prompts;
   ListingImage img(parseHex("90 90"));
+  std::vector<TMessage> faults;
+  img.src.faults = &faults;
   char buffer[52] = "untouched";
   TLinePosition at;
   EXPECT_FALSE(Disassembly(at, 2, img.src, TLineFormat(), buffer, 51));
   EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(at.offset, 0u) << "the position does not move";
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].caption, "Disassembly() : 字串大小错误");
-  EXPECT_EQ(prompts.messages[0].text, "字串没有足够的空间 针对这个反汇编!");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].caption, "Disassembly() : 字串大小错误");
+  EXPECT_EQ(faults[0].text, "字串没有足够的空间 针对这个反汇编!");
   EXPECT_TRUE(Disassembly(at, 2, img.src, TLineFormat(), buffer, 52));
+  EXPECT_EQ(faults.size(), 1u);
 }
 
 // The smallest accepted buffer still holds no full instruction text: the line

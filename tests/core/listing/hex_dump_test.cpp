@@ -1,7 +1,6 @@
 // Hex rows: layout, the file's end, address kinds and buffer sizes.
 #include <gtest/gtest.h>
 
-#include "../prompt_recorder.h"
 #include "core/listing/hex_dump.h"
 #include "core/listing/markup_codes.h"
 #include "listing_fixture.h"
@@ -39,16 +38,17 @@ TEST(HexDumpTest, MemoryAddressesOfAPeImage) {
 }
 
 TEST(HexDumpTest, BufferSizes) {
-  PromptRecorder prompts;
   ListingImage img(std::string(32, 'a'));
+  std::vector<TMessage> faults;
+  img.src.faults = &faults;
   EXPECT_EQ(hexLineCapacity(16), 69u);
   char text[200];
   std::memset(text, '#', sizeof text);
   EXPECT_FALSE(HexDump(0, img.src, 16, text, 68, false));
   EXPECT_EQ(text[0], 0);
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].caption, "HexDump() : 字串大小错误");
-  EXPECT_EQ(prompts.messages[0].text, "字串没有足够的空间 针对这个hex 转释!");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].caption, "HexDump() : 字串大小错误");
+  EXPECT_EQ(faults[0].text, "字串没有足够的空间 针对这个hex 转释!");
   // Odd byte counts need one column more than pairs would: the line fits exactly.
   for (uint32_t n : {15u, 16u, 17u}) {
     std::memset(text, '#', sizeof text);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "../disasm/decode_helpers.h"
-#include "../prompt_recorder.h"
 #include "core/listing/line_markup.h"
 #include "listing_fixture.h"
 
@@ -210,19 +209,22 @@ TEST(LineMarkupTest, GrowthStopsAtTheBuffersEnd) {
 }
 
 TEST(LineMarkupTest, UnknownMarkerKindsAreReportedOnlyForImages) {
-  PromptRecorder prompts;
+  std::vector<TMessage> faults;
   TLineFormat fmt;
   char out[kListingLineCapacity];
   HotSpot spots[10];
   THotSpotList list{spots, 10};
   ListingImage raw(parseHex("90"));
+  raw.src.faults = &faults;
   markupLine("x\x1F\x09" "1", 0, raw.src, fmt, TLinePlace(), list, out, sizeof out);
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(faults.empty());
   EXPECT_STREQ(out, "x1");
   ListingImage pe(standardImage());
+  pe.src.faults = &faults;
   markupLine("x\x1F\x09" "1", 0, pe.src, fmt, TLinePlace(), list, out, sizeof out);
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].caption, "ARGH! tag=09");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].caption, "ARGH! tag=09");
+  EXPECT_EQ(faults[0].text, "x\x1F\x09" "1");
   EXPECT_STREQ(out, "x1");
 }
 

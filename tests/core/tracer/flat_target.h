@@ -11,6 +11,7 @@
 #include "core/tracer/fixed_regs.h"
 #include "core/tracer/return_manager.h"
 #include "core/tracer/trace_target.h"
+#include "core/ui/prompt.h"
 
 namespace ryx::test {
 
@@ -31,7 +32,8 @@ class TFlatTarget : public ITraceTarget {
     regs.eip = kBase + kCode;
   }
   int step(TFixedRegs& regs, bool ignoreBreakPoints = true) {
-    return regs.executeCommand(*this, bytes.data(), ignoreBreakPoints);
+    TPromptQuestions questions;
+    return regs.executeCommand(*this, bytes.data(), ignoreBreakPoints, questions);
   }
   uint32_t dword(uint32_t offset) const {
     uint32_t v;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../prompt_recorder.h"
 
 namespace ryx {
 namespace {
@@ -35,22 +34,23 @@ TEST(ReturnManager, GoingBackDropsNewerEntriesAndTheNextAdditionIsNewest) {
   TView view;
   TReturnManager history(&view);
   for (uint32_t i = 0; i < 70; ++i) history.addReturn(kReturnSearch, i);
-  ReturnEntry back = history.removeReturnsDownto(9);
-  EXPECT_EQ(back.fileOffset, 60u);
+  const TResult<ReturnEntry> back = history.removeReturnsDownto(9);
+  EXPECT_EQ(back.value.fileOffset, 60u);
+  EXPECT_FALSE(back.error);
   EXPECT_EQ(history.count(), 54u);
   history.addReturn(kReturnJump, 0x999);
   EXPECT_EQ(history.listLines().front(), "跳转:\t:00400999");
 }
 
 TEST(ReturnManager, BadIndexEmptiesWithAMessage) {
-  test::PromptRecorder prompts;
   TReturnManager history;
   history.addReturn(kReturnCall, 5);
-  history.removeReturnsDownto(3);
+  const TResult<ReturnEntry> back = history.removeReturnsDownto(3);
   EXPECT_EQ(history.count(), 0u);
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, "索引超出界线!");
-  EXPECT_EQ(prompts.messages[0].caption, "TReturnManager::removeReturnsDownto()");
+  ASSERT_TRUE(back.error);
+  EXPECT_EQ(back.error->text, "索引超出界线!");
+  EXPECT_EQ(back.error->caption, "TReturnManager::removeReturnsDownto()");
+  EXPECT_EQ(back.error->icon, MsgIcon::Exclamation);
 }
 
 TEST(ReturnManager, FindReturnDropsTheMatchAndNewer) {
@@ -66,20 +66,21 @@ TEST(ReturnManager, FindReturnDropsTheMatchAndNewer) {
 TEST(ReturnManager, EntryTexts) {
   TView view;
   TReturnManager history(&view);
-  EXPECT_EQ(history.getLastRetString(50), "没有可用的返回");
+  EXPECT_EQ(history.getLastRetString(50).value, "没有可用的返回");
   history.addReturn(kReturnRet, 0xFFFFFFFF);  // the view's top line
-  EXPECT_EQ(history.getLastRetString(50), "RET:\t:00401234");
+  EXPECT_EQ(history.getLastRetString(50).value, "RET:\t:00401234");
   view.virtualShown = false;
   history.addReturn(42, 0x10);
-  EXPECT_EQ(history.getLastRetString(50), "未知:   \t 00400010");
+  EXPECT_EQ(history.getLastRetString(50).value, "未知:   \t 00400010");
   view.hex = true;
   history.addReturn(kReturnString, 0);
   EXPECT_EQ(history.entry(2).hexMode, 1u);
 
-  test::PromptRecorder prompts;
-  EXPECT_EQ(history.getLastRetString(24), "");
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, "字符串太小??");
+  EXPECT_FALSE(history.getLastRetString(25).error);
+  const TResult<std::string> small = history.getLastRetString(24);
+  EXPECT_EQ(small.value, "");
+  ASSERT_TRUE(small.error);
+  EXPECT_EQ(small.error->text, "字符串太小??");
 }
 
 TEST(ReturnManager, RecordRoundTripsAWrappedHistory) {

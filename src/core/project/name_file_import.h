@@ -1,0 +1,54 @@
+// Importing names from a linker map file or a module-definition file into
+// the names store: the work of the map-file and def-file loader threads, also
+// run directly by ryx. Name conflicts go to the conflict handler (the replace
+// dialog); a raised stop flag ends the import between two lines. Refusals are
+// shown as owner-less message boxes through the prompt.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/image/exports.h"
+#include "core/project/name_importer.h"
+
+namespace ryx {
+
+class TImageInfo;
+
+enum class TNameFileKind { Map, Def };
+
+// What an import needs of the loaded image, copied on the thread that owns
+// the document, so that the worker never reads a model that a patch rebuilds.
+struct TNameTarget {
+  bool isPE = false;
+  uint32_t imageBase = 0;
+  uint32_t dosHeaderSize = 0;
+  std::vector<uint32_t> sectionRvas;  // virtual address of section 1, 2, ...
+  bool bytesLocked = false;
+  TExportTables exportTables = TExportTables::NoDirectory;
+  std::vector<TExportOrdinal> exports;  // by ordinal
+};
+
+TNameTarget nameTargetOf(const TImageInfo& image);
+
+struct TNameFileCallbacks {
+  std::function<void(const std::string&)> SetStatus;
+  std::function<void()> Repaint;  // the names changed
+};
+
+struct TNameFileResult {
+  bool refused = false;  // unreadable file, no list in it, no exports to name
+  uint32_t symbols = 0;  // lines read, as the final status counts them
+};
+
+TNameFileResult importNameFile(TNameFileKind kind, const std::string& path, const TNameTarget& target,
+                               TCommentContainer& store, TConflictHandler ask,
+                               const TNameFileCallbacks& callbacks, const std::atomic<bool>& stop);
+// The same over the file's bytes, once read.
+TNameFileResult importNameText(TNameFileKind kind, const uint8_t* bytes, uint32_t size, const TNameTarget& target,
+                               TCommentContainer& store, TConflictHandler ask,
+                               const TNameFileCallbacks& callbacks, const std::atomic<bool>& stop);
+
+}  // namespace ryx
