@@ -25,7 +25,7 @@ inline TOperand emptyOperand() {
 
 // The r/m operand of a ModRM byte: a register number, or a memory operand
 // with its displacement read.
-TOperand decodeModRM(DisasmContext& c, uint8_t modrm);
+void decodeModRM(DisasmContext& c, uint8_t modrm, TOperand& m);
 
 // Reads one operand's bytes into the record. False: undecodable.
 bool decodeOperand(DisasmContext& c, operand::Kind kind, const TOperand& rm, TOperand& o);

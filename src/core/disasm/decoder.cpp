@@ -15,10 +15,28 @@ namespace {
 // Runs of prefix bytes at least this long are remembered in a TPrefixRun.
 constexpr uint32_t kRememberedRun = 16;
 
-// Only these one-byte instructions take a repeat prefix and a size letter.
-bool isStringOpcode(uint8_t op) {
-  return (op >= 0x6C && op <= 0x6F) || (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF);
+// What the decoder asks of every instruction's first bytes, one table entry
+// per byte value: a lookup instead of a chain of compares.
+enum : uint8_t { kPrefixByte = 1, kStringOpcode = 2 };
+
+struct ByteFlags {
+  uint8_t flags[256];
+  bool has(uint8_t b, uint8_t flag) const { return flags[b] & flag; }
+};
+
+constexpr ByteFlags byteFlags() {
+  ByteFlags t{};
+  const uint8_t prefixes[] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3};
+  for (uint8_t b : prefixes) t.flags[b] |= kPrefixByte;
+  // Only these one-byte instructions take a repeat prefix and a size letter.
+  for (uint32_t b = 0; b < 256; ++b)
+    if ((b >= 0x6C && b <= 0x6F) || (b >= 0xA4 && b <= 0xA7) || (b >= 0xAA && b <= 0xAF)) t.flags[b] |= kStringOpcode;
+  return t;
 }
+
+constexpr ByteFlags kByteFlags = byteFlags();
+
+bool isStringOpcode(uint8_t op) { return kByteFlags.has(op, kStringOpcode); }
 
 int8_t segmentOf(uint8_t prefix) {
   return int8_t(prefix >= 0x64 ? prefix - 0x60 : prefix >> 3 & 3);  // es, cs, ss, ds / fs, gs
@@ -35,7 +53,7 @@ bool decodeX87(DisasmContext& c, uint8_t escape) {
     out.mnemonic = row.memory;
     out.operandCount = 1;
     TOperand& m = out.operands[0];
-    m = decodeModRM(c, modrm);
+    decodeModRM(c, modrm, m);
     m.form = operand::E;
     m.size = row.memorySize;
     return true;
@@ -119,7 +137,7 @@ bool readPrefixes(DisasmContext& c, uint8_t& op, TPrefixRun* run) {
     op = c.in.u8();
     return true;
   }
-  for (op = c.in.u8();; op = c.in.u8()) {
+  for (op = c.in.u8(); kByteFlags.has(op, kPrefixByte); op = c.in.u8()) {
     switch (op) {
       case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:
         out.segment = segmentOf(op);
@@ -133,15 +151,12 @@ bool readPrefixes(DisasmContext& c, uint8_t& op, TPrefixRun* run) {
       case 0xF0:
         ++out.lockCount;
         continue;
-      case 0xF2: case 0xF3:
+      default:  // F2, F3
         if (out.repeat) return false;
         out.repeat = op;
         out.locksBeforeRepeat = out.lockCount;
         continue;
-      default:
-        break;
     }
-    break;
   }
   out.prefixCount = uint32_t(c.in.p - 1 - start);
   if (run && out.prefixCount >= kRememberedRun) rememberRun(*run, start, c.in.p - 1);
@@ -169,7 +184,7 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
   TOperand rm = emptyOperand();
   if (row.hasModRM) {
     out.modrm = c.in.u8();
-    rm = decodeModRM(c, row.hasModRM == kModRMRegister ? out.modrm | 0xC0 : out.modrm);
+    decodeModRM(c, row.hasModRM == kModRMRegister ? out.modrm | 0xC0 : out.modrm, rm);
     uint32_t reg = out.modrm >> 3 & 7;
     if (row.nameGroup) {
       mnemonic = row.nameGroup[reg];
@@ -204,12 +219,9 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
   return out.segment == kNoSegmentOverride || c.memoryOperand;
 }
 
-}  // namespace
-}  // namespace disasm
-
-uint32_t decodeInstruction(const uint8_t* pos, const uint8_t* imageStart, int32_t addressDelta, bool code16,
-                           TInstruction& out, TPrefixRun* run) {
-  using namespace disasm;
+// Both entry points share it; inlined into each, it costs no call of its own.
+inline uint32_t decodeRecord(const uint8_t* pos, const uint8_t* imageStart, int32_t addressDelta, bool code16,
+                             TInstruction& out, TPrefixRun* run) {
   auto start = [&] {  // field by field: the operands are filled as they are decoded
     out.valid = false;
     out.length = 0;
@@ -241,15 +253,44 @@ uint32_t decodeInstruction(const uint8_t* pos, const uint8_t* imageStart, int32_
   return 1;
 }
 
+}  // namespace
+}  // namespace disasm
+
+uint32_t decodeInstruction(const uint8_t* pos, const uint8_t* imageStart, int32_t addressDelta, bool code16,
+                           TInstruction& out, TPrefixRun* run) {
+  return disasm::decodeRecord(pos, imageStart, addressDelta, code16, out, run);
+}
+
+namespace {
+
+// Kept out of decodeInstruction so that the length mode, the most frequent
+// call, does not pay for the text's stack frame.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void writeText(const TInstruction& insn, char* out, uint32_t outSize, const TTextInputs& inputs) {
+  disasm::TextOut text(out, outSize);
+  // Annotations have no bound; a plain text does, and then the checks on
+  // every character can go.
+  if (!inputs.symbols && insn.lockCount + (insn.repeat != 0) <= disasm::kPlainTextPrefixes &&
+      text.room() >= disasm::kPlainTextRoom) {
+    disasm::BasicTextOut<false> roomy(out, outSize);
+    writeInstruction(insn, roomy, inputs);
+    roomy.terminate();
+    return;
+  }
+  writeInstruction(insn, text, inputs);
+  text.terminate();
+}
+
+}  // namespace
+
 void decodeInstruction(const uint8_t*& pos, DisasmMode mode, const uint8_t* imageStart, int32_t addressDelta,
                        char* out, uint32_t outSize, bool code16, const TKnownRegs* regs,
                        const TSymbolSource* symbols) {
   TInstruction insn;
-  pos += decodeInstruction(pos, imageStart, addressDelta, code16, insn);
-  if (mode == DISASM_LENGTH) return;
-  disasm::TextOut text(out, outSize);
-  writeInstruction(insn, text, TTextInputs{mode == DISASM_SYMBOLS ? symbols : nullptr, regs});
-  text.terminate();
+  pos += disasm::decodeRecord(pos, imageStart, addressDelta, code16, insn, nullptr);
+  if (mode != DISASM_LENGTH) writeText(insn, out, outSize, TTextInputs{mode == DISASM_SYMBOLS ? symbols : nullptr, regs});
 }
 
 }  // namespace ryx

@@ -47,13 +47,13 @@ void stringMemory(DisasmContext& c, TOperand& o, uint8_t reg, int8_t segment) {
 
 }  // namespace
 
-TOperand decodeModRM(DisasmContext& c, uint8_t modrm) {
-  TOperand m = emptyOperand();
+void decodeModRM(DisasmContext& c, uint8_t modrm, TOperand& m) {
+  m = emptyOperand();
   uint32_t mod = modrm >> 6, rm = modrm & 7;
   if (mod == 3) {
     m.type = OperandType::Register;
     m.reg = uint8_t(rm);
-    return m;
+    return;
   }
   m.type = OperandType::Memory;
   m.addr16 = c.out.addr16;
@@ -65,7 +65,7 @@ TOperand decodeModRM(DisasmContext& c, uint8_t modrm) {
       m.base = uint8_t(rm + 1);
       m.value = uint32_t(mod == 1 ? c.in.s8() : mod == 2 ? c.in.s16() : 0);
     }
-    return m;
+    return;
   }
   if (rm == 4) {
     uint8_t sib = c.in.u8();
@@ -80,7 +80,6 @@ TOperand decodeModRM(DisasmContext& c, uint8_t modrm) {
     m.base = uint8_t(rm + 1);
     m.value = mod == 1 ? uint32_t(c.in.s8()) : mod == 2 ? c.in.u32() : 0;
   }
-  return m;
 }
 
 bool decodeOperand(DisasmContext& c, Kind kind, const TOperand& rm, TOperand& o) {

@@ -10,31 +10,45 @@
 
 namespace ryx::disasm {
 
-class TextOut {
+// Bounded (the default) cuts whatever does not fit. Unbounded skips the
+// check on every character: only for a caller that has made sure the whole
+// text fits (plain instruction texts are short; see kPlainTextRoom).
+template <bool Bounded>
+class BasicTextOut {
  public:
   // Appends after the text the buffer already holds; capacity includes the zero.
-  TextOut(char* buffer, uint32_t capacity) : buf_(buffer), limit_(capacity - 1) {
-    len_ = uint32_t(strnlen(buffer, limit_));
+  BasicTextOut(char* buffer, uint32_t capacity) : buf_(buffer), limit_(capacity - 1) {
+    len_ = buffer[0] ? uint32_t(strnlen(buffer, limit_)) : 0;
     start_ = len_;
   }
 
   void put(char c) {
-    if (len_ < limit_) buf_[len_++] = c;
+    if (!Bounded || len_ < limit_) buf_[len_++] = c;
   }
   // Local copies of the position: stores through a char pointer may alias it.
   void put(const char* s) {
     uint32_t len = len_;
-    while (*s && len < limit_) buf_[len++] = *s++;
+    if (Bounded) {
+      while (*s && len < limit_) buf_[len++] = *s++;
+    } else {
+      while (*s) buf_[len++] = *s++;
+    }
     len_ = len;
   }
 
-  // "%.NX": at least `digits` upper-case hex digits.
+  // "%.NX": at least `digits` upper-case hex digits, written last digit first.
   void hex(uint32_t value, int digits) {
-    char d[8];
-    const int n = formatHex(value, digits, d);
+    const int n = hexDigitCount(value, digits);
     uint32_t len = len_;
-    for (int i = 0; i < n && len < limit_; ++i) buf_[len++] = d[i];
-    len_ = len;
+    if (Bounded && limit_ - len < uint32_t(n)) {  // the leading digits that fit
+      char d[8];
+      formatHex(value, digits, d);
+      for (int i = 0; i < n && len < limit_; ++i) buf_[len++] = d[i];
+      len_ = len;
+      return;
+    }
+    for (int i = n - 1; i >= 0; --i, value >>= 4) buf_[len + uint32_t(i)] = kHexDigits[value & 15];
+    len_ = len + uint32_t(n);
   }
 
   // A number the listing may turn into a reference: the marker, the segment
@@ -59,6 +73,7 @@ class TextOut {
   // Characters this call has appended so far.
   uint32_t written() const { return len_ - start_; }
   bool full() const { return len_ >= limit_; }
+  uint32_t room() const { return limit_ - len_; }
 
   void terminate() { buf_[len_] = 0; }
 
@@ -68,5 +83,13 @@ class TextOut {
   uint32_t len_;
   uint32_t start_;
 };
+
+using TextOut = BasicTextOut<true>;
+
+// Room enough for any instruction's plain text (no annotations) with at most
+// kPlainTextPrefixes lock and repeat texts before it: three operands of at
+// most 40 characters, the mnemonic, its padding and the prefix texts.
+constexpr uint32_t kPlainTextPrefixes = 4;
+constexpr uint32_t kPlainTextRoom = 256;
 
 }  // namespace ryx::disasm

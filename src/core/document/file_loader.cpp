@@ -61,6 +61,8 @@ TLoadedFile readFileIntoBlock(const std::string& path) {
     out.error = LoadError::Lock;
     return out;
   }
+  // One read straight into the block, without the stream's buffer between.
+  std::setvbuf(f.get(), nullptr, _IONBF, 0);
   // A file longer than its stated size (as those of /proc) is no file image.
   if ((size > 0 && std::fread(lock.bytes(), 1, size_t(size), f.get()) != size) || std::fgetc(f.get()) != EOF) {
     out.error = LoadError::Read;

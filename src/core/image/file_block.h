@@ -14,6 +14,7 @@ class TFileBlock {
   // Largest file that fits: the block size must stay a 32-bit quantity.
   static constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull - kPadding;
 
+  // The caller writes all fileSize bytes; only the padding comes zeroed.
   // Null when the size is too large or memory is short.
   static std::unique_ptr<TFileBlock> allocate(uint64_t fileSize);
 
@@ -26,10 +27,14 @@ class TFileBlock {
   uint32_t fileSize() const { return fileSize_; }
 
  private:
-  TFileBlock(std::unique_ptr<uint8_t[]> bytes, uint32_t fileSize)
-      : bytes_(std::move(bytes)), fileSize_(fileSize) {}
+  struct FreeBytes {
+    void operator()(uint8_t* bytes) const;
+  };
+  using Bytes = std::unique_ptr<uint8_t[], FreeBytes>;
 
-  std::unique_ptr<uint8_t[]> bytes_;
+  TFileBlock(Bytes bytes, uint32_t fileSize) : bytes_(std::move(bytes)), fileSize_(fileSize) {}
+
+  Bytes bytes_;
   uint32_t fileSize_;
   std::atomic<uint32_t> lockCount_{0};
 };

@@ -14,17 +14,20 @@ inline int hexDigitValue(char c) {
   return -1;
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// How many digits "%.NX" writes: at least `digits` (1...8), at most 8.
+inline int hexDigitCount(uint32_t value, int digits) {
+  int n = 1;
+  while (n < 8 && (value >> (4 * n)) != 0) ++n;
+  return n > digits ? n : digits > 8 ? 8 : digits;
+}
+
 // Writes the digits of "%.NX" (at least `digits`, at most 8) to `out` in
 // reading order and returns how many there are.
 inline int formatHex(uint32_t value, int digits, char (&out)[8]) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  char reversed[8];
-  int n = 0;
-  do {
-    reversed[n++] = kDigits[value & 15];
-    value >>= 4;
-  } while (n < 8 && (value != 0 || n < digits));
-  for (int i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+  const int n = hexDigitCount(value, digits);
+  for (int i = n - 1; i >= 0; --i, value >>= 4) out[i] = kHexDigits[value & 15];
   return n;
 }
 
