@@ -101,6 +101,7 @@ void TDWin::OfferStartupFile() {
 }
 
 void TDWin::Unload() {
+  CloseTraceVis();
   document_.unload();
   UpdateUndoMenus();
   DrawMenuBar(Frame());
@@ -141,7 +142,7 @@ void TDWin::BuildImageMenus() {
   updateImageMenus(bar, ImageMenus, document_.image());
 }
 
-uint32_t TDWin::offsetToDisplay(uint32_t offset) {
+uint32_t TDWin::offsetToDisplay(uint32_t offset) const {
   if (!document_.loaded()) return 0;
   const TImageInfo& image = document_.image();
   const bool memoryAddresses = View().VirtualOffsets != 0;
