@@ -17,5 +17,7 @@ int refsCommand(const Args& args);
 int traceCommand(const Args& args);
 int enlargeCommand(const Args& args);
 int patchCommand(const Args& args);
+int searchCommand(const Args& args);
+int projectCommand(const Args& args);
 
 }  // namespace ryx::cli

@@ -23,6 +23,9 @@ const Command kCommands[] = {
     {"trace", ryx::cli::traceCommand, "ryx trace FILE [--steps N] [--entry | --tls N] [--break OFF]... [--yes]"},
     {"enlarge", ryx::cli::enlargeCommand, "ryx enlarge FILE OUT       FILE with every section enlarged, written to OUT"},
     {"patch", ryx::cli::patchCommand, "ryx patch FILE --at OFF --hex \"HEX BYTES\" --out OUT"},
+    {"search", ryx::cli::searchCommand,
+     "ryx search FILE [--type hex|dec|bytes|ascii|unicode] PHRASE [--case] [--back] [--from OFF] [--all]"},
+    {"project", ryx::cli::projectCommand, "ryx project show P.ryx | save FILE OUT.ryx [--extreme] | resave P.ryx OUT.ryx"},
 };
 
 int usage() {

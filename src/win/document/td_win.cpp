@@ -39,6 +39,8 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnViewCommands();
   SetupEditingCommands();
   SetupTraceCommands();
+  SetupNavigationCommands();
+  SetupProjectCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
@@ -53,7 +55,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
 }
 
 TDWin::~TDWin() {
-  StopCheckThread();
+  StopWorkers();
   if (listingFont_) DeleteObject(listingFont_);
 }
 
@@ -109,6 +111,7 @@ void TDWin::Unload() {
 }
 
 uint32_t TDWin::LoadFile(uint32_t full) {
+  StopWorkers();
   if (document_.loaded()) Unload();
   const LoadError error = document_.load(FileName);
   if (error != LoadError::None) {
@@ -140,6 +143,7 @@ void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(Fi
 void TDWin::BuildImageMenus() {
   TMenuBarEditor bar(Frame());
   updateImageMenus(bar, ImageMenus, document_.image());
+  if (TGotoDlg* dialog = GotoDialog()) dialog->SetPe(document_.image().isPE != 0);
 }
 
 uint32_t TDWin::offsetToDisplay(uint32_t offset) const {
@@ -149,10 +153,6 @@ uint32_t TDWin::offsetToDisplay(uint32_t offset) const {
   if (memoryAddresses && image.isMZ && !image.isPE) offset -= image.dosHeaderSize;
   return image.displayAddress(offset, memoryAddresses);
 }
-
-// Saving arrives with the save commands; until then a Yes keeps the window
-// open, so nothing is lost.
-void TDWin::SaveProject() {}
 
 bool TDWin::CanClose() {
   if (TraceRunning) {
@@ -167,8 +167,7 @@ bool TDWin::CanClose() {
     if (a == MsgAnswer::Yes) {
       if (fileChanged && !projectChanged) return SaveFile();
       if (fileChanged && !SaveFile()) return false;
-      SaveProject();
-      if (document_.ProjectChanged) return false;
+      if (!SaveProjectCommand()) return false;
     }
   }
   return true;
@@ -195,6 +194,7 @@ void TDWin::CmAbout() { TAboutDlg(hwnd_).Execute(); }
 LRESULT TDWin::EvLoadFile(WPARAM wp, LPARAM) {
   if (TraceRunning) return 0;
   if (wp == 0) LoadFile(1);
+  if (wp == 1) startProjectLoad();
   InvalidateRect(hwnd_, nullptr, TRUE);
   return 0;
 }

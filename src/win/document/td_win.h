@@ -12,7 +12,12 @@
 #include "core/document/listing_scroll.h"
 #include "core/listing/listing_screen.h"
 #include "core/listing/listing_view.h"
+#include "core/navigation/goto_target.h"
+#include "core/navigation/listing_click.h"
 #include "core/project/name_importer.h"
+#include "win/navigation/goto_dialog.h"
+#include "win/navigation/search_dialog.h"
+#include "core/project/project_loader.h"
 #include "win/tracer/trace_vis_win.h"
 #include "win/ui/window.h"
 
@@ -72,10 +77,32 @@ class TDWin : public TWindow, private IReturnView {
   // (wParam: the TNameConflict; result: its TConflictAnswer); the handler a
   // loader thread asks through.
   static constexpr UINT WM_NAMECONFLICT = WM_USER + 1;
+  // The project loader's read, handed over (wParam: the load's number,
+  // lParam: the TProjectRead, owned by the handler).
+  static constexpr UINT WM_PROJECTREAD = WM_USER + 2;
   void EditNameAt(uint32_t offset);
   LRESULT EvNameConflict(WPARAM wp, LPARAM lp);
   TConflictHandler NameConflictHandler() const;
   void ShowNameOffset(uint32_t offset);
+
+  // Navigation (td_win_navigation.cpp): the listing moved to a file offset
+  // or to the line holding it (refused with a message outside the file); the
+  // search dialog's search, 1 when a match was shown.
+  void GotoOffset(uint32_t offset, int32_t contextLines);
+  void GotoLine(uint32_t offset, int32_t contextLines);
+  int Search(uint32_t start, int32_t contextLines);
+  TGotoDlg* GotoDialog() const { return gotoDlg_ && gotoDlg_->IsOpen() ? gotoDlg_.get() : nullptr; }
+  TSearchDlg* SearchDialog() const { return searchDlg_ && searchDlg_->IsOpen() ? searchDlg_.get() : nullptr; }
+  // The mouse and the context menus: which button went down in the listing
+  // (0 left, 1 right, -1 none), and what the last right click chose.
+  int32_t PressedButton = -1;
+  uint32_t ContextRefKind = 0;
+  uint32_t ContextOrigin = 0;
+  uint32_t ContextOffset = 0;
+  uint32_t ContextValue = 0;
+  int32_t ContextX = 0;
+  int32_t ContextY = 0;
+  uint32_t CursorLineStart = 0xFFFFFFFF;  // the line a click placed the cursor in
 
  protected:
   void SetupWindow() override;
@@ -132,8 +159,27 @@ class TDWin : public TWindow, private IReturnView {
   bool Saved(TSaveOutcome outcome, TSaveOutcome (TDocument::*save)(const std::string&, bool, bool),
              const std::string& path);
   bool SaveFile();
-  void SaveProject();
   HWND Frame() const { return GetParent(hwnd_); }
+
+  // Project files (td_win_project.cpp).
+  void SetupProjectCommands();
+  void CmFileLoadProject();
+  void startProjectLoad();
+  LRESULT EvProjectRead(WPARAM wp, LPARAM lp);
+  void ApplyProject(const TProjectRead& read);
+  void RunViewCommand(uint32_t command);
+  void CmFileSaveProject();
+  bool CeFileSaveProject() const;
+  void CmFileSaveProjectAs();
+  // Command 104: refused while a worker runs; asks for a name when there is none.
+  bool SaveProjectCommand();
+  bool SaveProjectAs();
+  // Writes the project to ProjectFileName.
+  bool SaveProject();
+  // The scan and the project loader: any running blocks saving a project.
+  bool WorkersActive() const;
+  // Before anything else is loaded.
+  void StopWorkers();
 
   // The trace commands (td_win_trace.cpp). While the continuous trace runs,
   // commands that unload or reload the document are refused.
@@ -159,8 +205,46 @@ class TDWin : public TWindow, private IReturnView {
   bool virtualOffsets() const override;
   void historyChanged() override;
 
+  // Navigation (td_win_navigation.cpp).
+  void SetupNavigationCommands();
+  bool CeLoaded() const;
+  bool CeGotoEP() const;
+  void CmNotYet();
+  bool MoveView(uint32_t offset, int32_t contextLines, bool wholeLine);
+  void AddReturn(int32_t kind, uint32_t offset);
+  void CmGoto();
+  void GotoTyped(uint32_t value, GotoKind kind);
+  void CmGotoEP();
+  void OpenSearchDialog();
+  void CmSearch();
+  void ContextSearch(uint32_t value);
+  bool ContextWord(uint32_t& word, const char* lockCaption);
+  void CmFindAddressReferences();
+  void CmSearchValue();
+  void CmSearchRefValue();
+  void GotoReference(bool data);
+  void CmGotoCode();
+  void CmGotoData();
+  void GotoContextWord(GotoKind kind);
+  void CmGotoFileOffset();
+  void CmGotoRVA();
+  void CmGotoMemAddress();
+  void CmSetName();
+  void CmToggleBreakPoint();
+  TClickHit ClickAt(int32_t x, int32_t y) const;
+  LRESULT EvLButtonDown(WPARAM wp, LPARAM lp);
+  LRESULT EvRButtonDown(WPARAM wp, LPARAM lp);
+  LRESULT EvLButtonUp(WPARAM wp, LPARAM lp);
+  LRESULT EvRButtonUp(WPARAM wp, LPARAM lp);
+  std::unique_ptr<TGotoDlg> gotoDlg_;
+  std::unique_ptr<TSearchDlg> searchDlg_;
+  TGotoMemory gotoMemory_;
+  TSearchMemory searchMemory_;
+
   TDApp& app_;
   TDocument document_;
+  TProjectLoader projectLoader_;
+  WPARAM projectLoadId_ = 0;
   HFONT listingFont_ = nullptr;
 };
 

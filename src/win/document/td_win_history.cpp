@@ -25,9 +25,7 @@ void TDWin::goBack(uint32_t i) {
     CmHexMode();
   else
     SetCodeMode(View().Bits == 16 ? 16 : 32);
-  if (entry.fileOffset < document_.fileSize()) View().TopOffset = entry.fileOffset;
-  SetScrollBar(FALSE);
-  Repaint();
+  GotoOffset(entry.fileOffset, 0);
 }
 
 }  // namespace ryx::win

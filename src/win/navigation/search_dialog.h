@@ -1,0 +1,50 @@
+// The modeless search dialog: the phrase, its type, the case option and the
+// direction. "搜索(再次)" asks the document to search; the document reads
+// the choices here and keeps the last hit in the dialog.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/search/search_phrase.h"
+#include "win/ui/dialog.h"
+
+namespace ryx::win {
+
+// What outlives the dialog: the phrase and the last choices.
+struct TSearchMemory {
+  std::string phrase;
+  SearchType type = kSearchHexValue;
+  bool backward = false;
+  bool caseSensitive = false;
+};
+
+class TSearchDlg : public TDialog {
+ public:
+  TSearchDlg(HWND parent, TSearchMemory& memory, std::function<void()> searchAgain);
+  bool IsOpen() const { return hwnd_ != nullptr; }
+
+  // The field's text, cut to the phrase length, in the ANSI code page.
+  std::string Phrase() const;
+  void SetPhrase(const std::string& phrase);
+  SearchType Type() const;
+  void SetType(SearchType type);
+  bool Backward() const;
+  void SetForward();
+  bool CaseSensitive() const;
+
+  uint32_t lastHit = 0xFFFFFFFF;
+
+ protected:
+  void SetupWindow() override;
+  INT_PTR DialogProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void CmSearch();
+  void Remember();
+
+  TSearchMemory& memory_;
+  std::function<void()> searchAgain_;
+};
+
+}  // namespace ryx::win
