@@ -4,6 +4,8 @@
 // bytes; the reset and start commands; the history gadget goes back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app_harness.h"
 #include "core/document/command_ids.h"
 #include "listing_helpers.h"
@@ -226,6 +228,21 @@ TEST(Trace, TheHistoryGadgetGoesBackByItsTextAndItsList) {
   f.h.pump();
   EXPECT_EQ(history.count(), 0u) << "the oldest chosen: it and all newer ones go";
   EXPECT_EQ(doc.View().TopOffset, older);
+}
+
+TEST(Trace, RyxTraceOnWindowsComputesTheWindowsChecksum) {
+  TracedFile f;
+  Key(f.h, VK_F5);
+  const TFixedRegs& regs = f.h.doc().Document().trace().regs();
+  char eax[16];
+  std::snprintf(eax, sizeof eax, "eax=%08X", regs.reg(0));
+  const std::vector<std::string> lines =
+      RyxLines("trace \"" + std::string(RYX_FIXTURE_DIR) + "/trace_checksum.exe\" --entry --steps 1000");
+  // Set-up, 32 rounds of five, the store, the refused return, the message.
+  ASSERT_EQ(lines.size(), 166u) << (lines.empty() ? "" : lines[0]);
+  EXPECT_NE(lines[163].find(eax), std::string::npos) << lines[163];
+  EXPECT_EQ(lines[163].substr(0, 12), "00401017  0 ");
+  EXPECT_EQ(lines[164].substr(0, 12), "0040101C  3 ");
 }
 
 }  // namespace
