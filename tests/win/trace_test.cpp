@@ -1,11 +1,16 @@
 // F8 and F5 in the window over the MinGW checksum fixture: the traced line
 // moves and is painted, the listing shows the tracer's register values, a
-// breakpoint stops the continuous trace.
+// breakpoint or Esc stops the continuous trace; F12 pictures the traced
+// bytes; the reset and start commands; the history gadget goes back.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "app_harness.h"
 #include "core/document/command_ids.h"
 #include "listing_helpers.h"
+#include "win/tracer/ret_combo_gadget.h"
+#include "window_capture.h"
 
 namespace ryx::test {
 namespace {
@@ -100,6 +105,144 @@ TEST(Trace, MenuItemsAndHints) {
   wchar_t hint[64] = L"";
   LoadStringW(GetModuleHandleW(nullptr), CM_SHOWNEXTINSTRUCTION, hint, 64);
   EXPECT_EQ(std::wstring(hint), L"滚动到EIP");
+}
+
+TEST(Trace, F12PicturesTheTracedLoopAndTogglesTheWindow) {
+  TracedFile f;
+  win::TDWin& doc = f.h.doc();
+  Key(f.h, VK_F5);
+  ASSERT_EQ(doc.View().TracePosition, 0x41C) << "the loop ran to the refused return";
+  EXPECT_EQ(doc.TraceVis, nullptr) << "not created before F12";
+  Key(f.h, VK_F12);
+  ASSERT_NE(doc.TraceVis, nullptr);
+  HWND vis = doc.TraceVis->GetHandle();
+  ASSERT_TRUE(IsWindowVisible(vis));
+  wchar_t title[64] = L"";
+  GetWindowTextW(vis, title, 64);
+  EXPECT_EQ(std::wstring(title), L"追踪可视化 - <TAB> 键可开关下列的模式");
+
+  const uint32_t size = doc.Document().fileSize();
+  const Capture c = CaptureClient(vis);
+  ASSERT_EQ(c.width, 320);
+  ASSERT_GE(c.height, int((size + 319) / 320));
+  const uint32_t data = doc.Document().image().rvaToOffset(0x2000, false);
+  const struct {
+    uint32_t offset;
+    uint32_t colour;
+  } bytes[] = {
+      {0x400, 0x423F5D},     // executed once
+      {0x40C, 0x423FFF},     // the loop: executions saturated
+      {0x41C, 0x000000},     // the refused return: untouched
+      {data, 0x427F42},      // read once
+      {data + 32, 0x5D3F42}, // the stored checksum: written once
+  };
+  for (const auto& b : bytes) EXPECT_EQ(c.at(int(b.offset % 320), int(b.offset / 320)), b.colour) << std::hex << b.offset;
+  if (size % 320) {
+    EXPECT_EQ(c.at(319, int(size / 320)), 0xFFFFFFu) << "the filler after the file";
+  }
+
+  Key(f.h, VK_F12);
+  EXPECT_FALSE(IsWindowVisible(vis)) << "F12 hides it again";
+  Key(f.h, VK_F12);
+  EXPECT_TRUE(IsWindowVisible(vis));
+  SendMessageW(vis, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(vis)) << "closing only hides";
+  EXPECT_FALSE(IsWindowVisible(vis));
+}
+
+TEST(Trace, EscStopsTheContinuousTrace) {
+  TracedFile f;
+  win::TDWin& doc = f.h.doc();
+  const uint8_t jumpToItself[] = {0xEB, 0xFE};
+  ASSERT_TRUE(doc.Document().ChangeMemory(0x400, jumpToItself, 2));
+  f.h.app().SetStatus("x");
+  PostMessageW(doc.GetHandle(), WM_KEYDOWN, VK_F5, 0);
+  PostMessageW(doc.GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  f.h.pump();
+  EXPECT_EQ(doc.TraceRunning, 0u);
+  EXPECT_EQ(doc.View().TracePosition, 0x400);
+  EXPECT_EQ(doc.Document().trace().history().count(), 64u) << "it ran: every jump left an entry";
+  EXPECT_EQ(f.h.app().StatusBar->GetStatusText(), "") << "Esc clears the status text";
+}
+
+TEST(Trace, ResetAndStartPoints) {
+  TracedFile f;
+  win::TDWin& doc = f.h.doc();
+  Key(f.h, VK_F8);
+  Key(f.h, VK_F12);
+  ASSERT_NE(doc.TraceVis, nullptr);
+  f.Command(CM_TRACERESET);
+  // The settings start at the first TLS callback.
+  const TImageInfo& image = doc.Document().image();
+  EXPECT_EQ(uint32_t(doc.View().TracePosition), image.tlsCallbackOffsets[0]);
+  EXPECT_EQ(doc.TraceVis, nullptr) << "the old picture went with the old record";
+  EXPECT_EQ(doc.Document().trace().simpleByteState(0x400), 0);
+
+  f.Command(CM_TRACEENTRY);
+  EXPECT_EQ(doc.View().TracePosition, 0x400);
+  Key(f.h, VK_F8);
+  f.Command(CM_TLSCALLBACK1);
+  EXPECT_EQ(uint32_t(doc.View().TracePosition), image.tlsCallbackOffsets[0]);
+  EXPECT_EQ(doc.Document().trace().simpleByteState(0x400), 4) << "start points keep the record";
+
+  f.Command(CM_TLSMORE);
+  ASSERT_EQ(f.h.prompts.messages.size(), 1u);
+  EXPECT_EQ(f.h.prompts.messages[0].caption, "尚未实施!");
+}
+
+TEST(Trace, TheHistoryGadgetGoesBackByItsTextAndItsList) {
+  TracedFile f;
+  win::TDWin& doc = f.h.doc();
+  win::TRetComboGadget& gadget = *f.h.app().ReturnCombo;
+  const TReturnManager& history = doc.Document().trace().history();
+  auto click = [&](int x) {
+    const RECT& b = gadget.GetBounds();
+    const LPARAM at = MAKELPARAM(b.left + x, b.top + 10);
+    SendMessageW(gadget.Window->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(gadget.Window->GetHandle(), WM_LBUTTONUP, 0, at);
+    f.h.pump();
+  };
+  click(20);
+  EXPECT_EQ(gadget.List(), nullptr) << "an empty history does nothing";
+
+  // The three set-up steps and two rounds of the loop, whose jump back adds
+  // an entry each.
+  for (int i = 0; i < 13; ++i) Key(f.h, VK_F8);
+  ASSERT_EQ(history.count(), 2u);
+  const uint32_t newest = history.entry(1).fileOffset, older = history.entry(0).fileOffset;
+  doc.View().TopOffset = 0;
+  click(20);
+  EXPECT_EQ(history.count(), 1u);
+  EXPECT_EQ(doc.View().TopOffset, newest);
+
+  for (int i = 0; i < 10; ++i) Key(f.h, VK_F8);
+  ASSERT_EQ(history.count(), 3u);
+  EXPECT_EQ(older, 0x415u) << "a taken jump records its own position";
+  click(190);
+  ASSERT_NE(gadget.List(), nullptr);
+  HWND list = gadget.List()->GetHandle();
+  ASSERT_TRUE(IsWindowVisible(list));
+  EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+  SendMessageW(list, LB_SETCURSEL, 2, 0);
+  SendMessageW(list, WM_LBUTTONUP, 0, 0);
+  f.h.pump();
+  EXPECT_EQ(history.count(), 0u) << "the oldest chosen: it and all newer ones go";
+  EXPECT_EQ(doc.View().TopOffset, older);
+}
+
+TEST(Trace, RyxTraceOnWindowsComputesTheWindowsChecksum) {
+  TracedFile f;
+  Key(f.h, VK_F5);
+  const TFixedRegs& regs = f.h.doc().Document().trace().regs();
+  char eax[16];
+  std::snprintf(eax, sizeof eax, "eax=%08X", regs.reg(0));
+  const std::vector<std::string> lines =
+      RyxLines("trace \"" + std::string(RYX_FIXTURE_DIR) + "/trace_checksum.exe\" --entry --steps 1000");
+  // Set-up, 32 rounds of five, the store, the refused return, the message.
+  ASSERT_EQ(lines.size(), 166u) << (lines.empty() ? "" : lines[0]);
+  EXPECT_NE(lines[163].find(eax), std::string::npos) << lines[163];
+  EXPECT_EQ(lines[163].substr(0, 12), "00401017  0 ");
+  EXPECT_EQ(lines[164].substr(0, 12), "0040101C  3 ");
 }
 
 }  // namespace

@@ -19,10 +19,13 @@ BITMAPINFOHEADER Header(int width, int height) {
 
 }  // namespace
 
-Capture CaptureFrame(HWND frame) {
+// Draws the client area of `window` sized picture through `print`, which
+// sends WM_PRINTCLIENT to the windows it shows into the memory DC.
+template <class Print>
+Capture CaptureWith(HWND window, Print print) {
   Capture c;
   RECT r;
-  GetClientRect(frame, &r);
+  GetClientRect(window, &r);
   c.width = r.right;
   c.height = r.bottom;
   HDC screen = GetDC(nullptr);
@@ -32,13 +35,7 @@ Capture CaptureFrame(HWND frame) {
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(mem, dib);
-  for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    RECT w;
-    GetWindowRect(child, &w);
-    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&w), 2);
-    SetViewportOrgEx(mem, w.left, w.top, nullptr);
-    SendMessageW(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
-  }
+  print(mem);
   GdiFlush();
   const uint32_t* p = static_cast<uint32_t*>(bits);
   c.pixels.assign(p, p + size_t(c.width) * size_t(c.height));
@@ -47,6 +44,24 @@ Capture CaptureFrame(HWND frame) {
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
   return c;
+}
+
+Capture CaptureFrame(HWND frame) {
+  return CaptureWith(frame, [frame](HDC mem) {
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT w;
+      GetWindowRect(child, &w);
+      MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&w), 2);
+      SetViewportOrgEx(mem, w.left, w.top, nullptr);
+      SendMessageW(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+    }
+  });
+}
+
+Capture CaptureClient(HWND window) {
+  return CaptureWith(window, [window](HDC mem) {
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+  });
 }
 
 void SaveBmp(const std::string& path, const Capture& c) {

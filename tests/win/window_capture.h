@@ -18,6 +18,8 @@ struct Capture {
 };
 
 Capture CaptureFrame(HWND frame);
+// The client area of one window, as it paints on WM_PRINTCLIENT.
+Capture CaptureClient(HWND window);
 void SaveBmp(const std::string& path, const Capture& c);
 // 0x00RRGGBB of a COLORREF, as captured pixels hold it.
 inline uint32_t PixelOf(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }

@@ -57,6 +57,7 @@ void TDocument::unload() {
   FileChanged = ProjectChanged = false;
   traceWrote_ = traceUnparsed_ = false;
   trace_.regs().clearBreakPoints();
+  trace_.dropRecord();
   history_.reset();
   ProjectFileName.clear();
   view.CursorState = view.FileSize = view.TopOffset = 0;
@@ -211,6 +212,12 @@ void TDocument::placeViewAfterLoad(const TSettings& settings) {
   trace_.reset(settings.Start_tracer_at_TLS_callback != 0, view.Bits == 16);
 }
 
+void TDocument::traceReset(const TSettings& settings) {
+  trace_.restart(settings.Start_tracer_at_TLS_callback != 0);
+  view.JustLoaded = false;
+  followTrace();
+}
+
 int TDocument::traceStep(bool ignoreBreakPoints, IQuestions& questions) {
   if (!block_) return kTraceEipOutside;
   int result;
@@ -240,6 +247,8 @@ void TDocument::toggleTraceLine(uint32_t offset) {
 }
 
 void TDocument::traceStopped() {
+  // "Ignore until the trace stops" ends here.
+  trace_.regs().smcIgnore = 0;
   if (!traceUnparsed_) return;
   traceUnparsed_ = false;
   stopScan();

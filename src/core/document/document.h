@@ -27,7 +27,7 @@
 // questions (modified code, a returning TLS callback) go to the caller's
 // answerer, and TracePosition follows EIP (-1 outside the file). The header
 // model is not re-parsed while a trace runs: traceStopped does that once the
-// guest wrote.
+// guest wrote, and ends the "ignore modified code" answer of the run.
 //
 // Observing: onBytesChanged(observer) adds a function that every successful
 // ChangeMemory calls with its offset and count, on the caller's thread,
@@ -133,6 +133,9 @@ class TDocument {
   void placeViewAfterLoad(const TSettings& settings);
   TDocumentTrace& trace() { return trace_; }
   const TDocumentTrace& trace() const { return trace_; }
+  // The trace reset command: the trace starts again as the settings say,
+  // with a fresh record of traced bytes, and TracePosition follows it.
+  void traceReset(const TSettings& settings);
   // The trace's result code (fixed_regs.h).
   int traceStep(bool ignoreBreakPoints, IQuestions& questions);
   void traceStopped();

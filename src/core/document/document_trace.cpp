@@ -6,7 +6,14 @@ void TDocumentTrace::reset(bool startAtTlsCallback, bool sixteenBit) {
   history_.clear();
   target_.setSixteenBit(sixteenBit);
   target_.clearChanged();
+  restart(startAtTlsCallback);
+}
+
+void TDocumentTrace::restart(bool startAtTlsCallback) {
   regs_.initTrace(target_, startAtTlsCallback);
+  regs_.traceVis = nullptr;
+  vis_ = std::make_unique<TTraceVis>(target_.fileSize());
+  regs_.traceVis = vis_.get();
 }
 
 uint32_t TDocumentTrace::position() const {

@@ -1,14 +1,17 @@
 // The document's trace: the register context, the trace target over the
-// document's image and imports, and the history of the tracer's jumps. A
-// load starts it again; the listing reads its known registers, fixed
-// segments and breakpoints through ITracerState.
+// document's image and imports, the history of the tracer's jumps and the
+// record of traced bytes. A load starts it again; the listing reads its
+// known registers, fixed segments, breakpoints and byte states through
+// ITracerState.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/listing/line_sources.h"
 #include "core/tracer/fixed_regs.h"
 #include "core/tracer/image_trace_target.h"
 #include "core/tracer/return_manager.h"
+#include "core/tracer/trace_vis.h"
 
 namespace ryx {
 
@@ -16,8 +19,20 @@ class TDocumentTrace : public ITracerState {
  public:
   TDocumentTrace(const TImageInfo& image, TImportRegistry& imports) : target_(image, imports, &history_) {}
 
-  // Starts at the first TLS callback or at the entry point, as a load does.
+  // Starts at the first TLS callback or at the entry point, as a load does,
+  // with an empty history and a fresh record of traced bytes.
   void reset(bool startAtTlsCallback, bool sixteenBit);
+  // The trace reset command: the same start and a fresh record; the history
+  // stays.
+  void restart(bool startAtTlsCallback);
+  // The file went: nothing is recorded until the next reset.
+  void dropRecord() {
+    regs_.traceVis = nullptr;
+    vis_.reset();
+  }
+  // Start points of the trace menu; the record of traced bytes stays.
+  void startAtEntryPoint() { regs_.initEntryPoint(target_); }
+  void startAtTlsCallback(uint32_t index) { regs_.initTlsCallback(index, target_); }
   // One instruction at EIP over the locked file bytes.
   int step(uint8_t* fileBytes, bool ignoreBreakPoints, IQuestions& questions) {
     return regs_.executeCommand(target_, fileBytes, ignoreBreakPoints, questions);
@@ -30,10 +45,13 @@ class TDocumentTrace : public ITracerState {
   TFixedRegs& regs() { return regs_; }
   const TFixedRegs& regs() const { return regs_; }
   TReturnManager& history() { return history_; }
+  // The record of traced bytes; null before the first reset.
+  TTraceVis* vis() { return vis_.get(); }
+  const TTraceVis* vis() const { return vis_.get(); }
 
   const TKnownRegs* knownRegisters() const override { return &regs_.known(); }
-  bool hasTraceStates() const override { return false; }
-  uint8_t simpleByteState(uint32_t) const override { return 0; }
+  bool hasTraceStates() const override { return vis_ != nullptr; }
+  uint8_t simpleByteState(uint32_t offset) const override { return vis_ ? vis_->getSimpleByteState(offset) : 0; }
   uint32_t fixedSegment(char letter) const override { return regs_.getFixedSegment(letter); }
   bool isBreakPoint(uint32_t offset) const override { return regs_.isBreakPoint(offset); }
 
@@ -41,6 +59,7 @@ class TDocumentTrace : public ITracerState {
   TReturnManager history_;
   TImageTraceTarget target_;
   TFixedRegs regs_;
+  std::unique_ptr<TTraceVis> vis_;
 };
 
 }  // namespace ryx

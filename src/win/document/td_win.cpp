@@ -102,6 +102,7 @@ void TDWin::OfferStartupFile() {
 }
 
 void TDWin::Unload() {
+  CloseTraceVis();
   document_.unload();
   UpdateUndoMenus();
   DrawMenuBar(Frame());
@@ -144,7 +145,7 @@ void TDWin::BuildImageMenus() {
   if (TGotoDlg* dialog = GotoDialog()) dialog->SetPe(document_.image().isPE != 0);
 }
 
-uint32_t TDWin::offsetToDisplay(uint32_t offset) {
+uint32_t TDWin::offsetToDisplay(uint32_t offset) const {
   if (!document_.loaded()) return 0;
   const TImageInfo& image = document_.image();
   const bool memoryAddresses = View().VirtualOffsets != 0;

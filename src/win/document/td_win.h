@@ -21,6 +21,7 @@
 #include "win/navigation/goto_dialog.h"
 #include "win/navigation/search_dialog.h"
 #include "core/project/project_loader.h"
+#include "win/tracer/trace_vis_win.h"
 #include "win/ui/window.h"
 
 namespace ryx::win {
@@ -29,7 +30,7 @@ class TDApp;
 
 constexpr UINT WM_LOADFILE = WM_USER;  // wParam 0: the file, 1: the project
 
-class TDWin : public TWindow {
+class TDWin : public TWindow, private IReturnView {
  public:
   TDWin(TDApp& app, const char* fileName);
   ~TDWin() override;
@@ -39,7 +40,9 @@ class TDWin : public TWindow {
   bool CanClose() override;
   // Re-parses the image and updates the menu entries that depend on it.
   void BuildImageMenus();
-  uint32_t offsetToDisplay(uint32_t offset);
+  uint32_t offsetToDisplay(uint32_t offset) const;
+  // Back to the i-th newest entry of the history, in its view mode.
+  void goBack(uint32_t i);
   TDocument& Document() { return document_; }
   TDApp& App() const { return app_; }
   TViewState& View() { return document_.view; }
@@ -64,6 +67,8 @@ class TDWin : public TWindow {
   uint32_t ScanMode = 0;
   uint32_t StopTrace = 1;
   uint32_t TraceRunning = 0;
+  // The trace visualisation window: made by the first F12 after a reset.
+  std::unique_ptr<TTraceVisWin> TraceVis;
   TImageMenuState ImageMenus;
   // The document's reference scan, reporting to the status bar.
   void StartCheckThread();
@@ -191,6 +196,20 @@ class TDWin : public TWindow {
   void CmClearBreakPoints();
   void ShowTraceResult(int result);
   void ShowTracePosition();
+  // Trace start points and the visualisation (td_win_trace.cpp).
+  void CmTraceReset();
+  void CmSetTraceEntryPoint();
+  void CmTraceTlsCallback(uint32_t n);
+  void CmTraceTlsMore();
+  void CmVisualTrace();
+  void CloseTraceVis() { TraceVis.reset(); }
+
+  // The history's view of the window (td_win_history.cpp).
+  uint32_t topOffset() const override;
+  bool hexMode() const override;
+  uint32_t displayAddress(uint32_t fileOffset) const override;
+  bool virtualOffsets() const override;
+  void historyChanged() override;
 
   // Navigation (td_win_navigation.cpp).
   void SetupNavigationCommands();

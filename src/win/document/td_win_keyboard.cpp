@@ -73,7 +73,7 @@ void TDWin::MoveCursor(CursorKey key) {
     scroll.wholeLines = WholeLines();
     scroll.cursorFollows = app_.Settings().Cursor_follow_view != 0;
     scroll.src = &src;
-    scroll.fmt = lineFormatOf(view, image, Settings);
+    scroll.fmt = lineFormatOf(view, image, app_.Settings());
     if (v.HexMode) {
       topMoved = moveHexCursor(v, key, scroll);
     } else {

@@ -70,7 +70,7 @@ bool TDWin::MoveView(uint32_t offset, int32_t contextLines, bool wholeLine) {
   TBlockLock lock(document_.block());
   if (!lock.bytes()) return false;
   const TLineSources src = document_.lineSources(lock.bytes());
-  const TLineFormat fmt = lineFormatOf(ListingView(), document_.image(), Settings);
+  const TLineFormat fmt = lineFormatOf(ListingView(), document_.image(), app_.Settings());
   const bool moved = wholeLine ? gotoLine(View(), offset, contextLines, src, fmt)
                                : gotoOffset(View(), offset, contextLines, src, fmt);
   if (!moved) {

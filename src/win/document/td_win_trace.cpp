@@ -16,10 +16,16 @@ constexpr DWORD kTraceFrameMs = 16;
 }  // namespace
 
 void TDWin::SetupTraceCommands() {
+  document_.trace().history().setView(this);
   OnCommand(CM_TRACESTEP, &TDWin::CmTraceCommand);
   OnCommand(CM_TRACERUN, &TDWin::CmTraceContinous);
   OnCommand(CM_SHOWNEXTINSTRUCTION, &TDWin::CmShowNextInstruction);
   OnCommand(CM_CLEARBREAKPOINTS, &TDWin::CmClearBreakPoints);
+  OnCommand(CM_TRACERESET, &TDWin::CmTraceReset);
+  OnCommand(CM_TRACEENTRY, &TDWin::CmSetTraceEntryPoint);
+  for (uint32_t n = 1; n <= 4; ++n) OnCommandFn(CM_TLSCALLBACK1 + n - 1, [this, n] { CmTraceTlsCallback(n); });
+  OnCommand(CM_TLSMORE, &TDWin::CmTraceTlsMore);
+  OnCommand(CM_TRACEVIS, &TDWin::CmVisualTrace);
 }
 
 void TDWin::ShowTracePosition() {
@@ -31,6 +37,7 @@ void TDWin::ShowTracePosition() {
     SetScrollBar(FALSE);
   }
   Repaint();
+  if (TraceVis) TraceVis->Refresh();
 }
 
 void TDWin::ShowTraceResult(int result) {
@@ -48,6 +55,41 @@ void TDWin::CmShowNextInstruction() {
 void TDWin::CmClearBreakPoints() {
   document_.trace().regs().clearBreakPoints();
   Repaint();
+}
+
+void TDWin::CmTraceReset() {
+  if (!document_.loaded()) return;
+  // The next position update finds no listed line and scrolls.
+  if (!Screen.LineOffsets.empty()) Screen.LineOffsets[0] = kNone;
+  CloseTraceVis();
+  document_.traceReset(app_.Settings());
+  ShowTracePosition();
+}
+
+void TDWin::CmSetTraceEntryPoint() {
+  if (!document_.loaded()) return;
+  document_.trace().startAtEntryPoint();
+  CmShowNextInstruction();
+}
+
+void TDWin::CmTraceTlsCallback(uint32_t n) {
+  if (!document_.loaded()) return;
+  document_.trace().startAtTlsCallback(n - 1);
+  CmShowNextInstruction();
+}
+
+void TDWin::CmTraceTlsMore() {
+  showMessage("至手动去下一个 TLS 回调\n你可执行RET 使用说明...", "尚未实施!", MsgIcon::None, MsgButtons::Ok, hwnd_);
+}
+
+void TDWin::CmVisualTrace() {
+  if (!document_.trace().vis()) return;
+  if (TraceVis && TraceVis->GetHandle()) {
+    TraceVis->Toggle();
+    return;
+  }
+  TraceVis = std::make_unique<TTraceVisWin>(hwnd_, document_.trace());
+  if (TraceVis->Create()) TraceVis->Toggle();
 }
 
 void TDWin::CmTraceCommand() {

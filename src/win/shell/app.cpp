@@ -64,7 +64,11 @@ void TDApp::BuildControlBar() {
   separator();
   button(CM_GOTOEP, TButtonKind::Command);
   separator();
-  ReturnCombo = bar.Own(std::make_unique<TComboGadget>());
+  ReturnCombo = bar.Own(std::make_unique<TRetComboGadget>(
+      [this]() -> const TReturnManager* { return Document ? &Document->Document().trace().history() : nullptr; },
+      [this](uint32_t i) {
+        if (Document) Document->goBack(i);
+      }));
   bar.Insert(*ReturnCombo);
 }
 

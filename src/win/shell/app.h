@@ -12,7 +12,7 @@
 #include "win/shell/status_bar.h"
 #include "win/ui/application.h"
 #include "win/ui/button_gadget.h"
-#include "win/ui/control_gadget.h"
+#include "win/tracer/ret_combo_gadget.h"
 
 namespace ryx::win {
 
@@ -50,7 +50,7 @@ class TDApp : public TApplication {
   TButtonGadget* RawOffsetsButton = nullptr;
   TButtonGadget* VirtualOffsetsButton = nullptr;
   TButtonGadget* SaveButton = nullptr;
-  TComboGadget* ReturnCombo = nullptr;
+  TRetComboGadget* ReturnCombo = nullptr;
   TTextGadget* SizeGadget = nullptr;
   TTextGadget* ValueGadget = nullptr;
   TTextGadget* OffsetGadget = nullptr;

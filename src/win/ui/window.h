@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace ryx::win {
 
@@ -51,6 +52,8 @@ class TWindow {
     T* self = static_cast<T*>(this);
     commands_[id] = [self, handler] { (self->*handler)(); };
   }
+  // A command whose handler needs an argument.
+  void OnCommandFn(UINT id, std::function<void()> handler) { commands_[id] = std::move(handler); }
   // Decides whether the command's menu entry is enabled when its menu opens.
   template <class T>
   void OnEnabler(UINT id, bool (T::*enabler)() const) {

@@ -1,11 +1,15 @@
 // The document's trace over the MinGW checksum fixture: a load starts it as
 // ryx trace does, steps move TracePosition, breakpoints stop a run, and the
-// guest's store into the file marks it changed outside the undo history.
+// guest's store into the file marks it changed outside the undo history;
+// every reset starts a fresh record of the traced bytes, which the listing
+// colours and which makes a run ask before it executes bytes the guest wrote.
 #include <gtest/gtest.h>
 
+#include "../prompt_recorder.h"
 #include "../temp_dir.h"
 #include "core/document/document.h"
 #include "core/ui/prompt.h"
+#include "core/listing/disassembly.h"
 
 namespace ryx {
 namespace {
@@ -82,6 +86,90 @@ TEST(DocumentTrace, GuestStoreMarksTheFileChangedWithoutUndo) {
 
   ASSERT_TRUE(d.save(dir.file("saved.exe"), false, false).ok);
   EXPECT_FALSE(d.FileChanged);
+}
+
+TEST(DocumentTrace, TheTracedLoopIsRecordedUntilTheNextReset) {
+  TDocument d;
+  ASSERT_EQ(d.load(fixture("trace_checksum.exe")), LoadError::None);
+  TSettings entry;
+  entry.Start_tracer_at_TLS_callback = 0;
+  d.placeViewAfterLoad(entry);
+  ASSERT_NE(d.trace().vis(), nullptr);
+  EXPECT_EQ(d.trace().vis()->memSize(), d.fileSize());
+  EXPECT_TRUE(d.trace().hasTraceStates());
+  EXPECT_EQ(run(d, 1000), kTraceIllegalAddress);
+
+  // The loop's code executed, the checksummed data read, the result written;
+  // the refused RET at 0x41C was not carried out.
+  const uint32_t data = d.image().rvaToOffset(0x2000, false), result = data + 32;
+  struct Case {
+    uint32_t offset;
+    uint8_t state;
+  };
+  for (const Case& c : {Case{0x400, 4}, Case{0x40B, 4}, Case{0x41B, 4}, Case{0x41C, 0}, Case{data, 2},
+                        Case{data + 31, 2}, Case{result, 1}, Case{result + 4, 0}})
+    EXPECT_EQ(d.trace().simpleByteState(c.offset), c.state) << std::hex << c.offset;
+
+  // The listing gives the executed bytes the background of their state.
+  {
+    TBlockLock lock(d.block());
+    TLineSources src = d.lineSources(lock.bytes());
+    src.tracer = &d.trace();
+    char line[400];
+    TLinePosition at{0x400};
+    ASSERT_TRUE(Disassembly(at, d.fileSize(), src, TLineFormat(), line, sizeof line));
+    EXPECT_NE(std::string(line).find("\x1E\x44" "BE"), std::string::npos) << line;
+  }
+
+  // The reset command: a fresh record, the same start, the history kept.
+  const uint32_t jumps = d.trace().history().count();
+  EXPECT_GT(jumps, 0u);
+  d.traceReset(entry);
+  EXPECT_EQ(d.trace().simpleByteState(0x400), 0) << "a reset starts a fresh record";
+  EXPECT_EQ(d.view.TracePosition, 0x400);
+  EXPECT_EQ(d.trace().history().count(), jumps);
+  d.placeViewAfterLoad(entry);
+  EXPECT_EQ(d.trace().history().count(), 0u) << "a load's reset empties the history";
+  d.trace().startAtEntryPoint();
+  EXPECT_EQ(run(d, 3), kTraceOk);
+  d.trace().startAtEntryPoint();
+  EXPECT_EQ(d.trace().simpleByteState(0x400), 4) << "a new start point keeps the record";
+
+  d.unload();
+  EXPECT_FALSE(d.trace().hasTraceStates());
+}
+
+TEST(DocumentTrace, ARunAsksBeforeExecutingBytesTheGuestWrote) {
+  test::PromptRecorder prompts;
+  TPromptQuestions questions;
+  TDocument d;
+  ASSERT_EQ(d.load(fixture("trace_checksum.exe")), LoadError::None);
+  TSettings entry;
+  entry.Start_tracer_at_TLS_callback = 0;
+  d.placeViewAfterLoad(entry);
+  EXPECT_EQ(d.traceStep(true, questions), kTraceOk);
+  // As if the guest had stored into the next instructions.
+  d.trace().vis()->setMemoryAccessed(0x405, true, 8);
+
+  EXPECT_EQ(d.traceStep(true, questions), kTraceOk) << "a single step never asks";
+  EXPECT_TRUE(prompts.messages.empty());
+
+  prompts.answers = {MsgAnswer::No};
+  EXPECT_EQ(d.traceStep(false, questions), kTraceModifiedCode);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].caption, "可以自我修改后的代码执行!");
+  EXPECT_EQ(prompts.messages[0].buttons, MsgButtons::YesNoCancel);
+
+  // Cancel goes on and stops asking until the run ends.
+  prompts.answers = {MsgAnswer::Cancel};
+  EXPECT_EQ(d.traceStep(false, questions), kTraceOk);
+  EXPECT_EQ(d.traceStep(false, questions), kTraceOk);
+  EXPECT_EQ(prompts.messages.size(), 2u);
+  d.traceStopped();
+  d.trace().vis()->setMemoryAccessed(0x40B, true, 1);
+  prompts.answers = {MsgAnswer::Yes};
+  for (int i = 0; i < 8 && prompts.messages.size() == 2; ++i) EXPECT_EQ(d.traceStep(false, questions), kTraceOk);
+  EXPECT_EQ(prompts.messages.size(), 3u) << "a new run asks again";
 }
 
 }  // namespace

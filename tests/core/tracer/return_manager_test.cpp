@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../prompt_recorder.h"
+#include "core/tracer/return_combo.h"
 
 namespace ryx {
 namespace {
@@ -107,6 +109,24 @@ TEST(ReturnManager, LoadClampsCountAndHeadAndFailsShort) {
   EXPECT_EQ(history.head(), 0u);
   record.pop_back();
   EXPECT_FALSE(history.load(record.data(), record.size()));
+}
+
+TEST(ReturnManager, GadgetClicksGoBackOrOpenTheListAsTheEntriesAllow) {
+  struct Case {
+    uint32_t count;
+    int32_t x, y;
+    ReturnComboClick click;
+  };
+  const Case cases[] = {
+      {0, 10, 10, ReturnComboClick::None},        {0, 190, 10, ReturnComboClick::None},
+      {1, 10, 10, ReturnComboClick::GoBack},      {1, 190, 10, ReturnComboClick::None},
+      {2, 190, 10, ReturnComboClick::ToggleList}, {2, 183, 1, ReturnComboClick::ToggleList},
+      {2, 199, 19, ReturnComboClick::ToggleList}, {2, 182, 10, ReturnComboClick::GoBack},
+      {2, 190, 0, ReturnComboClick::GoBack},      {2, 190, 20, ReturnComboClick::GoBack},
+      {64, 200, 10, ReturnComboClick::GoBack},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(returnComboClick(c.count, c.x, c.y), c.click) << c.count << " " << c.x << "," << c.y;
 }
 
 }  // namespace
