@@ -90,11 +90,15 @@ void BM_DocumentTraceLoop(benchmark::State& state) {
   ryx::TSettings settings;
   settings.Start_tracer_at_TLS_callback = 0;
   document.placeViewAfterLoad(settings);
+  // The loop never writes code, so no question is asked.
+  struct NoQuestions : ryx::IQuestions {
+    ryx::MsgAnswer ask(const ryx::TMessage&) override { return ryx::MsgAnswer::No; }
+  } questions;
   int64_t steps = 0;
   const uint64_t allocationsBefore = allocations.load();
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
-      if (document.traceStep(false) != ryx::kTraceOk) {
+      if (document.traceStep(false, questions) != ryx::kTraceOk) {
         state.SkipWithError("a step failed");
         return;
       }
