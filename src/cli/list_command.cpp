@@ -98,7 +98,7 @@ int listCommand(const Args& args) {
   // The replace dialog's "replace" for every conflict.
   auto replace = [](TNameConflict&) { return int(kConflictReplace); };
   for (const auto& [kind, path] : o.nameFiles)
-    if (document->importNames(kind, path, replace, TNameFileCallbacks()).refused) return 1;
+    if (document->importNames(kind, path, replace, reportingNameFileCallbacks()).refused) return 1;
   if (!o.noScan) document->runScan(TScanOptions{o.extreme}, reportingScanCallbacks());
   const TListingAnnotations annotations(image, document->imports(), document->names(), document->refTables());
 

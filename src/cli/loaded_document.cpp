@@ -32,4 +32,10 @@ TScanCallbacks reportingScanCallbacks() {
   return callbacks;
 }
 
+TNameFileCallbacks reportingNameFileCallbacks() {
+  TNameFileCallbacks callbacks;
+  callbacks.Report = [](const TMessage& message) { showMessage(message); };
+  return callbacks;
+}
+
 }  // namespace ryx::cli

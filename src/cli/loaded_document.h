@@ -13,5 +13,7 @@ std::unique_ptr<TDocument> loadDocument(const std::string& path, const char* com
 
 // Scan callbacks that print what the scan reports on stderr.
 TScanCallbacks reportingScanCallbacks();
+// Name-file callbacks that print an import's refusals on stderr.
+TNameFileCallbacks reportingNameFileCallbacks();
 
 }  // namespace ryx::cli

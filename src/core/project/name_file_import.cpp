@@ -9,7 +9,6 @@
 #include "core/image/image_info.h"
 #include "core/project/def_file.h"
 #include "core/project/map_file.h"
-#include "core/ui/prompt.h"
 
 namespace ryx {
 namespace {
@@ -46,8 +45,9 @@ const TKindTexts kDefTexts = {"DefFileThread()", "DefFileThread(): 不能打开d
                               "Initialising def 文件parser...", "Didn't 查找输出区段!",
                               "Parsing def 文件... (%i%%)"};
 
-void warn(const std::string& text, const std::string& caption, MsgIcon icon = MsgIcon::Exclamation) {
-  showMessage(text, caption, icon);
+void warn(const TNameFileCallbacks& callbacks, const std::string& text, const std::string& caption,
+          MsgIcon icon = MsgIcon::Exclamation) {
+  if (callbacks.Report) callbacks.Report(TMessage{text, caption, icon});
 }
 
 std::string formatted(const char* format, uint32_t value) {
@@ -135,21 +135,21 @@ uint32_t importDefLines(const std::vector<std::string_view>& lines, size_t first
 }
 
 // The def import's refusals before the file is read: false after the message.
-bool exportsUsable(const TNameTarget& target) {
+bool exportsUsable(const TNameTarget& target, const TNameFileCallbacks& callbacks) {
   if (!target.isPE) {
-    warn("这个仅许工作与可携带的可执行的!", "主要文件没有可携带的可执行的!");
+    warn(callbacks, "这个仅许工作与可携带的可执行的!", "主要文件没有可携带的可执行的!");
     return false;
   }
   if (!target.bytesLocked) {
-    warn("无法至锁定内存!", "内存错误!");
+    warn(callbacks, "无法至锁定内存!", "内存错误!");
     return false;
   }
   if (target.exportTables == TExportTables::NoDirectory) {
-    warn("这个programm 不能 输出任何函数!", "无法至收集出口的函数!", MsgIcon::Information);
+    warn(callbacks, "这个programm 不能 输出任何函数!", "无法至收集出口的函数!", MsgIcon::Information);
     return false;
   }
   if (target.exportTables == TExportTables::Cut) {
-    warn("该输出表格去超出该结束的文件!\n"
+    warn(callbacks, "该输出表格去超出该结束的文件!\n"
          "如果该文件仍然工作和输出某事件, 请联系我们, 如此我们调整RYX 至显示这些输出!",
          "无法至收集出口的函数!", MsgIcon::Information);
     return false;
@@ -178,7 +178,7 @@ TNameFileResult importNameFile(TNameFileKind kind, const std::string& path, cons
                                const TNameFileCallbacks& callbacks, const std::atomic<bool>& stop) {
   TLoadedFile file = readFileIntoBlock(path);
   if (file.error != LoadError::None) {
-    warn(path, (kind == TNameFileKind::Map ? kMapTexts : kDefTexts).cannotOpen);
+    warn(callbacks, path, (kind == TNameFileKind::Map ? kMapTexts : kDefTexts).cannotOpen);
     TNameFileResult refused;
     refused.refused = true;
     return refused;
@@ -196,7 +196,7 @@ TNameFileResult importNameText(TNameFileKind kind, const uint8_t* bytes, uint32_
   result.refused = true;
   if (!map) {
     if (callbacks.SetStatus) callbacks.SetStatus("Collecting 拥有输出...");
-    if (!exportsUsable(target)) return result;
+    if (!exportsUsable(target, callbacks)) return result;
   }
   if (callbacks.SetStatus) callbacks.SetStatus(texts.initialising);
   const std::vector<std::string_view> lines = splitLines(bytes, size);
@@ -206,7 +206,7 @@ TNameFileResult importNameText(TNameFileKind kind, const uint8_t* bytes, uint32_
     ++start;
   if (stop) return result;
   if (start == lines.size()) {
-    warn(texts.noSection, texts.thread);
+    warn(callbacks, texts.noSection, texts.thread);
     return result;
   }
   result.refused = false;

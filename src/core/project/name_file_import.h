@@ -1,8 +1,8 @@
 // Importing names from a linker map file or a module-definition file into
 // the names store: the work of the map-file and def-file loader threads, also
 // run directly by ryx. Name conflicts go to the conflict handler (the replace
-// dialog); a raised stop flag ends the import between two lines. Refusals are
-// shown as owner-less message boxes through the prompt.
+// dialog); a raised stop flag ends the import between two lines. Refusals go
+// to the caller's Report as messages (the window shows them, ryx prints them).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "core/image/exports.h"
 #include "core/project/name_importer.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -36,6 +37,7 @@ TNameTarget nameTargetOf(const TImageInfo& image);
 struct TNameFileCallbacks {
   std::function<void(const std::string&)> SetStatus;
   std::function<void()> Repaint;  // the names changed
+  std::function<void(const TMessage&)> Report;  // a refusal the user is told of
 };
 
 struct TNameFileResult {

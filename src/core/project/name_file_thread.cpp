@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "core/ui/prompt.h"
 
 namespace ryx {
 
@@ -12,6 +11,7 @@ bool TNameFileThread::start(const std::string& path, TNameTarget target, TCommen
   if (thread_.joinable()) thread_.join();  // ended already
   stop_ = false;
   running_ = true;
+  report_ = callbacks.Report;
   thread_ = std::thread([this, path, target = std::move(target), &store, ask = std::move(ask),
                          callbacks = std::move(callbacks)]() mutable {
     importNameFile(kind_, path, target, store, std::move(ask), callbacks, stop_);
@@ -30,10 +30,10 @@ void TNameFileThread::stop(const std::function<void()>& whileWaiting) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!told && running_ && std::chrono::steady_clock::now() >= limit) {
       told = true;
-      if (kind_ == TNameFileKind::Map)
-        showMessage("退出线程手动的", "地图文件线程不能 回答!", MsgIcon::Exclamation);
-      else
-        showMessage("手动的退出线程", "Def 文件线程不能回应!", MsgIcon::Exclamation);
+      if (report_)
+        report_(kind_ == TNameFileKind::Map
+                    ? TMessage{"退出线程手动的", "地图文件线程不能 回答!", MsgIcon::Exclamation}
+                    : TMessage{"手动的退出线程", "Def 文件线程不能回应!", MsgIcon::Exclamation});
     }
   }
   thread_.join();

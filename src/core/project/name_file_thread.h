@@ -15,7 +15,7 @@ namespace ryx {
 class TNameFileThread {
  public:
   // How long stop() waits before it tells the user that the thread does not
-  // answer (it then keeps waiting).
+  // answer (it then keeps waiting); that message goes to the import's Report.
   static constexpr uint32_t kStopLimitMs = 1500;
 
   explicit TNameFileThread(TNameFileKind kind) : kind_(kind) {}
@@ -36,6 +36,7 @@ class TNameFileThread {
 
  private:
   TNameFileKind kind_;
+  std::function<void(const TMessage&)> report_;  // the running import's
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> running_{false};

@@ -38,6 +38,7 @@ void TDWin::StartNameImport(TNameFileKind kind, FileDialogRequest request) {
   callbacks.SetStatus = [&app](const std::string& text) { app.SetStatus(text.c_str()); };
   HWND listing = hwnd_;
   callbacks.Repaint = [listing] { InvalidateRect(listing, nullptr, TRUE); };
+  callbacks.Report = [](const TMessage& message) { showMessage(message); };
   document_.startNameImport(kind, answer.fileName, NameConflictHandler(), std::move(callbacks));
 }
 

@@ -42,6 +42,7 @@ struct Import {
     TNameFileCallbacks callbacks;
     callbacks.SetStatus = [this](const std::string& s) { statuses.push_back(s); };
     callbacks.Repaint = [this] { ++repaints; };
+    callbacks.Report = [this](const TMessage& m) { reports.push_back(m); };
     return importNameFile(kind, path, target, store, std::move(ask), callbacks, stop);
   }
 
@@ -54,6 +55,7 @@ struct Import {
   std::atomic<bool> stop{false};
   std::vector<std::string> statuses;
   int repaints = 0;
+  std::vector<TMessage> reports;
 };
 
 const char* kMapHeader =
@@ -86,7 +88,7 @@ TEST(NameFileImportTest, MapEntriesNameTheirAddresses) {
   EXPECT_EQ(names[2].second, "_long_" + std::string(248, 'x'));  // the store keeps 254 characters
   EXPECT_EQ(names[3], (std::pair<uint32_t, std::string>{0x402000, "_main"}));
   EXPECT_EQ(names[4], (std::pair<uint32_t, std::string>{0x402010, "_unused"}));
-  EXPECT_TRUE(m.prompt.messages.empty());
+  EXPECT_TRUE(m.reports.empty());
   ASSERT_GE(m.statuses.size(), 3u);
   EXPECT_EQ(m.statuses[0], "Initialising 地图文件parser...");
   EXPECT_EQ(m.statuses[1], "Parsing 地图文件... (0%)");
@@ -150,19 +152,18 @@ TEST(NameFileImportTest, RefusalsChangeNothing) {
     Import i(c.kind, c.text, c.target);
     EXPECT_TRUE(i.run().refused) << c.what;
     EXPECT_EQ(i.store.count(), 0u) << c.what;
-    ASSERT_EQ(i.prompt.messages.size(), 1u) << c.what;
-    EXPECT_EQ(i.prompt.messages[0].text, c.message) << c.what;
-    EXPECT_EQ(i.prompt.messages[0].caption, c.caption) << c.what;
-    EXPECT_EQ(i.prompt.messages[0].owner, nullptr) << c.what;
+    ASSERT_EQ(i.reports.size(), 1u) << c.what;
+    EXPECT_EQ(i.reports[0].text, c.message) << c.what;
+    EXPECT_EQ(i.reports[0].caption, c.caption) << c.what;
     EXPECT_EQ(i.repaints, 0) << c.what;
   }
   for (TNameFileKind kind : {TNameFileKind::Map, TNameFileKind::Def}) {
     Import i(kind, "");
     std::filesystem::remove(i.path);
     EXPECT_TRUE(i.run().refused);
-    ASSERT_EQ(i.prompt.messages.size(), 1u);
-    EXPECT_EQ(i.prompt.messages[0].text, i.path);  // the path is the text
-    EXPECT_EQ(i.prompt.messages[0].caption, kind == TNameFileKind::Map ? "MapFileThread(): 不能打开地图文件:"
+    ASSERT_EQ(i.reports.size(), 1u);
+    EXPECT_EQ(i.reports[0].text, i.path);  // the path is the text
+    EXPECT_EQ(i.reports[0].caption, kind == TNameFileKind::Map ? "MapFileThread(): 不能打开地图文件:"
                                                                        : "DefFileThread(): 不能打开def 文件:");
   }
 }
@@ -191,7 +192,7 @@ TEST(NameFileImportTest, ARaisedStopFlagImportsNothing) {
   m.stop = true;
   m.run();
   EXPECT_EQ(m.store.count(), 0u);
-  EXPECT_TRUE(m.prompt.messages.empty());
+  EXPECT_TRUE(m.reports.empty());
 }
 
 // The export snapshot of a real image: ordinal base plus address-table
@@ -245,7 +246,7 @@ TEST(NameFileImportTest, StopAnswersAWaitingWorkerAndJoins) {
   });
   EXPECT_FALSE(thread.running());
   EXPECT_EQ(m.store.snapshot(), (Names{{0x401000, "old"}}));  // cancelled before "second"
-  EXPECT_TRUE(m.prompt.messages.empty());
+  EXPECT_TRUE(m.reports.empty());
 }
 
 }  // namespace
