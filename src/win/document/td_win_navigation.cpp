@@ -123,7 +123,7 @@ void TDWin::CmGotoEP() {
 
 void TDWin::OpenSearchDialog() {
   if (searchDlg_ && searchDlg_->IsOpen()) return;
-  searchDlg_ = std::make_unique<TSearchDlg>(hwnd_, searchMemory_, [this] { Search(View().TopOffset, 0); });
+  searchDlg_ = std::make_unique<TSearchDlg>(hwnd_, searchMemory_, app_.IniPath(), [this] { Search(View().TopOffset, 0); });
   searchDlg_->CreateModeless();
 }
 

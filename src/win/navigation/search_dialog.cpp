@@ -12,14 +12,19 @@ const int kTypeButtons[] = {IDC_SEARCH_HEXVALUE, IDC_SEARCH_DECVALUE, IDC_SEARCH
 
 }  // namespace
 
-TSearchDlg::TSearchDlg(HWND parent, TSearchMemory& memory, std::function<void()> searchAgain)
-    : TDialog(parent, IDD_SEARCH), memory_(memory), searchAgain_(std::move(searchAgain)) {
+TSearchDlg::TSearchDlg(HWND parent, TSearchMemory& memory, const std::string& settingsPath,
+                       std::function<void()> searchAgain)
+    : TDialog(parent, IDD_SEARCH), memory_(memory), settings_(settingsPath), searchAgain_(std::move(searchAgain)) {
   OnCommand(IDC_SEARCH_GO, &TSearchDlg::CmSearch);
   OnCommand(IDOK, &TSearchDlg::CmSearch);
 }
 
 void TSearchDlg::SetupWindow() {
   SendDlgItemMessageW(hwnd_, IDC_SEARCH_PHRASE, EM_LIMITTEXT, kSearchPhraseLength, 0);
+  const TSearchChoices choices = readSearchChoices(settings_);
+  memory_.type = choices.type;
+  memory_.backward = choices.backward;
+  memory_.caseSensitive = choices.caseSensitive;
   SetPhrase(memory_.phrase);
   SetType(memory_.type);
   CheckRadioButton(hwnd_, IDC_SEARCH_FORWARD, IDC_SEARCH_BACKWARD,
@@ -56,6 +61,7 @@ void TSearchDlg::Remember() {
   memory_.type = Type();
   memory_.backward = Backward();
   memory_.caseSensitive = CaseSensitive();
+  writeSearchChoices(settings_, TSearchChoices{memory_.type, memory_.backward, memory_.caseSensitive});
 }
 
 INT_PTR TSearchDlg::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -1,12 +1,16 @@
 // The modeless search dialog: the phrase, its type, the case option and the
 // direction. "搜索(再次)" asks the document to search; the document reads
-// the choices here and keeps the last hit in the dialog.
+// the choices here and keeps the last hit in the dialog. The type, direction
+// and case choices come from the settings file when it opens and go back to
+// it when it closes.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "core/search/search_choices.h"
 #include "core/search/search_phrase.h"
+#include "core/settings/profile.h"
 #include "win/ui/dialog.h"
 
 namespace ryx::win {
@@ -21,7 +25,7 @@ struct TSearchMemory {
 
 class TSearchDlg : public TDialog {
  public:
-  TSearchDlg(HWND parent, TSearchMemory& memory, std::function<void()> searchAgain);
+  TSearchDlg(HWND parent, TSearchMemory& memory, const std::string& settingsPath, std::function<void()> searchAgain);
   bool IsOpen() const { return hwnd_ != nullptr; }
 
   // The field's text, cut to the phrase length, in the ANSI code page.
@@ -44,6 +48,7 @@ class TSearchDlg : public TDialog {
   void Remember();
 
   TSearchMemory& memory_;
+  TProfileFile settings_;
   std::function<void()> searchAgain_;
 };
 

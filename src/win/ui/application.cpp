@@ -57,6 +57,11 @@ bool TApplication::PumpWaitingMessages() {
 
 void TApplication::Dispatch(MSG& msg) {
   if (ProcessAppMsg(msg)) return;
+  // Tab, Enter and Esc in a modeless dialog (goto, search) work as in a modal
+  // one; modal dialogs run their own loop and never get here.
+  const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  constexpr ULONG_PTR kDialogClassAtom = 32770;
+  if (root && GetClassLongPtrW(root, GCW_ATOM) == kDialogClassAtom && IsDialogMessageW(root, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }
