@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/ui/prompt.h"
-
 namespace ryx {
-namespace {
 
-void reportIllegalOffset(uint32_t offset, uint32_t memSize, const char* caption) {
+void TTraceVis::reportIllegalOffset(uint32_t fileOffset, const char* caption) const {
+  if (faults_.size() >= kFaultLimit) return;
   char text[48];
-  std::snprintf(text, sizeof text, "offs=%.8X memsize=%.8X", unsigned(offset), unsigned(memSize));
-  showMessage(text, caption);
+  std::snprintf(text, sizeof text, "offs=%.8X memsize=%.8X", unsigned(fileOffset), unsigned(memSize_));
+  faults_.push_back(TMessage{text, caption});
 }
 
-}  // namespace
+std::vector<TMessage> TTraceVis::takeFaults() {
+  std::vector<TMessage> faults = std::move(faults_);
+  faults_.clear();
+  return faults;
+}
 
 TTraceVis::TTraceVis(uint32_t memSize)
     : memSize_(memSize), rowCount_(uint32_t((uint64_t(memSize) + kRowBytes - 1) / kRowBytes)) {
@@ -24,7 +26,7 @@ TTraceVis::TTraceVis(uint32_t memSize)
 
 void TTraceVis::count(uint32_t fileOffset, uint32_t length, uint8_t mask, uint8_t step, const char* caption) {
   if (fileOffset >= memSize_) {
-    reportIllegalOffset(fileOffset, memSize_, caption);
+    reportIllegalOffset(fileOffset, caption);
     return;
   }
   const uint32_t end = length < memSize_ - fileOffset ? fileOffset + length : memSize_;
@@ -46,7 +48,7 @@ void TTraceVis::setMemoryAccessed(uint32_t fileOffset, bool isWrite, uint32_t wi
 
 bool TTraceVis::wasWrittenOrRead(uint32_t fileOffset, uint32_t length, uint32_t mask) const {
   if (fileOffset >= memSize_ || length > memSize_ - fileOffset) {
-    reportIllegalOffset(fileOffset, memSize_, "TTraceVis::wasWrittenOrRead(): Illegal offset!");
+    reportIllegalOffset(fileOffset, "TTraceVis::wasWrittenOrRead(): Illegal offset!");
     return false;
   }
   for (uint32_t i = fileOffset; i < fileOffset + length; ++i)
@@ -56,7 +58,7 @@ bool TTraceVis::wasWrittenOrRead(uint32_t fileOffset, uint32_t length, uint32_t 
 
 uint8_t TTraceVis::getSimpleByteState(uint32_t fileOffset) const {
   if (fileOffset >= memSize_) {
-    reportIllegalOffset(fileOffset, memSize_, "TTraceVis::getSimpleByteState(): Illegal offset!");
+    reportIllegalOffset(fileOffset, "TTraceVis::getSimpleByteState(): Illegal offset!");
     return 0;
   }
   const uint8_t state = states_[fileOffset];

@@ -3,12 +3,14 @@
 // in file order, 320 to a row, the last row padded with 0xFF, so the
 // visualisation window can show any 180 rows of them as an 8-bit picture
 // without copying; the palette turns writes red, reads green and executions
-// blue.
+// blue. An offset outside the file is a fault kept as a message for the
+// window to show once the step or the paint is over.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "core/tracer/trace_target.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -41,10 +43,15 @@ class TTraceVis : public ITraceRecorder {
   bool followMode() const { return followMode_; }
   void toggleFollowMode() { followMode_ = !followMode_; }
 
+  // The faults since the last call, oldest first (at most kFaultLimit kept).
+  std::vector<TMessage> takeFaults();
+  static constexpr size_t kFaultLimit = 16;
+
   // 0x00RRGGBB of a state byte.
   static uint32_t paletteColour(uint8_t state);
 
  private:
+  void reportIllegalOffset(uint32_t fileOffset, const char* caption) const;
   void count(uint32_t fileOffset, uint32_t length, uint8_t mask, uint8_t step, const char* caption);
   void follow(uint32_t fileOffset);
 
@@ -53,6 +60,7 @@ class TTraceVis : public ITraceRecorder {
   std::vector<uint8_t> states_;
   int32_t firstRow_ = 0;
   bool followMode_ = true;
+  mutable std::vector<TMessage> faults_;  // noted by the const queries too
 };
 
 }  // namespace ryx

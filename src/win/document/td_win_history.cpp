@@ -1,6 +1,7 @@
 // The document's history as the listing window sees it: the entries take
 // the view's top line and mode, the control bar's gadget repaints after every
 // change, and going back restores an entry's mode and position.
+#include "core/ui/prompt.h"
 #include "win/document/td_win.h"
 #include "win/shell/app.h"
 #include "win/tracer/ret_combo_gadget.h"
@@ -20,7 +21,9 @@ void TDWin::historyChanged() {
 
 void TDWin::goBack(uint32_t i) {
   if (!document_.loaded()) return;
-  const ReturnEntry entry = document_.trace().history().removeReturnsDownto(i);
+  const TResult<ReturnEntry> removed = document_.trace().history().removeReturnsDownto(i);
+  if (removed.error) showMessage(*removed.error);
+  const ReturnEntry& entry = removed.value;
   if (entry.hexMode)
     CmHexMode();
   else

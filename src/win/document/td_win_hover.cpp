@@ -7,6 +7,7 @@
 #include "core/navigation/listing_click.h"
 #include "core/settings/settings.h"
 #include "win/document/td_win.h"
+#include "win/shell/app.h"
 #include "win/listing/listing_painter.h"
 
 namespace ryx::win {

@@ -16,6 +16,7 @@
 #include "core/settings/settings.h"
 #include "core/ui/prompt.h"
 #include "win/document/td_win.h"
+#include "win/shell/app.h"
 #include "win/shell/globals.h"
 #include "win/ui/text_convert.h"
 

@@ -3,6 +3,7 @@
 // the row state stays for the keys and the mouse.
 #include "core/document/view_modes.h"
 #include "core/symbols/listing_annotations.h"
+#include "core/tracer/trace_vis.h"
 #include "core/ui/prompt.h"
 #include "win/document/td_win.h"
 #include "win/listing/listing_painter.h"
@@ -24,6 +25,8 @@ LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
   const std::vector<TMessage> faults = std::move(Screen.Faults);
   Screen.Faults.clear();
   for (const TMessage& fault : faults) showMessage(fault);
+  if (TTraceVis* vis = document_.trace().vis())
+    for (const TMessage& fault : vis->takeFaults()) showMessage(fault);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "win/tracer/ret_combo_gadget.h"
 
 #include "core/tracer/return_combo.h"
+#include "core/ui/prompt.h"
 #include "win/ui/gadget_window.h"
 #include "win/ui/text_convert.h"
 
@@ -114,7 +115,9 @@ void TRetComboGadget::PaintContents(HDC dc) {
   RECT button = {b.left + kButtonLeft, b.top + 1, b.left + kWidth - 1, b.top + kHeight - 2};
   DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (count > 1 ? 0 : DFCS_INACTIVE));
 
-  const std::wstring text = Wide(history ? history->getLastRetString(50) : "没有可用的返回");
+  const TResult<std::string> last =
+      history ? history->getLastRetString(50) : TResult<std::string>{"没有可用的返回", std::nullopt};
+  const std::wstring text = Wide(last.value);
   const int tabStop = 10 * averageCharWidth(dc);
   SetBkColor(dc, GetSysColor(COLOR_WINDOW));
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -123,6 +126,7 @@ void TRetComboGadget::PaintContents(HDC dc) {
   TabbedTextOutW(dc, b.left + 4, b.top + 3, text.c_str(), int(text.size()), 1, &tabStop, b.left + 4);
   SelectClipRgn(dc, nullptr);
   DeleteObject(clip);
+  if (last.error) showMessage(*last.error);
 }
 
 }  // namespace ryx::win

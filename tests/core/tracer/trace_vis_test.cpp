@@ -3,7 +3,6 @@
 // before running written bytes, and the rows the window follows.
 #include <gtest/gtest.h>
 
-#include "../prompt_recorder.h"
 #include "core/tracer/trace_vis.h"
 
 namespace ryx {
@@ -63,17 +62,16 @@ TEST(TraceVis, PaletteRedsWritesGreensReadsAndBluesExecutions) {
 }
 
 TEST(TraceVis, OffsetsBeyondTheFileAreReportedAndRangesClippedAtItsEnd) {
-  test::PromptRecorder prompts;
   TTraceVis vis(100);
   vis.incExecuted(98, 5);
   EXPECT_EQ(vis.getSimpleByteState(99), 4);
   EXPECT_EQ(vis.rowStates(0)[100], 0xFF) << "the filler stays";
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(vis.takeFaults().empty());
 
   // The last instruction of the file: no message.
   EXPECT_TRUE(vis.wasWrittenOrRead(98, 2, 0xE0));
   EXPECT_FALSE(vis.wasWrittenOrRead(98, 2, 7));
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(vis.takeFaults().empty());
 
   vis.incExecuted(100, 1);
   vis.setMemoryAccessed(0xFFFFFFFF, true, 4);
@@ -85,9 +83,15 @@ TEST(TraceVis, OffsetsBeyondTheFileAreReportedAndRangesClippedAtItsEnd) {
                             "TTraceVis::wasWrittenOrRead(): Illegal offset!",
                             "TTraceVis::wasWrittenOrRead(): Illegal offset!",
                             "TTraceVis::getSimpleByteState(): Illegal offset!"};
-  ASSERT_EQ(prompts.messages.size(), 5u);
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(prompts.messages[i].caption, captions[i]) << i;
-  EXPECT_EQ(prompts.messages[0].text, "offs=00000064 memsize=00000064");
+  const std::vector<TMessage> faults = vis.takeFaults();
+  ASSERT_EQ(faults.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(faults[i].caption, captions[i]) << i;
+  EXPECT_EQ(faults[0].text, "offs=00000064 memsize=00000064");
+  EXPECT_TRUE(vis.takeFaults().empty()) << "taken once";
+
+  // A run that keeps faulting does not pile up messages.
+  for (int i = 0; i < 100; ++i) vis.incExecuted(200, 1);
+  EXPECT_EQ(vis.takeFaults().size(), TTraceVis::kFaultLimit);
 }
 
 TEST(TraceVis, ExecutionsOutsideTheShownRowsBringThemIntoViewWhileFollowing) {
