@@ -70,20 +70,27 @@ class TProjectParser {
     TProjectRead r;
     if (!header(r.contents.header) || !sectionTable()) return fail(r);
     TProjectContents& c = r.contents;
-    using Step = bool (TProjectParser::*)(TProjectContents&);
-    static const Step kSteps[kProjectSectionCount] = {
-        &TProjectParser::fileName, &TProjectParser::names,     &TProjectParser::traceState,
-        &TProjectParser::jumps,    &TProjectParser::imports,   &TProjectParser::strings,
-        &TProjectParser::menus,    &TProjectParser::history};
     for (uint32_t i = 0; i < kProjectSectionCount; ++i) {
       if (!enter(i)) return fail(r);
       c.sectionsStarted = i + 1;
-      if (!(this->*kSteps[i])(c)) return fail(r);
+      if (!section(i, c)) return fail(r);
     }
     return r;
   }
 
  private:
+  bool section(uint32_t i, TProjectContents& c) {
+    switch (i) {
+      case 0: return fileName(c);
+      case 1: return names(c);
+      case 2: return traceState(c);
+      case 3: return jumps(c);
+      case 4: return imports(c);
+      case 5: return strings(c);
+      case 6: return menus(c);
+      default: return history(c);
+    }
+  }
   TProjectRead& fail(TProjectRead& r) {
     r.error = error_;
     return r;
@@ -142,9 +149,11 @@ class TProjectParser {
     return false;
   }
   // The end of section s's records for the record readers: the next
-  // section's start, never past the file and never before the position.
+  // section's start (the file's end after the last section), never past the
+  // file and never before the position.
   uint64_t limitLeft() const {
-    const uint64_t end = std::min<uint64_t>(so_[s_ + 1], in_.size());
+    const uint64_t next = s_ + 1 < int32_t(kProjectSectionCount) ? so_[s_ + 1] : in_.size();
+    const uint64_t end = std::min<uint64_t>(next, in_.size());
     return end > pos_ ? end - pos_ : 0;
   }
 
