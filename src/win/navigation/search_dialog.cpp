@@ -21,15 +21,12 @@ TSearchDlg::TSearchDlg(HWND parent, TSearchMemory& memory, const std::string& se
 
 void TSearchDlg::SetupWindow() {
   SendDlgItemMessageW(hwnd_, IDC_SEARCH_PHRASE, EM_LIMITTEXT, kSearchPhraseLength, 0);
-  const TSearchChoices choices = readSearchChoices(settings_);
-  memory_.type = choices.type;
-  memory_.backward = choices.backward;
-  memory_.caseSensitive = choices.caseSensitive;
+  memory_.choices = readSearchChoices(settings_);
   SetPhrase(memory_.phrase);
-  SetType(memory_.type);
+  SetType(memory_.choices.type);
   CheckRadioButton(hwnd_, IDC_SEARCH_FORWARD, IDC_SEARCH_BACKWARD,
-                   memory_.backward ? IDC_SEARCH_BACKWARD : IDC_SEARCH_FORWARD);
-  CheckDlgButton(hwnd_, IDC_SEARCH_CASE, memory_.caseSensitive ? BST_CHECKED : BST_UNCHECKED);
+                   memory_.choices.backward ? IDC_SEARCH_BACKWARD : IDC_SEARCH_FORWARD);
+  CheckDlgButton(hwnd_, IDC_SEARCH_CASE, memory_.choices.caseSensitive ? BST_CHECKED : BST_UNCHECKED);
 }
 
 std::string TSearchDlg::Phrase() const { return AnsiItemText(hwnd_, IDC_SEARCH_PHRASE).substr(0, kSearchPhraseLength); }
@@ -58,10 +55,8 @@ void TSearchDlg::CmSearch() { searchAgain_(); }
 
 void TSearchDlg::Remember() {
   memory_.phrase = Phrase();
-  memory_.type = Type();
-  memory_.backward = Backward();
-  memory_.caseSensitive = CaseSensitive();
-  writeSearchChoices(settings_, TSearchChoices{memory_.type, memory_.backward, memory_.caseSensitive});
+  memory_.choices = TSearchChoices{Type(), Backward(), CaseSensitive()};
+  writeSearchChoices(settings_, memory_.choices);
 }
 
 INT_PTR TSearchDlg::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {

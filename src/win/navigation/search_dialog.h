@@ -18,9 +18,7 @@ namespace ryx::win {
 // What outlives the dialog: the phrase and the last choices.
 struct TSearchMemory {
   std::string phrase;
-  SearchType type = kSearchHexValue;
-  bool backward = false;
-  bool caseSensitive = false;
+  TSearchChoices choices;
 };
 
 class TSearchDlg : public TDialog {
