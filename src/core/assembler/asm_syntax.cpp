@@ -201,6 +201,14 @@ class Reader {
       return memory(o);
     }
     if (o.sizeWord != kNoSizeWord || o.segment >= 0) return "a size word or segment needs a memory operand in []";
+    // The decoder's name of the segment register numbers 6 and 7.
+    static constexpr char kUndefinedSegment[] = "<undefined seg>";
+    if (std::strncmp(p_, kUndefinedSegment, sizeof kUndefinedSegment - 1) == 0) {
+      p_ += sizeof kUndefinedSegment - 1;
+      o.type = AsmOperandType::Register;
+      o.reg = {RegClass::Segment, 6};
+      return {};
+    }
     const char* before = p_;
     std::string word = nextWord();
     if (registerWord(word, o.reg)) {

@@ -89,7 +89,9 @@ class Assembler {
       if (!omitted && line_->operands[i].type == AsmOperandType::Memory) addressed = true;
     }
     const bool x87 = !f.twoByte && f.opcode >= 0xD8 && f.opcode <= 0xDF;
-    const bool sized = !relative && !x87 && f.size != disasm::kByte;
+    // No operand-size prefix on a branch of 32-bit code: it would cut EIP
+    // to 16 bits. In 16-bit code it gives the branch a 32-bit displacement.
+    const bool sized = !(relative && !code16_) && !x87 && f.size != disasm::kByte;
     int segments[1 + kMaxLineOperands] = {-1};
     int segmentCount = 1;
     for (int i = 0; i < line_->operandCount; ++i)

@@ -28,18 +28,20 @@ constexpr uint32_t kCode = 0x20000000u | 0x20u;  // executable, or code
 struct RoundTrip {
   uint64_t instructions = 0, shorter = 0;
   std::vector<std::string> failures;
+  size_t limit = 30;
   void fail(const std::string& s) {
-    if (failures.size() < 30) failures.push_back(s);
+    if (failures.size() < limit) failures.push_back(s);
   }
 };
 
 // Text and record of the instruction at `p`, shown at `address`.
-uint32_t decodeAt(const uint8_t* p, const uint8_t* base, uint32_t address, TInstruction& insn, char* text) {
+uint32_t decodeAt(const uint8_t* p, const uint8_t* base, uint32_t address, TInstruction& insn, char* text,
+                  bool code16 = false) {
   const int32_t delta = int32_t(uint32_t(p - base) - address);
-  uint32_t length = decodeInstruction(p, base, delta, false, insn);
+  uint32_t length = decodeInstruction(p, base, delta, code16, insn);
   const uint8_t* q = p;
   text[0] = 0;
-  decodeInstruction(q, DISASM_PLAIN, base, delta, text, 400, false);
+  decodeInstruction(q, DISASM_PLAIN, base, delta, text, 400, code16);
   stripMarkup(text);
   return length;
 }
@@ -119,6 +121,62 @@ INSTANTIATE_TEST_SUITE_P(WineDlls, AssemblerRoundTripTest,
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
                          });
+
+// Every opcode of both maps and the x87 escapes, with ModRM bytes of every
+// mod and the prefixes the decoder knows, in 32- and 16-bit code: each
+// valid decoding retypes.
+TEST(AssemblerRoundTripTest, EveryOpcodeBothModes) {
+  const std::vector<std::vector<uint8_t>> prefixes = {{}, {0x66}, {0x67}, {0x64}, {0xF3}, {0xF0}, {0x66, 0x67}};
+  const uint8_t modrms[] = {0x00, 0x05, 0x06, 0x0C, 0x14, 0x44, 0x4D, 0x84, 0x9C, 0xC1, 0xD8, 0xE9, 0x0A, 0xFF};
+  RoundTrip r;
+  r.limit = 400;
+  for (bool code16 : {false, true}) {
+    for (const std::vector<uint8_t>& prefix : prefixes) {
+      for (int twoByte = 0; twoByte < 2; ++twoByte) {
+        for (int op = 0; op < 256; ++op) {
+          for (uint8_t modrm : modrms) {
+            uint8_t bytes[48] = {};
+            uint32_t n = 0;
+            for (uint8_t b : prefix) bytes[n++] = b;
+            if (twoByte) bytes[n++] = 0x0F;
+            bytes[n++] = uint8_t(op);
+            bytes[n++] = modrm;
+            const uint8_t tail[] = {0x25, 0x80, 0x11, 0xF2, 0x33, 0x44, 0x05, 0x66};
+            for (uint8_t b : tail) bytes[n++] = b;
+            const uint32_t address = code16 ? 0x1000 : 0x401000;
+            TInstruction insn;
+            char text[400];
+            const uint32_t length = decodeAt(bytes, bytes, address, insn, text, code16);
+            if (!insn.valid) continue;
+            ++r.instructions;
+            const std::string where = std::string(code16 ? "16" : "32") + "-bit '" + text + "': ";
+            TAssembly a = assembleInstruction(text, address, code16);
+            if (!a.length) {
+              r.fail(where + a.error);
+              continue;
+            }
+            uint8_t again[kMaxAssembledLength + 16] = {};
+            std::memcpy(again, a.bytes, a.length);
+            TInstruction insn2;
+            char text2[400];
+            decodeAt(again, again, address, insn2, text2, code16);
+            assembler::TAsmLine typed, decoded;
+            int implied = 0;
+            const bool same = std::strcmp(text, text2) == 0 ||
+                              (assembler::parseLine(text, typed).empty() && assembler::parseLine(text2, decoded).empty() &&
+                               assembler::sameInstruction(typed, decoded, insn2, implied));
+            if (!same) r.fail(where + "reads back as '" + text2 + "'");
+            // A word-size branch in 32-bit code: the processor would cut
+            // EIP to 16 bits, so the shown target is encoded at full width.
+            const bool cutBranch = !code16 && insn.branch() && insn.opSize == 1;
+            if (a.length > length && !cutBranch) r.fail(where + "longer than the original");
+          }
+        }
+      }
+    }
+  }
+  expectClean(r, 10000);
+}
 
 TEST(AssemblerRoundTripTest, WholeInstallation) {
   if (!std::getenv("RYX_ROUND_TRIP_ALL")) GTEST_SKIP() << "set RYX_ROUND_TRIP_ALL=1 to sweep every file";
