@@ -1,6 +1,7 @@
 // ryx asm TEXT [--at ADDR] [--bits 16|32]: the bytes our assembler makes of
 // one instruction line, as hex pairs that `ryx patch --hex` takes back.
 #include <cstdio>
+#include <cstring>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
@@ -14,9 +15,9 @@ int asmCommand(const Args& args) {
   uint32_t address = 0;
   int bits = 0;
   const char* error = a.split(args, {}, {"--at", "--bits"});
+  if (error && std::strcmp(error, "no file given") == 0) error = "no instruction text";  // the text stands there
   if (!error) error = a.number("--at", address);
   if (!error) error = a.bits(bits);
-  if (!error && a.file().empty()) error = "no instruction text";
   if (error) return usageError("asm", error, kUsage);
 
   TAssembly result = assembleInstruction(a.file().c_str(), address, bits == 16);
