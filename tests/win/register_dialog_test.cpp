@@ -180,7 +180,7 @@ TEST(RegisterDialog, AutomaticModeLinksTheButtonPairs) {
       {true, "EBP", {"AL", "EBP", "BP"}, 0x01, 0x20, 0x20},
       {true, "BP", {"AL"}, 0x01, 0x00, 0x00},
       {true, "CS", {"AL", "CS"}, 0x01, 0x00, 0x00},
-      {false, "ECX", {"AL", "CS", "ECX"}, 0x01, 0x02, 0x02},
+      {false, "ECX", {"AL", "ECX", "CS"}, 0x01, 0x02, 0x02},
       {false, "ECX", {"AL", "CS"}, 0x01, 0x00, 0x00},
       {false, "AH", {"AH", "AL", "CS"}, 0x11, 0x01, 0x00},
   };
