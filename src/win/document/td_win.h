@@ -21,6 +21,7 @@
 #include "win/navigation/goto_dialog.h"
 #include "win/navigation/search_dialog.h"
 #include "core/project/project_loader.h"
+#include "core/settings/preferences.h"
 #include "win/tracer/trace_vis_win.h"
 #include "win/ui/window.h"
 
@@ -138,6 +139,12 @@ class TDWin : public TWindow, private IReturnView {
   LRESULT EvMouseWheel(WPARAM wp, LPARAM lp);
 
   void Unload();
+  // Makes the listing font of this size and takes its cell metrics.
+  void SetListingFont(uint32_t size);
+  // The preferences dialog (td_win_prefs.cpp): runs it, then applies the
+  // font, the background and the document switches that changed.
+  void CmPreferences();
+  void ApplyPreferences(const TPreferences& p);
   // Lets the document's scan report to the status bar and repaint this window.
   void ConnectScan();
   void OfferStartupFile();
@@ -237,6 +244,8 @@ class TDWin : public TWindow, private IReturnView {
   void CmGotoMemAddress();
   void CmSetName();
   void CmToggleBreakPoint();
+  void CmRemoveRelocation();
+  void CmGotoRelocation();
   TClickHit ClickAt(int32_t x, int32_t y) const;
   LRESULT EvLButtonDown(WPARAM wp, LPARAM lp);
   LRESULT EvRButtonDown(WPARAM wp, LPARAM lp);
