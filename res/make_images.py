@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Draws the tool-button bitmaps and the program icon as 16-colour images.
 
-Run from this directory; writes <command>.bmp for every tool button and
-ryxdasm.ico. Pixels are given as strings, one character per pixel:
-'.' is the button face (light grey, turned into the system colour at run
-time), the other letters name colours of the 16-colour palette below.
+Run from this directory; writes <command>.bmp for every tool button,
+ryxdasm.ico and the about box's picture 601.bmp. Pixels are given as
+strings, one character per pixel: '.' is the button face (light grey,
+turned into the system colour at run time), the other letters name colours
+of the 16-colour palette below.
 """
 import struct
 
@@ -110,7 +111,7 @@ def write_bmp(path, img):
     offset = 14 + 40 + 64
     with open(path, 'wb') as f:
         f.write(struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset))
-        f.write(dib_header(16, 16) + palette_bytes() + pixels)
+        f.write(dib_header(len(img[0]), len(img)) + palette_bytes() + pixels)
 
 
 def scale2(img):
@@ -147,3 +148,4 @@ if __name__ == '__main__':
     for command, img in IMAGES.items():
         write_bmp('%d.bmp' % command, img)
     write_ico('ryxdasm.ico', [scale2(ICON), ICON])
+    write_bmp('601.bmp', scale2(scale2(ICON)))  # the about box's picture

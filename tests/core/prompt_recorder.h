@@ -24,11 +24,19 @@ class PromptRecorder : public IPrompt {
     fileDialogs.push_back(r);
     return fileAnswer;
   }
-  ColorDialogAnswer colorDialog(const ColorDialogRequest&) override { return {}; }
+  ColorDialogAnswer colorDialog(const ColorDialogRequest& r) override {
+    colorDialogs.push_back(r);
+    if (colorAnswers.empty()) return {};
+    ColorDialogAnswer a = colorAnswers.front();
+    colorAnswers.pop_front();
+    return a;
+  }
 
   std::vector<MessageRequest> messages;
   std::vector<FileDialogRequest> fileDialogs;
   std::deque<MsgAnswer> answers;
+  std::vector<ColorDialogRequest> colorDialogs;
+  std::deque<ColorDialogAnswer> colorAnswers;  // default: cancelled
   FileDialogAnswer fileAnswer;
 
  private:

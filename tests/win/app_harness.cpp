@@ -74,9 +74,11 @@ std::wstring AppHarness::title() {
   return text;
 }
 
-std::vector<uint8_t> wineDll(const char* name) {
-  std::ifstream in(std::string(RYX_WINE_DLL_DIR) + "\\" + name, std::ios::binary);
+std::vector<uint8_t> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+std::vector<uint8_t> wineDll(const char* name) { return fileBytes(std::string(RYX_WINE_DLL_DIR) + "\\" + name); }
 
 }  // namespace ryx::test

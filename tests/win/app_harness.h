@@ -50,7 +50,8 @@ class AppHarness {
   std::unique_ptr<win::TDApp> app_;
 };
 
-// Bytes of a real PE file of the Wine installation.
+// Bytes of a file; of a real PE file of the Wine installation.
+std::vector<uint8_t> fileBytes(const std::string& path);
 std::vector<uint8_t> wineDll(const char* name);
 
 }  // namespace ryx::test

@@ -1,7 +1,7 @@
 // Goto, search and the mouse in the window over the MinGW checksum fixture:
 // the goto dialog and the entry point with their history entries, the
 // search dialog, following a jump by click, and the right-button menus'
-// entries and commands.
+// entries and commands, the relocation entries' among them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -247,6 +247,47 @@ TEST(Navigation, ContextWordGotosAndSearch) {
   ASSERT_NE(doc.SearchDialog(), nullptr);
   EXPECT_EQ(doc.SearchDialog()->lastHit, 0x401u);
   EXPECT_EQ(doc.View().HexMode, 0u);
+}
+
+// The fixture's first instruction, "mov esi,00402000" at file offset 0x400,
+// has its word relocated by the table's first entry (type 3, page offset 1).
+TEST(Navigation, RelocationEntryVisitedAndRemoved) {
+  LoadedFixture f;
+  win::TDWin& doc = f.doc();
+  doc.ContextOffset = doc.ContextOrigin = 0x402;
+  const uint32_t entries = f.history().count();
+  f.Command(CM_GOTORELOCATION);
+  const uint32_t entry = doc.View().TopOffset;
+  const std::vector<uint8_t> file = fileBytes(std::string(RYX_FIXTURE_DIR) + "/trace_checksum.exe");
+  ASSERT_LT(entry + 2, file.size());
+  EXPECT_EQ(file[entry], 0x01);
+  EXPECT_EQ(file[entry + 1], 0x30);
+  EXPECT_EQ(file[entry - 8] | file[entry - 7] << 8, 0x1000);  // the block's page
+  ASSERT_EQ(f.history().count(), entries + 1);
+  EXPECT_EQ(f.history().entry(entries).kind, kReturnGoto);
+  EXPECT_EQ(f.history().entry(entries).fileOffset, 0x402u);
+
+  // A byte no entry covers: nothing moves.
+  doc.ContextOffset = doc.ContextOrigin = 0x400;
+  f.Command(CM_GOTORELOCATION);
+  EXPECT_EQ(doc.View().TopOffset, entry);
+  f.Command(CM_REMOVERELOCATION);
+  EXPECT_FALSE(doc.Document().FileChanged);
+
+  // Removal turns the entry into a filler, undoably.
+  doc.ContextOffset = 0x403;
+  f.Command(CM_REMOVERELOCATION);
+  EXPECT_TRUE(doc.Document().FileChanged);
+  {
+    TBlockLock lock(doc.Document().block());
+    EXPECT_EQ(lock.bytes()[entry + 1], 0x00);
+    EXPECT_EQ(lock.bytes()[entry], 0x01);
+  }
+  ASSERT_NE(doc.Document().relocationMarks(), nullptr);
+  EXPECT_EQ(doc.Document().relocationMarks()->isRelocated(0x1001), 0);
+  f.Command(CM_UNDO);
+  ASSERT_NE(doc.Document().relocationMarks(), nullptr);
+  EXPECT_EQ(doc.Document().relocationMarks()->isRelocated(0x1001), 1);
 }
 
 }  // namespace

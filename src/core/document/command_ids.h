@@ -116,4 +116,25 @@
 #define IDC_FIXREGS_STACKBAR 1066
 #define IDC_FIXREGS_FLAG 1070
 
+/* The preferences dialog: three number fields, the switches, the button that
+   adds the file context-menu entry, and the fourteen colour swatches
+   IDC_PREF_SWATCH0 + 0..13. The about box's picture frame and link area. */
+#define IDD_PREFERENCES 7
+#define IDC_PREF_MINSTRING 701
+#define IDC_PREF_FONTSIZE 702
+#define IDC_PREF_DUMPROWS 703
+#define IDC_PREF_OPENONSTART 704
+#define IDC_PREF_SHOWCODEREFS 705
+#define IDC_PREF_ADDSHELLVERB 706
+#define IDC_PREF_SWATCH0 707
+#define IDC_PREF_SCANMODE 721
+#define IDC_PREF_AUTOMODE 722
+#define IDC_PREF_KEEPUNDO 723
+#define IDC_PREF_TLSSTART 724
+#define IDC_PREF_SHOWEIP 725
+#define IDC_PREF_CURSORFOLLOW 726
+#define IDB_ABOUT 601
+#define IDC_ABOUT_PICTURE 602
+#define IDC_ABOUT_LINK 603
+
 #endif

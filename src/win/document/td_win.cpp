@@ -35,6 +35,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnCommand(CM_OPEN, &TDWin::CmOpen);
   OnCommand(CM_EXIT, &TDWin::CmExit);
   OnCommand(CM_ABOUT, &TDWin::CmAbout);
+  OnCommand(CM_PREFERENCES, &TDWin::CmPreferences);
   OnCommand(CM_RESCAN, &TDWin::CmRescan);
   OnViewCommands();
   SetupEditingCommands();
@@ -68,16 +69,7 @@ void TDWin::SetupWindow() {
     HANDLE icon = pLoadImage(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDI_MAIN), IMAGE_ICON, 16, 16, 0);
     if (icon) SetClassLongPtrW(Frame(), GCLP_HICONSM, reinterpret_cast<LONG_PTR>(icon));
   }
-  const uint32_t size = app_.Settings().Font_size;
-  listingFont_ = CreateListingFont(size);
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, listingFont_);
-  const TListingFontMetrics metrics = MeasureListingFont(dc);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
-  CharWidth = metrics.charWidth;
-  LineHeight = metrics.lineHeight;
-  FontHeight = metrics.fontHeight;
+  SetListingFont(app_.Settings().Font_size);
 
   ClientWidth = 600;
   ClientHeight = 360;
@@ -92,6 +84,19 @@ void TDWin::SetupWindow() {
     PostMessageW(hwnd_, WM_LOADFILE, 0, 0);
   else if (doc.OpenFileOnStartup)
     OfferStartupFile();
+}
+
+void TDWin::SetListingFont(uint32_t size) {
+  if (listingFont_) DeleteObject(listingFont_);
+  listingFont_ = CreateListingFont(size);
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, listingFont_);
+  const TListingFontMetrics metrics = MeasureListingFont(dc);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  CharWidth = metrics.charWidth;
+  LineHeight = metrics.lineHeight;
+  FontHeight = metrics.fontHeight;
 }
 
 void TDWin::OfferStartupFile() {

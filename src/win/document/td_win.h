@@ -22,6 +22,7 @@
 #include "win/navigation/search_dialog.h"
 #include "core/project/project_loader.h"
 #include "win/tracer/fix_reg_dialog.h"
+#include "core/settings/preferences.h"
 #include "win/tracer/trace_vis_win.h"
 #include "win/ui/window.h"
 
@@ -142,6 +143,12 @@ class TDWin : public TWindow, private IReturnView {
   LRESULT EvMouseWheel(WPARAM wp, LPARAM lp);
 
   void Unload();
+  // Makes the listing font of this size and takes its cell metrics.
+  void SetListingFont(uint32_t size);
+  // The preferences dialog (td_win_prefs.cpp): runs it, then applies the
+  // font, the background and the document switches that changed.
+  void CmPreferences();
+  void ApplyPreferences(const TPreferences& p);
   // Lets the document's scan report to the status bar and repaint this window.
   void ConnectScan();
   void OfferStartupFile();
@@ -246,6 +253,8 @@ class TDWin : public TWindow, private IReturnView {
   void CmGotoMemAddress();
   void CmSetName();
   void CmToggleBreakPoint();
+  void CmRemoveRelocation();
+  void CmGotoRelocation();
   TClickHit ClickAt(int32_t x, int32_t y) const;
   LRESULT EvLButtonDown(WPARAM wp, LPARAM lp);
   LRESULT EvRButtonDown(WPARAM wp, LPARAM lp);

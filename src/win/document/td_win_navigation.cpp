@@ -51,9 +51,10 @@ void TDWin::SetupNavigationCommands() {
   OnCommand(CM_SEARCHREFVALUE, &TDWin::CmSearchRefValue);
   OnCommand(CM_SETNAME, &TDWin::CmSetName);
   OnCommand(CM_TOGGLEBREAKPOINT, &TDWin::CmToggleBreakPoint);
-  // The dump window and the relocation commands come later: present, doing nothing.
-  for (UINT id : {CM_DUMPCODE, CM_DUMPDATA, CM_DUMPCODERVA, CM_DUMPCODEMEM, CM_DUMPDATARVA, CM_DUMPDATAMEM,
-                  CM_REMOVERELOCATION, CM_GOTORELOCATION})
+  OnCommand(CM_REMOVERELOCATION, &TDWin::CmRemoveRelocation);
+  OnCommand(CM_GOTORELOCATION, &TDWin::CmGotoRelocation);
+  // The dump window comes later: present, doing nothing.
+  for (UINT id : {CM_DUMPCODE, CM_DUMPDATA, CM_DUMPCODERVA, CM_DUMPCODEMEM, CM_DUMPDATARVA, CM_DUMPDATAMEM})
     OnCommand(id, &TDWin::CmNotYet);
   OnMessage(WM_LBUTTONDOWN, &TDWin::EvLButtonDown);
   OnMessage(WM_RBUTTONDOWN, &TDWin::EvRButtonDown);
@@ -259,6 +260,21 @@ void TDWin::CmSetName() { EditNameAt(ContextOffset); }
 void TDWin::CmToggleBreakPoint() {
   document_.trace().regs().toggleBreakPoint(ContextOrigin);
   Repaint();
+}
+
+// ---- relocation entries
+
+// The entry's type becomes 0 through the undoable byte change, which re-reads
+// the table: the mark goes and Undo brings it back.
+void TDWin::CmRemoveRelocation() {
+  if (document_.removeRelocation(ContextOffset)) Repaint();
+}
+
+void TDWin::CmGotoRelocation() {
+  const uint32_t entry = document_.relocationEntryOffset(ContextOffset);
+  if (entry == kNone) return;
+  AddReturn(kReturnGoto, ContextOrigin);
+  GotoOffset(entry, 0);
 }
 
 // ---- the mouse

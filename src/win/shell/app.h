@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/settings/settings.h"
 
@@ -40,6 +41,9 @@ class TDApp : public TApplication {
   // Whether the value field and the two gauges are in the status bar.
   bool ValueGadgetShown() const { return valueGadgetShown_; }
   bool ScanGaugesShown() const { return scanGaugesShown_; }
+  // The colour dialog's custom colours, kept for the whole run; empty until
+  // the first colour choice.
+  std::vector<uint32_t>& CustomColors() { return customColors_; }
 
   TDStatusBar* StatusBar = nullptr;
   TButtonGadget* Mode16Button = nullptr;
@@ -87,6 +91,7 @@ class TDApp : public TApplication {
   bool ctrlDown_ = false;
   bool valueGadgetShown_ = false;
   bool scanGaugesShown_ = false;
+  std::vector<uint32_t> customColors_;
   std::unique_ptr<TDWin> document_;
   std::unique_ptr<TControlBar> controlBar_;
   std::unique_ptr<TDStatusBar> statusBar_;
