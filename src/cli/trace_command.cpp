@@ -2,7 +2,9 @@
 // starts a trace as a load does (or at the entry point, or at TLS callback N
 // counted from 1) and runs up to N steps as the continuous trace does. Per
 // step: EIP before it, the result code, the registers after it; at the end
-// the last result's message.
+// the last result's message. A refused step with a handler on the guest's
+// exception chain asks whether to run it; Yes (--yes) prints the exception
+// code and the handler and goes on there.
 #include <cstdio>
 
 #include "cli/arguments.h"
@@ -78,7 +80,10 @@ int traceCommand(const Args& args) {
     std::printf("%08X  %d  eax=%08X ecx=%08X edx=%08X ebx=%08X esp=%08X ebp=%08X esi=%08X edi=%08X efl=%08X\n",
                 eip, result, regs.reg(0), regs.reg(1), regs.reg(2), regs.reg(3), regs.reg(4), regs.reg(5),
                 regs.reg(6), regs.reg(7), regs.eflags());
-    if (result != kTraceOk) break;
+    if (result == kTraceOk) continue;
+    const uint32_t code = regs.exceptionCode;
+    if (!regs.offerException(result, true, target, lock.bytes(), answers)) break;
+    std::printf("exception %08X  handler=%08X\n", code, regs.eip);
   }
   std::printf("%s\n", traceResultMessage(result));
   return 0;

@@ -1,7 +1,8 @@
 // F8 and F5 in the window over the MinGW checksum fixture: the traced line
 // moves and is painted, the listing shows the tracer's register values, a
 // breakpoint or Esc stops the continuous trace; F12 pictures the traced
-// bytes; the reset and start commands; the history gadget goes back.
+// bytes; the reset and start commands; the history gadget goes back. A
+// fault in a program with its own exception handler offers the handler.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,8 +17,8 @@ namespace ryx::test {
 namespace {
 
 struct TracedFile {
-  TracedFile() : h(dir) {
-    h.start(std::string(RYX_FIXTURE_DIR) + "/trace_checksum.exe");
+  explicit TracedFile(const char* fixture = "trace_checksum.exe") : h(dir) {
+    h.start(std::string(RYX_FIXTURE_DIR) + "/" + fixture);
     // From the entry point, as the menu's entry command starts it.
     win::TDWin& doc = h.doc();
     TSettings entry;
@@ -243,6 +244,38 @@ TEST(Trace, RyxTraceOnWindowsComputesTheWindowsChecksum) {
   EXPECT_NE(lines[163].find(eax), std::string::npos) << lines[163];
   EXPECT_EQ(lines[163].substr(0, 12), "00401017  0 ");
   EXPECT_EQ(lines[164].substr(0, 12), "0040101C  3 ");
+}
+
+// The handler fixture's first fault (a write at file offset 0x41D) with its
+// own handler registered at fs:[0]: F5 stops there and offers the handler;
+// Yes stops the run at the handler's first instruction; F5 runs through the
+// handler to the next fault; F8 asks in its own words.
+TEST(Trace, FaultsOfferTheProgramsExceptionHandler) {
+  TracedFile f("seh_resume.exe");
+  win::TDWin& doc = f.h.doc();
+  f.h.prompts.answers = {MsgAnswer::No};
+  Key(f.h, VK_F5);
+  EXPECT_EQ(doc.View().TracePosition, 0x41D);
+  ASSERT_EQ(f.h.prompts.messages.size(), 1u);
+  EXPECT_EQ(f.h.prompts.messages[0].text, "执行和追踪异常处理程序?\n(跟踪将停止在处理程序的开始)");
+  EXPECT_EQ(f.h.prompts.messages[0].caption, "不合法地址: 地址不在文件!");
+
+  f.h.prompts.answers = {MsgAnswer::Yes};
+  Key(f.h, VK_F5);
+  EXPECT_EQ(doc.View().TracePosition, 0x460);
+  EXPECT_EQ(doc.TraceRunning, 0u);
+  f.h.prompts.answers = {MsgAnswer::No};
+  Key(f.h, VK_F5);
+  EXPECT_EQ(doc.View().TracePosition, 0x428) << "resumed past the write, stopped at the division";
+  EXPECT_EQ(doc.Document().trace().regs().reg(3), 0x11111111u);
+
+  f.h.prompts.messages.clear();
+  f.h.prompts.answers = {MsgAnswer::Yes};
+  Key(f.h, VK_F8);
+  ASSERT_EQ(f.h.prompts.messages.size(), 1u);
+  EXPECT_EQ(f.h.prompts.messages[0].text, "执行和追踪异常处理程序?");
+  EXPECT_EQ(f.h.prompts.messages[0].caption, "除法错误!");
+  EXPECT_EQ(doc.View().TracePosition, 0x460);
 }
 
 }  // namespace

@@ -260,6 +260,7 @@ TRunResult Step::divide(bool isSigned, const Operand& src, int size) {
   }
   if (divisor == 0) {
     result_.status = TRunStatus::DivideError;
+    result_.divideByZero = true;
     return result_;
   }
   uint32_t quotient, remainder;

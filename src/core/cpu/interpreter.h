@@ -19,6 +19,7 @@ struct TRunResult {
   TRunStatus status = TRunStatus::Ok;
   uint32_t faultAddress = 0;  // first guest address of the refused access (MemoryFault)
   bool faultWrite = false;    // that access was a write
+  bool divideByZero = false;  // DivideError: the divisor was 0, not an overflowing quotient
 };
 
 // The EFLAGS bits an instruction may change: CF PF AF ZF SF DF OF. POPF/POPFD and
@@ -41,7 +42,8 @@ constexpr uint32_t GuestFlagsMask = 0x0CD5;
 // - A repeated prefix has the effect of one.
 // - RDTSC (0F 31) leaves 0 in EDX:EAX: the caller supplies its own counter.
 // - Flags the CPU leaves undefined keep their value (see alu.h).
-// - DIV/IDIV by zero or with an overflowing quotient: DivideError, nothing changed.
+// - DIV/IDIV by zero or with an overflowing quotient: DivideError (divideByZero tells
+//   which), nothing changed.
 // - A faulting or unsupported instruction changes nothing.
 // - Instructions with bytes past length, or longer than 15 bytes: Unsupported.
 TRunResult runInstruction(const uint8_t* code, uint32_t length, TCpuState& cpu, TGuestMemory& memory,

@@ -230,6 +230,17 @@ int TDocument::traceStep(bool ignoreBreakPoints, IQuestions& questions) {
   return result;
 }
 
+bool TDocument::traceException(int result, bool continuous, IQuestions& questions) {
+  if (!block_) return false;
+  bool dispatched;
+  {
+    TBlockLock lock(block_.get());
+    dispatched = trace_.offerException(result, continuous, lock.bytes(), questions);
+  }
+  followTrace();
+  return dispatched;
+}
+
 void TDocument::followTrace() {
   const uint32_t position = trace_.position();
   view.TracePosition = position == kNone ? -1 : int32_t(position);

@@ -138,6 +138,10 @@ class TDocument {
   void traceReset(const TSettings& settings);
   // The trace's result code (fixed_regs.h).
   int traceStep(bool ignoreBreakPoints, IQuestions& questions);
+  // After a refused step: offers the guest's own exception handler and, when
+  // the user agrees, continues the trace at it (true). continuous: the
+  // question of the continuous trace.
+  bool traceException(int result, bool continuous, IQuestions& questions);
   void traceStopped();
   // Points TracePosition at the guest EIP's file offset (-1 outside the file).
   void followTrace();

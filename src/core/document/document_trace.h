@@ -37,6 +37,10 @@ class TDocumentTrace : public ITracerState {
   int step(uint8_t* fileBytes, bool ignoreBreakPoints, IQuestions& questions) {
     return regs_.executeCommand(target_, fileBytes, ignoreBreakPoints, questions);
   }
+  // A refused step's exception offered to the guest's handler.
+  bool offerException(int result, bool continuous, const uint8_t* fileBytes, IQuestions& questions) {
+    return regs_.offerException(result, continuous, target_, fileBytes, questions);
+  }
   // The file offset of the instruction at EIP; kNone outside the file.
   uint32_t position() const;
   // Whether the guest wrote to the file's bytes since the last call.

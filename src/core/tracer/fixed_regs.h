@@ -72,6 +72,11 @@ class TFixedRegs {
   static constexpr uint32_t kTlsSentinel = 0x778830E7;
   static constexpr uint32_t kEntryReturn = 0x77E9893D;
   static constexpr uint32_t kTrapFlag = 0x100;
+  // The return address the emulated exception dispatcher gives a handler.
+  static constexpr uint32_t kExceptionReturn = 0x77896BA7;
+  static constexpr uint32_t kAccessViolation = 0xC0000005;
+  static constexpr uint32_t kIntegerDivideByZero = 0xC0000094;
+  static constexpr uint32_t kIntegerOverflow = 0xC0000095;
   enum Segment { ES, CS, SS, DS, FS, GS };
 
   TFixedRegs();
@@ -108,6 +113,10 @@ class TFixedRegs {
   uint32_t tlsIndex = 0;
   uint32_t faultAddress = 0;
   uint32_t faultWrite = 0;
+  // The guest address of the last refused access as the guest used it, and
+  // the exception a dispatch of the last refused step raises.
+  uint32_t faultGuest = 0;
+  uint32_t exceptionCode = kAccessViolation;
   ITraceRecorder* traceVis = nullptr;
 
   // Stack window.
@@ -134,6 +143,25 @@ class TFixedRegs {
   // The questions of modified code and of a returning TLS callback go to
   // `questions`.
   int executeCommand(ITraceTarget& target, uint8_t* fileBytes, bool ignoreBreakPoints, IQuestions& questions);
+  // Exception emulation over the guest's own handler chain at sehHead.
+  // Whether the first registration record names a handler in the stack
+  // window or the file.
+  bool hasExceptionHandler(const ITraceTarget& target, const uint8_t* fileBytes) const;
+  // Builds the system dispatcher's frame (exception record, context record,
+  // call frames) on the guest stack and moves EIP to the handler; false,
+  // with nothing changed, without a handler.
+  bool dispatchException(const ITraceTarget& target, const uint8_t* fileBytes);
+  // A handler returned to kExceptionReturn, which is already popped: resumes
+  // from the context record, or calls the next handler of the chain when
+  // the handler asked to go on searching. A result code; a damaged frame is
+  // also told through `questions` and leaves the context as it was.
+  int returnFromExceptionHandler(const ITraceTarget& target, const uint8_t* fileBytes, IQuestions& questions);
+  // After a refused step: when the guest has a handler and the user agrees,
+  // the exception is dispatched. continuous: the longer question of the
+  // continuous trace.
+  bool offerException(int result, bool continuous, const ITraceTarget& target, const uint8_t* fileBytes,
+                      IQuestions& questions);
+
   // The condition of a Jcc/SETcc code (0...15) on the guest flags.
   bool conditionTrue(uint32_t code) const;
   // The instruction slot as the last natively run step left it.
@@ -154,6 +182,14 @@ class TFixedRegs {
     p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
   }
   void initCommon(const ITraceTarget& target);
+  // The handler of the registration record at `record`; false without one.
+  bool handlerOf(uint32_t record, const ITraceTarget& target, const uint8_t* fileBytes, uint32_t& handler) const;
+  // The dword at a guest address in the stack window or the file.
+  bool readGuest(uint32_t address, const ITraceTarget& target, const uint8_t* fileBytes, uint32_t& value) const;
+  // Whether [address, address + bytes) lies in the stack window.
+  bool inStack(uint32_t address, uint32_t bytes) const {
+    return bytes <= kStackSize && address - stackBase <= kStackSize - bytes;
+  }
 
   TRegisterHead head_;
 

@@ -35,6 +35,7 @@ int TFixedRegs::executeCommand(ITraceTarget& target, uint8_t* fileBytes, bool ig
 bool TFixedRegs::conditionTrue(uint32_t code) const { return cpu::conditionTrue(int(code & 15), eflags()); }
 
 int TStepEngine::run() {
+  r_.exceptionCode = TFixedRegs::kAccessViolation;
   if (r_.trapPending) return kTraceException;
   fileSize_ = t_.fileSize();
   imageBase_ = t_.imageBase();
@@ -204,13 +205,12 @@ uint32_t TStepEngine::effectiveAddress(uint32_t& pos, bool& ok, uint32_t espBias
 
 bool TStepEngine::mapsIntoFile(uint32_t guest) const { return fileOffsetOf(guest) != kNone32; }
 
-bool TStepEngine::inStackWindow(uint32_t low, uint32_t bytes) const {
-  return bytes <= TFixedRegs::kStackSize && low - r_.stackBase <= TFixedRegs::kStackSize - bytes;
-}
+bool TStepEngine::inStackWindow(uint32_t low, uint32_t bytes) const { return r_.inStack(low, bytes); }
 
 void TStepEngine::recordFault(uint32_t guest, bool isWrite) {
   r_.faultAddress = guest > imageBase_ ? guest - imageBase_ : guest;
   r_.faultWrite = isWrite ? 1 : 0;
+  r_.faultGuest = guest;
 }
 
 // The sandbox address of a guest access of `width` bytes: fs:[0], fs:[4] and
@@ -439,7 +439,10 @@ int TStepEngine::runSlot(uint32_t rewrittenLength, uint32_t originalLength) {
       *trapFlagByte_ |= 1;
       r_.trapPending = 0;
     }
-    if (result.status == cpu::TRunStatus::DivideError) return kTraceDivideError;
+    if (result.status == cpu::TRunStatus::DivideError) {
+      r_.exceptionCode = result.divideByZero ? TFixedRegs::kIntegerDivideByZero : TFixedRegs::kIntegerOverflow;
+      return kTraceDivideError;
+    }
     if (result.status == cpu::TRunStatus::Unsupported) return kTraceUnsupported;
     recordFault(result.faultAddress, result.faultWrite);
     return kTraceIllegalAddress;
@@ -580,6 +583,15 @@ int TStepEngine::returnInstruction() {
   const uint32_t esp = r_.reg(4);
   if (!inStackWindow(esp, 4)) return kTraceIllegalStack;
   const uint32_t target = r_.readStack(esp - r_.stackBase);
+  if (target == TFixedRegs::kExceptionReturn) {
+    // A refused return keeps the sentinel on the stack, as every refused
+    // step leaves the registers.
+    r_.setReg(4, esp + 4);
+    const int result = r_.returnFromExceptionHandler(t_, file_, questions_);
+    if (result == kTraceIllegalStack) r_.setReg(4, esp);
+    else if (r_.traceVis) r_.traceVis->incExecuted(offset_, length);
+    return result;
+  }
   if (target == TFixedRegs::kTlsSentinel) {
     const char* caption = "TLS 回调返回...";
     if (r_.tlsIndex + 1 < t_.tlsCallbackCount()) {

@@ -12,6 +12,7 @@ void TFixedRegs::initCommon(const ITraceTarget& target) {
   sehHead = 0xFFFFFFFF;
   faultAddress = 0;
   faultWrite = 0;
+  faultGuest = 0;
   setReg(4, stackBase + kStackSize);
 }
 

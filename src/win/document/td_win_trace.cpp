@@ -1,6 +1,7 @@
 // The trace commands: one step (F8) and the continuous trace (F5, stopped by
 // Esc, a breakpoint or any refused step), with the result in the status bar
-// and the traced line scrolled into view.
+// and the traced line scrolled into view. A refused step offers the guest's
+// own exception handler.
 #include "core/document/command_ids.h"
 #include "core/editing/undo_history.h"
 #include "core/ui/prompt.h"
@@ -98,7 +99,9 @@ void TDWin::CmVisualTrace() {
 void TDWin::CmTraceCommand() {
   if (TraceRunning || !document_.loaded()) return;
   TPromptQuestions questions;
-  ShowTraceResult(document_.traceStep(true, questions));
+  const int result = document_.traceStep(true, questions);
+  document_.traceException(result, false, questions);
+  ShowTraceResult(result);
 }
 
 void TDWin::CmTraceContinous() {
@@ -118,6 +121,8 @@ void TDWin::CmTraceContinous() {
     }
   }
   TraceRunning = 0;
+  // A dispatched exception stops the run at the handler's first instruction.
+  document_.traceException(result, true, questions);
   ShowTraceResult(result);
 }
 

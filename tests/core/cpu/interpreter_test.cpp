@@ -49,6 +49,30 @@ struct RefusedCase {
 
 void none(TCpuState&) {}
 
+// The two divide errors raise different exceptions.
+TEST(Interpreter, DivideErrorsTellZeroFromOverflow) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> code;
+    void (*setup)(TCpuState&);
+    bool byZero;
+  } cases[] = {
+      {"DIV by zero", {0xF7, 0xF3}, [](TCpuState& c) { c.regs[3] = 0; }, true},
+      {"IDIV by a zero byte", {0xF6, 0xFB}, [](TCpuState& c) { c.regs[3] = 0x100; }, true},
+      {"DIV quotient too large", {0xF6, 0xF3}, [](TCpuState& c) { c.regs[0] = 0x1000; c.regs[3] = 0x10; }, false},
+      {"IDIV of the smallest dividend by -1", {0xF7, 0xFB},
+       [](TCpuState& c) { c.regs[0] = 0; c.regs[2] = 0x80000000; c.regs[3] = 0xFFFFFFFF; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine machine;
+    c.setup(machine.cpu);
+    TRunResult result = machine.run(c.code);
+    EXPECT_EQ(result.status, TRunStatus::DivideError);
+    EXPECT_EQ(result.divideByZero, c.byZero);
+  }
+}
+
 TEST(Interpreter, RefusedStepsChangeNothing) {
   const RefusedCase cases[] = {
       {"read outside every region", {0x8B, 0x05, 0x00, 0x50, 0x00, 0x00}, none, TRunStatus::MemoryFault, 0x5000, false},

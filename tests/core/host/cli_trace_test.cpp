@@ -96,6 +96,40 @@ TEST(CliTrace, TlsFixtureStartStates) {
   EXPECT_EQ(second[0].substr(0, 26), "0040100A  3  eax=0040100A ");
 }
 
+// A program that registers its own exception handler at fs:[0] and faults
+// three times (an unmapped write, a division by zero, an overflowing
+// quotient): each fault goes to the handler, which steps over the faulting
+// instruction; the program ends with what its handler saw in its registers.
+TEST(CliTrace, FaultsAreTracedThroughTheProgramsHandler) {
+  const std::string file = fixture("seh_resume.exe");
+  std::vector<std::string> out = lines(test::runRyx("trace " + file + " --entry --yes --steps 500").out);
+  std::vector<std::string> exceptions;
+  for (const std::string& line : out)
+    if (line.rfind("exception ", 0) == 0) exceptions.push_back(line);
+  EXPECT_EQ(exceptions, (std::vector<std::string>{"exception C0000005  handler=00401060",
+                                                   "exception C0000094  handler=00401060",
+                                                   "exception C0000095  handler=00401060"}));
+  // The entry code's last step returns to the loader with its handler gone.
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(out.back(), "不合法地址: 地址不在文件!");
+  const std::string& last = out[out.size() - 2];
+  EXPECT_EQ(last.substr(0, 12), "0040105F  3 ");
+  EXPECT_EQ(reg(last, "eax"), "00000003");
+  EXPECT_EQ(reg(last, "ebx"), "11111111");
+  EXPECT_EQ(reg(last, "ecx"), "00500000");
+  EXPECT_EQ(reg(last, "edx"), "00000001");
+  EXPECT_EQ(reg(last, "esi"), "C0000005");
+  EXPECT_EQ(reg(last, "edi"), "C0000094");
+  EXPECT_EQ(reg(last, "ebp"), "C0000095");
+  // The stack is back where the entry code found it (its first step pushed).
+  EXPECT_EQ(std::stoul(reg(last, "esp"), nullptr, 16), std::stoul(reg(out[0], "esp"), nullptr, 16) + 4);
+
+  // Without --yes the first fault ends the trace, as for any refused step.
+  std::vector<std::string> no = lines(test::runRyx("trace " + file + " --entry --steps 500").out);
+  ASSERT_GE(no.size(), 2u);
+  EXPECT_EQ(no[no.size() - 2].substr(0, 12), "0040101D  3 ");
+}
+
 TEST(CliTrace, BadOptionsAndNoTracePoint) {
   const std::string file = fixture("tls_callbacks.exe");
   for (const char* options : {"--entry --tls 1", "--tls 3", "--tls 0", "--steps 0", "--steps x", "--break",
