@@ -19,7 +19,6 @@
 #include "cli/commands.h"
 #include "cli/arguments.h"
 #include "cli/loaded_document.h"
-#include "core/listing/coloured_runs.h"
 #include "core/document/view_modes.h"
 #include "core/listing/listing_walker.h"
 #include "core/symbols/listing_annotations.h"
@@ -92,7 +91,8 @@ int listCommand(const Args& args) {
   if (o.offsets) view.virtualOffsets = false;
   view.autoStrings = o.strings;
   view.markRelocations = o.relocs;
-  const TLineFormat fmt = lineFormatOf(view, image, settings);
+  TLineFormat fmt = lineFormatOf(view, image, settings);
+  fmt.plainText = true;
 
   document->nameExports();
   // The replace dialog's "replace" for every conflict.
@@ -118,7 +118,6 @@ int listCommand(const Args& args) {
   while (!(o.hasTo && walker.betweenLines() && walker.position() >= o.to) && walker.next(row)) {
     for (const TMessage& fault : faults) showMessage(fault);
     faults.clear();
-    stripMarkup(row.text);
     std::printf("%s\n", row.text);
     spotList.count = 0;  // hot spots are the window's; rows here are not limited by them
   }

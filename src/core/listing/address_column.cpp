@@ -9,10 +9,12 @@ uint32_t shownAddress(const TLineSources& src, uint32_t offset, bool memoryAddre
   return (src.info ? *src.info : noImage).displayAddress(offset, memoryAddresses);
 }
 
-void putAddressColumn(LineWriter& w, uint32_t offset, const TLineSources& src, bool memoryAddresses) {
+uint32_t putAddressColumn(LineWriter& w, uint32_t offset, const TLineSources& src, bool memoryAddresses) {
+  const uint32_t shown = shownAddress(src, offset, memoryAddresses);
   w.put(memoryAddresses ? ':' : ' ');
-  w.hex(shownAddress(src, offset, memoryAddresses), 8);
+  w.hex(shown, 8);
   w.put(' ');
+  return shown;
 }
 
 }  // namespace ryx

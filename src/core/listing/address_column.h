@@ -14,6 +14,7 @@ constexpr uint32_t kAddressColumnWidth = 10;
 // without an image model shows as one without an MZ signature).
 uint32_t shownAddress(const TLineSources& src, uint32_t offset, bool memoryAddresses);
 
-void putAddressColumn(LineWriter& w, uint32_t offset, const TLineSources& src, bool memoryAddresses);
+// Returns the address shown.
+uint32_t putAddressColumn(LineWriter& w, uint32_t offset, const TLineSources& src, bool memoryAddresses);
 
 }  // namespace ryx

@@ -85,13 +85,12 @@ bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, con
   const uint32_t lineOffset = offset - fmt.dosAdjustment;
   const uint8_t* bytes = src.image + offset;
   LineWriter w(out, capacity);
-  putAddressColumn(w, lineOffset, src, fmt.memoryAddresses);
+  const uint32_t shown = putAddressColumn(w, lineOffset, src, fmt.memoryAddresses);
   putByteColumn(w, offset, e.end, src, fmt);
   switch (e.kind) {
     case LineKind::Instruction: {
       if (w.cut()) break;
-      const int32_t delta =
-          int32_t(lineOffset - shownAddress(src, lineOffset, fmt.memoryAddresses));
+      const int32_t delta = int32_t(lineOffset - shown);
       const TKnownRegs* regs = src.tracer ? src.tracer->knownRegisters() : nullptr;
       if (instruction) {
         decodeInstruction(bytes, src.image, delta, fmt.code16, instruction->insn);

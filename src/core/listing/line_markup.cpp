@@ -52,7 +52,7 @@ class Markup {
  public:
   Markup(uint32_t lineOffset, const TLineSources& src, const TLineFormat& fmt, const TLinePlace& place,
          THotSpotList& spots, char* out, uint32_t capacity)
-      : w_(out, capacity), src_(src), fmt_(fmt), place_(place), spots_(spots), lineOffset_(lineOffset) {
+      : w_(out, capacity, fmt.plainText), src_(src), fmt_(fmt), place_(place), spots_(spots), lineOffset_(lineOffset) {
     const TImageInfo* info = src.info;
     isPE_ = info && info->isPE;
     isMZ_ = info && info->isMZ;
@@ -66,6 +66,12 @@ class Markup {
     line_ = line;
     const char* p = line;
     while (*p && !w_.cut()) {
+      const char* plain = p;
+      while (*p && *p != kColourSwitch && *p != kReferenceMarker) ++p;
+      if (p != plain) {
+        w_.put(plain, uint32_t(p - plain));
+        continue;
+      }
       const char c = *p++;
       if (c == kColourSwitch) {
         if (!*p) return false;
@@ -78,8 +84,6 @@ class Markup {
         } else if (kind == kMarkSegment16 && *p) {
           ++p;  // the segment letter is part of the marker
         }
-      } else {
-        w_.put(c);
       }
     }
     return true;
@@ -108,6 +112,7 @@ class Markup {
   void showsRawLine(RawLine* raw) { raw_ = raw; }
   bool cut() const { return w_.cut(); }
   void put(char c) { w_.put(c); }
+  void put(const char* s, uint32_t n) { w_.put(s, n); }
 
  private:
   void markedNumber(uint8_t kind, const char*& p) {
@@ -258,13 +263,20 @@ class InstructionMarkup {
     if (!take(1)) return;
     m_.put(c);
   }
-  void put(const char* s) {
-    while (*s && room_) put(*s++);
+  void put(const char* s) { put(s, uint32_t(std::strlen(s))); }
+  // As many of n characters as have room; once the line is cut nothing more
+  // shows, so the room left then no longer matters.
+  void put(const char* s, uint32_t n) {
+    if (!n) return;
+    if (m_.cut()) return stop();
+    const uint32_t kept = std::min(n, room_);
+    room_ -= kept;
+    written_ += kept;
+    m_.put(s, kept);
   }
   void hex(uint32_t value, int digits) {
     char d[8];
-    const int n = formatHex(value, digits, d);
-    for (int i = 0; i < n; ++i) put(d[i]);
+    put(d, uint32_t(formatHex(value, digits, d)));
   }
 
   void reference(uint8_t kind, char letter, uint32_t value, int digits) {

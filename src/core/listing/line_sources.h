@@ -58,6 +58,9 @@ struct TLineFormat {
   // Subtracted from a line's offset before its address is shown: the DOS
   // header size for an MZ file without PE shown with memory addresses.
   uint32_t dosAdjustment = 0;
+  // Rows without colour switches and reference markers, for text output:
+  // what the window would have stripped is never written.
+  bool plainText = false;
 };
 
 }  // namespace ryx

@@ -1,6 +1,7 @@
 #include "core/listing/line_stepping.h"
 
 #include "core/listing/disassembly.h"
+#include "core/listing/line_extent.h"
 #include "core/listing/listing_view.h"
 
 namespace ryx {
@@ -8,31 +9,29 @@ namespace {
 
 constexpr uint32_t kResyncWindow = 48;
 
-// Stepping never shows the tracer's marks, so it runs without the tracer.
-TLineSources withoutTracer(const TLineSources& src) {
-  TLineSources s = src;
-  s.tracer = nullptr;
-  return s;
+// Past the line at `at`: only where it ends counts, its text is never made.
+void stepOver(TLinePosition& at, const TLineSources& src, const TLineFormat& fmt) {
+  if (at.offset >= src.fileSize) return;
+  const TLineExtent e = measureLine(at.offset, at.stringState, src.fileSize, src, fmt);
+  at.offset = e.end;
+  at.stringState = e.nextState;
 }
 
 }  // namespace
 
 uint32_t nextLine(const TLineSources& src, const TLineFormat& fmt, uint32_t offset, uint32_t count) {
-  const TLineSources s = withoutTracer(src);
   TLinePosition at{offset, kOutsideString};
-  for (uint32_t i = 0; i < count && at.offset < s.fileSize; ++i)
-    Disassembly(at, s.fileSize, s, fmt, nullptr, 0);
+  for (uint32_t i = 0; i < count && at.offset < src.fileSize; ++i) stepOver(at, src, fmt);
   return at.offset;
 }
 
 uint32_t previousLine(const TLineSources& src, const TLineFormat& fmt, uint32_t offset, uint32_t count) {
-  const TLineSources s = withoutTracer(src);
   for (uint32_t i = 0; i < count && offset > 0; ++i) {
     TLinePosition at{offset > kResyncWindow ? offset - kResyncWindow : 0, kOutsideString};
     uint32_t lastStart = at.offset;
     while (at.offset < offset) {
       lastStart = at.offset;
-      Disassembly(at, s.fileSize, s, fmt, nullptr, 0);
+      stepOver(at, src, fmt);
       if (at.offset == lastStart) break;
     }
     offset = lastStart;

@@ -22,10 +22,10 @@ constexpr uint32_t kAddressDigits = 8;
 // A number with its two colour switches, a separator and "...".
 constexpr uint32_t kRoomForOneMore = kAddressDigits + 4 + 2 + 3 + 2;
 
-void textRow(TListingRow& row, RowKind kind, uint32_t offset, uint8_t colour, const char* text) {
+void textRow(TListingRow& row, RowKind kind, uint32_t offset, uint8_t colour, const char* text, bool plain) {
   row.kind = kind;
   row.offset = offset;
-  LineWriter w(row.text, sizeof row.text);
+  LineWriter w(row.text, sizeof row.text, plain);
   if (colour) w.colour(colour);
   w.put(text);
 }
@@ -41,7 +41,10 @@ TListingWalker::TListingWalker(const TLineSources& src, const TListingView& view
 
 bool TListingWalker::next(TListingRow& row) {
   if (window_.rows && row_ >= window_.rows) return false;
-  row = TListingRow();
+  // Every row writes its kind, offset and text; clearing the whole text
+  // buffer would cost more than a short row.
+  row.background = RowBackground::None;
+  row.firstHotSpot = row.hotSpotCount = 0;
   if (view_.hexMode) {
     if (at_.offset >= src_.fileSize) return false;
     row.kind = RowKind::Hex;
@@ -82,21 +85,21 @@ bool TListingWalker::emit(Step step, TListingRow& row) {
   switch (step) {
     case Step::EntryGap:
       if (!atEntry || row_ == 0) return false;
-      textRow(row, RowKind::Blank, lineStart_, 0, "");
+      textRow(row, RowKind::Blank, lineStart_, 0, "", fmt_.plainText);
       return true;
     case Step::Entry:
       if (!atEntry) return false;
-      textRow(row, RowKind::EntryMarker, lineStart_, kColourEndlines, kEntryMarkerText);
+      textRow(row, RowKind::EntryMarker, lineStart_, kColourEndlines, kEntryMarkerText, fmt_.plainText);
       return true;
     case Step::TlsGap:
       if (tlsIndex_ < 0 || row_ == 0) return false;
-      textRow(row, RowKind::Blank, lineStart_, 0, "");
+      textRow(row, RowKind::Blank, lineStart_, 0, "", fmt_.plainText);
       return true;
     case Step::Tls: {
       if (tlsIndex_ < 0) return false;
       char text[64];
       std::snprintf(text, sizeof text, kTlsMarkerFormat, tlsIndex_ + 1);
-      textRow(row, RowKind::TlsMarker, lineStart_, kColourEndlines, text);
+      textRow(row, RowKind::TlsMarker, lineStart_, kColourEndlines, text, fmt_.plainText);
       return true;
     }
     case Step::Name: {
@@ -106,7 +109,7 @@ bool TListingWalker::emit(Step step, TListingRow& row) {
       makePlain(name);
       row.kind = RowKind::NameHeader;
       row.offset = lineStart_;
-      LineWriter w(row.text, sizeof row.text);
+      LineWriter w(row.text, sizeof row.text, fmt_.plainText);
       w.colour(kColourUser1);
       w.put(kNameHeaderOpen);
       w.put(name);
@@ -127,11 +130,11 @@ bool TListingWalker::emit(Step step, TListingRow& row) {
       return true;
     case Step::EndRule:
       if (!endsRoutine_) return false;
-      textRow(row, RowKind::EndRule, at_.offset, kColourEndlines, kEndRuleText);
+      textRow(row, RowKind::EndRule, at_.offset, kColourEndlines, kEndRuleText, fmt_.plainText);
       return true;
     case Step::Gap:
       if (!endsRoutine_ && !endsJump_) return false;
-      textRow(row, RowKind::Blank, at_.offset, 0, "");
+      textRow(row, RowKind::Blank, at_.offset, 0, "", fmt_.plainText);
       return true;
     case Step::Done: return false;
   }
@@ -169,7 +172,7 @@ void TListingWalker::codeRow(TListingRow& row) {
 void TListingWalker::referencesRow(TListingRow& row) {
   row.kind = RowKind::References;
   row.offset = lineStart_;
-  LineWriter w(row.text, sizeof row.text);
+  LineWriter w(row.text, sizeof row.text, fmt_.plainText);
   if (nextReference_ == 0) {
     w.colour(kColourPRefTRef);
     w.put(kReferencesLabel);

@@ -1,7 +1,8 @@
 // The listing over whole real files that no one here wrote (Wine's PE
 // files): every row fits its buffer, keeps no reference marker, starts with
 // its own address, and points its hot spots into the file; the rows walk the
-// code without gaps, as the line steps do.
+// code without gaps, as the line steps do; plain rows are the same rows
+// without their markup.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,11 +29,23 @@ WalkStats walkWholeFile(const TLineSources& src, const TImageInfo& image, const 
   HotSpot spots[kMaxHotSpots];
   THotSpotList list{spots, kMaxHotSpots};
   TListingWalker walker(src, view, fmt, TListingExtras(), TListingWindow(), list, 0);
-  TListingRow row;
+  // Text output's walk, in step: the same rows without their markup.
+  TLineFormat plainFmt = fmt;
+  plainFmt.plainText = true;
+  HotSpot plainSpots[kMaxHotSpots];
+  THotSpotList plainList{plainSpots, kMaxHotSpots};
+  TListingWalker plainWalker(src, view, plainFmt, TListingExtras(), TListingWindow(), plainList, 0);
+  TListingRow row, plainRow;
   WalkStats stats;
   uint32_t expectedOffset = 0;
   char address[16];
   while (walker.next(row)) {
+    EXPECT_TRUE(plainWalker.next(plainRow)) << name;
+    plainList.count = 0;
+    char stripped[kListingLineCapacity];
+    std::strcpy(stripped, row.text);
+    stripMarkup(stripped);
+    EXPECT_STREQ(plainRow.text, stripped) << name << " " << row.offset;
     const size_t length = std::strlen(row.text);
     EXPECT_LT(length, kListingLineCapacity) << name;
     EXPECT_EQ(std::strchr(row.text, kReferenceMarker), nullptr) << name << " " << row.offset;
@@ -61,6 +74,7 @@ WalkStats walkWholeFile(const TLineSources& src, const TImageInfo& image, const 
     list.count = 0;
   }
   EXPECT_EQ(expectedOffset, src.fileSize) << name;
+  EXPECT_FALSE(plainWalker.next(plainRow)) << name;
   return stats;
 }
 

@@ -1,8 +1,10 @@
 // References become colours and click targets: by address kind and image
-// kind, the TIB field names, the 400-character limit and forged markup.
+// kind, the TIB field names, the 400-character limit and forged markup;
+// plain text for text output.
 #include <gtest/gtest.h>
 
 #include "../disasm/decode_helpers.h"
+#include "core/listing/coloured_runs.h"
 #include "core/listing/line_markup.h"
 #include "listing_fixture.h"
 
@@ -205,6 +207,16 @@ TEST(LineMarkupTest, GrowthStopsAtTheBuffersEnd) {
     EXPECT_NE(out[length - 1], '\x1F');
     for (uint32_t i = 0; i < list.count; ++i)
       EXPECT_LE(uint32_t(list.spots[i].x + list.spots[i].width), length) << "hot spot on cut text";
+
+    // Plain text is cut where the marked-up text is, switches counted.
+    TLineFormat plainFmt = fmt;
+    plainFmt.plainText = true;
+    std::vector<char> plain(capacity);
+    THotSpotList plainList{spots, 400};
+    markupLine(line.c_str(), 0x410, img.src, plainFmt, TLinePlace(), plainList, plain.data(), capacity);
+    stripMarkup(out.data());
+    EXPECT_STREQ(plain.data(), out.data()) << capacity;
+    EXPECT_EQ(plainList.count, list.count) << capacity;
   }
 }
 
