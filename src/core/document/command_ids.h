@@ -102,4 +102,8 @@
 #define IDC_SEARCH_BACKWARD 2309
 #define IDC_SEARCH_GO 2310
 
+/* The edit-instruction dialog. */
+#define IDD_ASMEDIT 30
+#define IDC_ASMEDIT_TEXT 3001
+
 #endif

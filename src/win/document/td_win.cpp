@@ -43,6 +43,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   SetupProjectCommands();
   SetupNameImportCommands();
   SetupKeyboard();
+  SetupDumpCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
@@ -57,6 +58,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
 }
 
 TDWin::~TDWin() {
+  CloseDumps();
   StopWorkers();
   if (listingFont_) DeleteObject(listingFont_);
 }
@@ -103,6 +105,7 @@ void TDWin::OfferStartupFile() {
 
 void TDWin::Unload() {
   CloseTraceVis();
+  CloseDumps();
   document_.unload();
   UpdateUndoMenus();
   DrawMenuBar(Frame());

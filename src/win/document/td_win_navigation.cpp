@@ -51,9 +51,8 @@ void TDWin::SetupNavigationCommands() {
   OnCommand(CM_SEARCHREFVALUE, &TDWin::CmSearchRefValue);
   OnCommand(CM_SETNAME, &TDWin::CmSetName);
   OnCommand(CM_TOGGLEBREAKPOINT, &TDWin::CmToggleBreakPoint);
-  // The dump window and the relocation commands come later: present, doing nothing.
-  for (UINT id : {CM_DUMPCODE, CM_DUMPDATA, CM_DUMPCODERVA, CM_DUMPCODEMEM, CM_DUMPDATARVA, CM_DUMPDATAMEM,
-                  CM_REMOVERELOCATION, CM_GOTORELOCATION})
+  // The relocation commands come later: present, doing nothing.
+  for (UINT id : {CM_REMOVERELOCATION, CM_GOTORELOCATION})
     OnCommand(id, &TDWin::CmNotYet);
   OnMessage(WM_LBUTTONDOWN, &TDWin::EvLButtonDown);
   OnMessage(WM_RBUTTONDOWN, &TDWin::EvRButtonDown);
@@ -218,7 +217,10 @@ void TDWin::CmSearchValue() {
   if (ContextWord(word, "TDWin::CmSearchValue() : Memory error")) ContextSearch(word);
 }
 
-void TDWin::CmSearchRefValue() { ContextSearch(ContextValue); }
+void TDWin::CmSearchRefValue() {
+  ContextSearch(ContextValue);
+  ClosePreview();
+}
 
 // ---- context-menu gotos
 
@@ -233,6 +235,7 @@ void TDWin::GotoReference(bool data) {
       referenceTarget(document_.image(), ContextOffset, ContextRefKind, View().VirtualOffsets != 0);
   if (data) CmHexMode();
   GotoOffset(target, 0);
+  ClosePreview();
 }
 
 void TDWin::CmGotoCode() { GotoReference(false); }
@@ -314,12 +317,14 @@ LRESULT TDWin::EvLButtonUp(WPARAM, LPARAM lp) {
     const HotSpot h = Screen.HotSpots[spot];
     switch (h.kind) {
       case kHotSpotMemory:
-        return 0;  // the data dump opens here once the dump window exists
+        OpenDumpWindow(h.target, h.target, 1, h.x, h.y);
+        return 0;
       case kHotSpotCall:
       case kHotSpotFarCall:
       case kHotSpotJump:
       case kHotSpotFarJump:
       case kHotSpotIncoming:
+        ClosePreview();
         AddReturn(referenceHistoryKind(h.kind), h.origin);
         GotoOffset(referenceTarget(document_.image(), h.target, h.kind, v.VirtualOffsets != 0), 0);
         return 0;
@@ -327,7 +332,9 @@ LRESULT TDWin::EvLButtonUp(WPARAM, LPARAM lp) {
         showMessage("未知的参考类型!", "TDWin::EvLButtonUp() : Ref error", MsgIcon::None, MsgButtons::Ok, hwnd_);
     }
   }
-  // A click on the mnemonic opens the instruction editor once it exists.
+  if (hit.area == ClickArea::Mnemonic && hit.row < Screen.RowCount && Screen.Rows[hit.row].kind == RowKind::Code &&
+      hit.lineEnd > hit.lineStart)
+    EditInstruction(hit.lineStart);
   return 0;
 }
 
