@@ -57,7 +57,9 @@ TEST(DumpViewTest, BytesBeforeAMarkInsideAnInstructionFormADbLine) {
     TDumpView v{c.top, c.mark, false, c.memory, uint32_t(c.offsets.size())};
     const TDumpPage page = dumpPage(v, img.src, codeFormat());
     EXPECT_EQ(offsetsOf(page), c.offsets) << c.name;
-    if (c.firstLine) EXPECT_EQ(visible(page.lines[0].text), c.firstLine) << c.name;
+    if (c.firstLine) {
+      EXPECT_EQ(visible(page.lines[0].text), c.firstLine) << c.name;
+    }
     for (const TDumpLine& line : page.lines) EXPECT_EQ(line.marked, line.offset == c.mark) << c.name;
   }
   TDumpView later{5, 8, false, false, 4};
