@@ -144,5 +144,25 @@ TEST(AsmEdit, AClickOnTheMnemonicOpensIt) {
   EXPECT_EQ(BytesAt(doc, 0x405, 2), (std::vector<uint8_t>{0x90, 0x30}));
 }
 
+// The program's own opcode.dll, beside it: a retyped line in each mode.
+TEST(AsmEdit, OurLibraryBesideTheProgram) {
+  struct {
+    const wchar_t* typed;
+    uint32_t bits;
+    std::vector<uint8_t> code;
+  } cases[] = {{L"nop", 32, {0x90}}, {L"push ebp", 32, {0x55}}, {L"inc ax", 16, {0x40}}, {L"inc eax", 16, {0x66, 0x40}}};
+  for (const auto& c : cases) {
+    PatchableImage l(dumpImage());
+    l.doc().View().Bits = c.bits;
+    DialogDriver driver({{kCaption, [&](HWND d) {
+      SetField(d, IDC_ASMEDIT_TEXT, c.typed);
+      ClickButton(d, IDOK);
+    }}});
+    EXPECT_TRUE(l.doc().EditInstruction(0x410)) << c.bits;
+    EXPECT_EQ(BytesAt(l.doc(), 0x410, uint32_t(c.code.size())), c.code) << c.bits;
+    EXPECT_TRUE(l.h.prompts.messages.empty()) << c.bits;
+  }
+}
+
 }  // namespace
 }  // namespace ryx::test
