@@ -137,4 +137,8 @@
 #define IDC_ABOUT_PICTURE 602
 #define IDC_ABOUT_LINK 603
 
+/* The edit-instruction dialog. */
+#define IDD_ASMEDIT 30
+#define IDC_ASMEDIT_TEXT 3001
+
 #endif

@@ -44,6 +44,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   SetupProjectCommands();
   SetupNameImportCommands();
   SetupKeyboard();
+  SetupDumpCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
   OnMessage(WM_PAINT, &TDWin::EvPaint);
@@ -60,6 +61,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
 TDWin::~TDWin() {
   // The dialog edits the document's context: it goes first.
   FixRegDlg.reset();
+  CloseDumps();
   StopWorkers();
   if (listingFont_) DeleteObject(listingFont_);
 }
@@ -110,6 +112,7 @@ void TDWin::OfferStartupFile() {
 
 void TDWin::Unload() {
   CloseTraceVis();
+  CloseDumps();
   document_.unload();
   UpdateUndoMenus();
   DrawMenuBar(Frame());

@@ -24,6 +24,7 @@
 #include "win/tracer/fix_reg_dialog.h"
 #include "core/settings/preferences.h"
 #include "win/tracer/trace_vis_win.h"
+#include "win/dump/dump_win.h"
 #include "win/ui/window.h"
 
 namespace ryx::win {
@@ -115,6 +116,22 @@ class TDWin : public TWindow, private IReturnView {
   // Hears of every hovered reference number: the spot the mouse entered, or
   // null when it left one. The preview of the reference's target hooks in here.
   std::function<void(const HotSpot* entered)> HoverPreview;
+
+  // The dump windows (td_win_dump.cpp): the one opened by command and the
+  // hover preview, at most one of each; null while closed.
+  TDumpWin* DumpWin() const { return dumpWin_ && dumpWin_->IsOpen() ? dumpWin_.get() : nullptr; }
+  TDumpWin* PreviewWin() const { return previewWin_ && previewWin_->IsOpen() ? previewWin_.get() : nullptr; }
+  // Opens DumpWin at start with target marked, kind 0 code, 1 data, near
+  // the point (x, y) of the listing.
+  void OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32_t x, int32_t y);
+  void ClosePreview();
+  // The listing's code-line format, which the dump windows share.
+  TLineFormat CodeLineFormat() const;
+  // A click on a line's mnemonic: the edit-instruction dialog for the line;
+  // true when it wrote code.
+  bool EditInstruction(uint32_t offset);
+  // Where opcode.dll is loaded from: the program's folder.
+  std::wstring AssemblerFolder;
 
  protected:
   void SetupWindow() override;
@@ -231,7 +248,6 @@ class TDWin : public TWindow, private IReturnView {
   void SetupNavigationCommands();
   bool CeLoaded() const;
   bool CeGotoEP() const;
-  void CmNotYet();
   bool MoveView(uint32_t offset, int32_t contextLines, bool wholeLine);
   void AddReturn(int32_t kind, uint32_t offset);
   void CmGoto();
@@ -260,6 +276,20 @@ class TDWin : public TWindow, private IReturnView {
   LRESULT EvRButtonDown(WPARAM wp, LPARAM lp);
   LRESULT EvLButtonUp(WPARAM wp, LPARAM lp);
   LRESULT EvRButtonUp(WPARAM wp, LPARAM lp);
+  // The dump windows (td_win_dump.cpp).
+  void SetupDumpCommands();
+  void CmDumpCode();
+  void CmDumpData();
+  void CmDumpCodeRVA();
+  void CmDumpCodeMem();
+  void CmDumpDataRVA();
+  void CmDumpDataMem();
+  void DumpAtWord(GotoKind kind, bool data);
+  uint32_t DumpRows() const;
+  void PreviewHover(const HotSpot* spot);
+  void CloseDumps();
+  std::unique_ptr<TDumpWin> dumpWin_;
+  std::unique_ptr<TDumpWin> previewWin_;
   std::unique_ptr<TGotoDlg> gotoDlg_;
   std::unique_ptr<TSearchDlg> searchDlg_;
   TGotoMemory gotoMemory_;

@@ -19,6 +19,8 @@ void TDWin::EditNameAt(uint32_t offset) {
   if (dialog.Execute() != IDOK) return;
   if (edit.apply(dialog.Text())) {
     document_.ProjectChanged = true;
+    // The preview showed the old name.
+    ClosePreview();
     Repaint();
   }
 }

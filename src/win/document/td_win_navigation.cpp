@@ -53,9 +53,6 @@ void TDWin::SetupNavigationCommands() {
   OnCommand(CM_TOGGLEBREAKPOINT, &TDWin::CmToggleBreakPoint);
   OnCommand(CM_REMOVERELOCATION, &TDWin::CmRemoveRelocation);
   OnCommand(CM_GOTORELOCATION, &TDWin::CmGotoRelocation);
-  // The dump window comes later: present, doing nothing.
-  for (UINT id : {CM_DUMPCODE, CM_DUMPDATA, CM_DUMPCODERVA, CM_DUMPCODEMEM, CM_DUMPDATARVA, CM_DUMPDATAMEM})
-    OnCommand(id, &TDWin::CmNotYet);
   OnMessage(WM_LBUTTONDOWN, &TDWin::EvLButtonDown);
   OnMessage(WM_RBUTTONDOWN, &TDWin::EvRButtonDown);
   OnMessage(WM_LBUTTONUP, &TDWin::EvLButtonUp);
@@ -64,7 +61,6 @@ void TDWin::SetupNavigationCommands() {
 
 bool TDWin::CeLoaded() const { return document_.loaded(); }
 bool TDWin::CeGotoEP() const { return document_.loaded() && document_.image().isMZ; }
-void TDWin::CmNotYet() {}
 
 // ---- moving the listing
 
@@ -219,7 +215,10 @@ void TDWin::CmSearchValue() {
   if (ContextWord(word, "TDWin::CmSearchValue() : Memory error")) ContextSearch(word);
 }
 
-void TDWin::CmSearchRefValue() { ContextSearch(ContextValue); }
+void TDWin::CmSearchRefValue() {
+  ContextSearch(ContextValue);
+  ClosePreview();
+}
 
 // ---- context-menu gotos
 
@@ -234,6 +233,7 @@ void TDWin::GotoReference(bool data) {
       referenceTarget(document_.image(), ContextOffset, ContextRefKind, View().VirtualOffsets != 0);
   if (data) CmHexMode();
   GotoOffset(target, 0);
+  ClosePreview();
 }
 
 void TDWin::CmGotoCode() { GotoReference(false); }
@@ -330,12 +330,14 @@ LRESULT TDWin::EvLButtonUp(WPARAM, LPARAM lp) {
     const HotSpot h = Screen.HotSpots[spot];
     switch (h.kind) {
       case kHotSpotMemory:
-        return 0;  // the data dump opens here once the dump window exists
+        OpenDumpWindow(h.target, h.target, 1, h.x, h.y);
+        return 0;
       case kHotSpotCall:
       case kHotSpotFarCall:
       case kHotSpotJump:
       case kHotSpotFarJump:
       case kHotSpotIncoming:
+        ClosePreview();
         AddReturn(referenceHistoryKind(h.kind), h.origin);
         GotoOffset(referenceTarget(document_.image(), h.target, h.kind, v.VirtualOffsets != 0), 0);
         return 0;
@@ -343,7 +345,9 @@ LRESULT TDWin::EvLButtonUp(WPARAM, LPARAM lp) {
         showMessage("未知的参考类型!", "TDWin::EvLButtonUp() : Ref error", MsgIcon::None, MsgButtons::Ok, hwnd_);
     }
   }
-  // A click on the mnemonic opens the instruction editor once it exists.
+  if (hit.area == ClickArea::Mnemonic && hit.row < Screen.RowCount && Screen.Rows[hit.row].kind == RowKind::Code &&
+      hit.lineEnd > hit.lineStart)
+    EditInstruction(hit.lineStart);
   return 0;
 }
 
