@@ -42,6 +42,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   SetupNavigationCommands();
   SetupProjectCommands();
   SetupNameImportCommands();
+  SetupResourceCommands();
   SetupKeyboard();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
@@ -103,6 +104,7 @@ void TDWin::OfferStartupFile() {
 
 void TDWin::Unload() {
   CloseTraceVis();
+  CloseResourceDialogs();
   document_.unload();
   UpdateUndoMenus();
   DrawMenuBar(Frame());
