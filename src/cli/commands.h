@@ -21,5 +21,7 @@ int searchCommand(const Args& args);
 int projectCommand(const Args& args);
 int relocsCommand(const Args& args);
 int asmCommand(const Args& args);
+int menusCommand(const Args& args);
+int stringsCommand(const Args& args);
 
 }  // namespace ryx::cli

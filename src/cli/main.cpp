@@ -28,6 +28,8 @@ const Command kCommands[] = {
     {"project", ryx::cli::projectCommand, "ryx project show P.ryx | save FILE OUT.ryx [--extreme] | resave P.ryx OUT.ryx"},
     {"relocs", ryx::cli::relocsCommand, "ryx relocs FILE            every base-relocation entry: RVA and type"},
     {"asm", ryx::cli::asmCommand, "ryx asm TEXT [--at ADDR] [--bits 16|32]  the bytes of one instruction"},
+    {"menus", ryx::cli::menusCommand, "ryx menus FILE             every menu resource as resource-script text"},
+    {"strings", ryx::cli::stringsCommand, "ryx strings FILE           every string of the string tables: ID: TEXT"},
 };
 
 int usage() {

@@ -1,6 +1,6 @@
 // The identifiers the string and menu phases look for in the code: every
 // non-empty string of the string tables, and every menu item, read from the
-// resource directory (first language of each resource).
+// resource directory (first language of each resource, see core/resources).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -16,7 +16,8 @@ struct TResourceId {
 
 // In directory order. Malformed directories end the walk with what was read.
 std::vector<TResourceId> stringTableIds(const TScanImage& image);
-// Menu item identifiers are the 16-bit ids sign-extended; separators are left out.
+// Menu item identifiers (normal templates: the 16-bit ids sign-extended);
+// popups and separators are left out.
 std::vector<TResourceId> menuItemIds(const TScanImage& image);
 
 }  // namespace ryx

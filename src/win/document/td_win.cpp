@@ -43,6 +43,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   SetupNavigationCommands();
   SetupProjectCommands();
   SetupNameImportCommands();
+  SetupResourceCommands();
   SetupKeyboard();
   SetupDumpCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
@@ -113,6 +114,7 @@ void TDWin::OfferStartupFile() {
 void TDWin::Unload() {
   CloseTraceVis();
   CloseDumps();
+  CloseResourceDialogs();
   document_.unload();
   UpdateUndoMenus();
   DrawMenuBar(Frame());

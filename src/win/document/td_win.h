@@ -20,6 +20,8 @@
 #include "core/project/name_importer.h"
 #include "win/navigation/goto_dialog.h"
 #include "win/navigation/search_dialog.h"
+#include "win/resources/res_menu_dialog.h"
+#include "win/resources/res_string_dialog.h"
 #include "core/project/project_loader.h"
 #include "win/tracer/fix_reg_dialog.h"
 #include "core/settings/preferences.h"
@@ -88,6 +90,8 @@ class TDWin : public TWindow, private IReturnView {
   // The project loader's read, handed over (wParam: the load's number,
   // lParam: the TProjectRead, owned by the handler).
   static constexpr UINT WM_PROJECTREAD = WM_USER + 2;
+  // The scan finished a reference table (wParam: its TRefTable).
+  static constexpr UINT WM_REFTABLEREADY = WM_USER + 20;
   void EditNameAt(uint32_t offset);
   LRESULT EvNameConflict(WPARAM wp, LPARAM lp);
   TConflictHandler NameConflictHandler() const;
@@ -101,6 +105,10 @@ class TDWin : public TWindow, private IReturnView {
   int Search(uint32_t start, int32_t contextLines);
   TGotoDlg* GotoDialog() const { return gotoDlg_ && gotoDlg_->IsOpen() ? gotoDlg_.get() : nullptr; }
   TSearchDlg* SearchDialog() const { return searchDlg_ && searchDlg_->IsOpen() ? searchDlg_.get() : nullptr; }
+  TShowResMenuDlg* ResMenuDialog() const { return resMenuDlg_ && resMenuDlg_->IsOpen() ? resMenuDlg_.get() : nullptr; }
+  TShowResStringDlg* ResStringDialog() const {
+    return resStringDlg_ && resStringDlg_->IsOpen() ? resStringDlg_.get() : nullptr;
+  }
   // The mouse and the context menus: which button went down in the listing
   // (0 left, 1 right, -1 none), and what the last right click chose.
   int32_t PressedButton = -1;
@@ -315,6 +323,16 @@ class TDWin : public TWindow, private IReturnView {
   void DrawHotSpotNumber(HDC dc, const HotSpot& spot, bool highlight);
   TListingWindow ListingWindow() const;
   bool TrackingLeave = false;
+
+  // The menu and string resource viewers (td_win_resources.cpp).
+  void SetupResourceCommands();
+  TResourceViewHost ResourceViewHost();
+  void CmShowResMenus();
+  void CmShowResStrings();
+  LRESULT EvRefTableReady(WPARAM wp, LPARAM lp);
+  void CloseResourceDialogs();
+  std::unique_ptr<TShowResMenuDlg> resMenuDlg_;
+  std::unique_ptr<TShowResStringDlg> resStringDlg_;
 
   TDApp& app_;
   TDocument document_;
