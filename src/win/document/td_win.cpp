@@ -42,6 +42,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   SetupNavigationCommands();
   SetupProjectCommands();
   SetupNameImportCommands();
+  SetupImageCommands();
   SetupKeyboard();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
   OnMessage(WM_DROPFILES, &TDWin::EvDropFiles);
@@ -103,6 +104,7 @@ void TDWin::OfferStartupFile() {
 
 void TDWin::Unload() {
   CloseTraceVis();
+  CloseImageDialogs();
   document_.unload();
   UpdateUndoMenus();
   DrawMenuBar(Frame());
@@ -142,6 +144,7 @@ void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(Fi
 void TDWin::BuildImageMenus() {
   TMenuBarEditor bar(Frame());
   updateImageMenus(bar, ImageMenus, document_.image());
+  if (!document_.image().isPE) CloseImageDialogs();
   if (TGotoDlg* dialog = GotoDialog()) dialog->SetPe(document_.image().isPE != 0);
 }
 

@@ -19,7 +19,10 @@ TScanCallbacks ScanCallbacks(TDApp& app, HWND listing) {
   c.SetScanProgress = [&app](uint32_t permille, uint32_t label) { app.SetScanProgress(permille, label); };
   c.SetSectionProgress = [&app](uint32_t permille) { app.SetSectionProgress(permille, 0); };
   // Any thread may invalidate a window; the paint runs on the window's own.
-  c.TableReady = [listing](TRefTable) { InvalidateRect(listing, nullptr, TRUE); };
+  c.TableReady = [listing](TRefTable table) {
+    InvalidateRect(listing, nullptr, TRUE);
+    if (table == TRefTable::ImpRefs) PostMessageW(listing, TDWin::WM_IMPORTREFSREADY, 0, 0);
+  };
   // Owner-less: the scanning thread may show it while the window is busy.
   c.Report = [](const TMessage& message) { showMessage(message); };
   return c;
