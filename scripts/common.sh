@@ -34,7 +34,7 @@ ensure_packages() {
 
 BUILD_PACKAGES="cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686"
 WINE_PACKAGES="wine wine32:i386 wine64 g++-mingw-w64-x86-64 xvfb xauth fonts-wqy-microhei fonts-dejavu-core imagemagick"
-CHECK_PACKAGES="clang libclang-rt-14-dev libbenchmark-dev libzydis-dev libcapstone-dev libunicorn-dev"
+CHECK_PACKAGES="clang libclang-rt-14-dev libbenchmark-dev libzydis-dev libcapstone-dev libunicorn-dev nasm llvm"
 
 # Whether this host runs 32-bit x86 programs (some kernels switch ia32
 # emulation off; then Wine can run only 64-bit Windows programs).

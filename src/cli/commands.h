@@ -20,5 +20,6 @@ int patchCommand(const Args& args);
 int searchCommand(const Args& args);
 int projectCommand(const Args& args);
 int relocsCommand(const Args& args);
+int asmCommand(const Args& args);
 
 }  // namespace ryx::cli

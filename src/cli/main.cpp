@@ -27,6 +27,7 @@ const Command kCommands[] = {
      "ryx search FILE [--type hex|dec|bytes|ascii|unicode] PHRASE [--case] [--back] [--from OFF] [--all]"},
     {"project", ryx::cli::projectCommand, "ryx project show P.ryx | save FILE OUT.ryx [--extreme] | resave P.ryx OUT.ryx"},
     {"relocs", ryx::cli::relocsCommand, "ryx relocs FILE            every base-relocation entry: RVA and type"},
+    {"asm", ryx::cli::asmCommand, "ryx asm TEXT [--at ADDR] [--bits 16|32]  the bytes of one instruction"},
 };
 
 int usage() {

@@ -65,11 +65,14 @@ TEST(Frame, CommandsWithoutHandlerAreGreyedWhenTheMenuOpens) {
   SendMessageW(h.frame(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
   EXPECT_FALSE(GetMenuState(file, CM_OPEN, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(GetMenuState(file, CM_EXIT, MF_BYCOMMAND) & MF_GRAYED);
-  // The register dialog (F11) has no handler yet.
+  // An entry no window handles.
+  constexpr UINT kUnhandled = 0x7FF0;
   HMENU trace = GetSubMenu(GetMenu(h.frame()), 4);
+  ASSERT_TRUE(AppendMenuW(trace, MF_STRING, kUnhandled, L"unhandled"));
   SendMessageW(h.frame(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(trace), 4);
   EXPECT_FALSE(GetMenuState(trace, CM_TRACESTEP, MF_BYCOMMAND) & MF_GRAYED);
-  EXPECT_TRUE(GetMenuState(trace, CM_SETREGISTERS, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(trace, CM_SETREGISTERS, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(trace, kUnhandled, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 TEST(Frame, MenuBarLayout) {

@@ -134,4 +134,18 @@
 #define IDC_EXPORTS_GO 403
 #define IDC_EXPORTS_LABEL 404
 
+/* Command 127 shows the fixed-register dialog without ever hiding it. The
+   dialog's controls: register buttons 1001-1026 (EAX, AH, AL, EBX, BH, BL,
+   ECX, CH, CL, EDX, DH, DL, EDI, DI, ESI, SI, ESP, SP, EBP, BP, CS, DS, ES,
+   SS, FS, GS), value edits 1045-1058 (EAX, EBX, ECX, EDX, EDI, ESI, ESP, EBP,
+   CS, DS, ES, SS, FS, GS), the stack list and its scroll bar, and the flag
+   boxes, each 1070 + the flag's EFLAGS bit. */
+#define CM_SHOWFIXEDREGISTERS 127
+#define IDD_FIXREGS 10
+#define IDC_FIXREGS_BUTTON 1001
+#define IDC_FIXREGS_EDIT 1045
+#define IDC_FIXREGS_STACK 1065
+#define IDC_FIXREGS_STACKBAR 1066
+#define IDC_FIXREGS_FLAG 1070
+
 #endif

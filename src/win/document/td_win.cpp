@@ -58,6 +58,8 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
 }
 
 TDWin::~TDWin() {
+  // The dialog edits the document's context: it goes first.
+  FixRegDlg.reset();
   StopWorkers();
   if (listingFont_) DeleteObject(listingFont_);
 }
@@ -129,6 +131,7 @@ uint32_t TDWin::LoadFile(uint32_t full) {
   // Where the tracer starts, and the top the listing shows it from, as the
   // trace reset after a load leaves them.
   document_.placeViewAfterLoad(app_.Settings());
+  RefreshFixRegDlg();
   ShowCommandStates();
   SetScrollBar(FALSE);
   if (full) {

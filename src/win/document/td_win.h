@@ -24,6 +24,7 @@
 #include "win/navigation/goto_dialog.h"
 #include "win/navigation/search_dialog.h"
 #include "core/project/project_loader.h"
+#include "win/tracer/fix_reg_dialog.h"
 #include "win/tracer/trace_vis_win.h"
 #include "win/ui/window.h"
 
@@ -72,6 +73,9 @@ class TDWin : public TWindow, private IReturnView {
   uint32_t TraceRunning = 0;
   // The trace visualisation window: made by the first F12 after a reset.
   std::unique_ptr<TTraceVisWin> TraceVis;
+  // The fixed-register dialog: made by the first F11 or command 127, kept
+  // until the window goes.
+  std::unique_ptr<TFixRegDlg> FixRegDlg;
   TImageMenuState ImageMenus;
   // The document's reference scan, reporting to the status bar.
   void StartCheckThread();
@@ -214,6 +218,11 @@ class TDWin : public TWindow, private IReturnView {
   void CmTraceTlsMore();
   void CmVisualTrace();
   void CloseTraceVis() { TraceVis.reset(); }
+  // The register dialog (td_win_registers.cpp): F11 shows or hides it, 127
+  // only shows it; a shown one follows every change of the context.
+  void CmFixedRegisters();
+  void CmShowFixedRegisters();
+  void RefreshFixRegDlg();
 
   // The history's view of the window (td_win_history.cpp).
   uint32_t topOffset() const override;

@@ -113,6 +113,7 @@ void TDWin::ApplyProject(const TProjectRead& read) {
 
   for (uint32_t command : projectViewCommands(c.header, View())) RunViewCommand(command);
   applyProjectAnalysis(document_, c);
+  if (projectFixesRegisters(c)) PostMessageW(hwnd_, WM_COMMAND, CM_SHOWFIXEDREGISTERS, 0);
   app_.SetStatus(scanSummary(document_.refTables()).c_str());
   ShowTracePosition();
   if (read.error) warn(projectErrorMessage(*read.error, project));

@@ -26,6 +26,8 @@ void TDWin::SetupTraceCommands() {
   for (uint32_t n = 1; n <= 4; ++n) OnCommandFn(CM_TLSCALLBACK1 + n - 1, [this, n] { CmTraceTlsCallback(n); });
   OnCommand(CM_TLSMORE, &TDWin::CmTraceTlsMore);
   OnCommand(CM_TRACEVIS, &TDWin::CmVisualTrace);
+  OnCommand(CM_SETREGISTERS, &TDWin::CmFixedRegisters);
+  OnCommand(CM_SHOWFIXEDREGISTERS, &TDWin::CmShowFixedRegisters);
 }
 
 void TDWin::ShowTracePosition() {
@@ -36,6 +38,7 @@ void TDWin::ShowTracePosition() {
     v.TopOffset = topOffsetAfterUndo(uint32_t(v.TracePosition), v.TopOffset, v.HexMode != 0, lastLine, slots);
     SetScrollBar(FALSE);
   }
+  RefreshFixRegDlg();
   Repaint();
   if (TraceVis) TraceVis->Refresh();
 }

@@ -1,0 +1,190 @@
+// Every instruction the decoder shows in real code, retyped: assembling its
+// text at its address gives bytes that decode to the same text (numbers may
+// be written at another width, "FFFFFFFF" as "-01"), never longer than the
+// original bytes. A few Wine DLLs by default; RYX_ROUND_TRIP_ALL=1 sweeps
+// the whole installation.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/assembler/asm_syntax.h"
+#include "core/assembler/assembler.h"
+#include "core/assembler/line_match.h"
+#include "core/disasm/decoder.h"
+#include "core/document/file_loader.h"
+#include "core/image/image_info.h"
+#include "core/listing/coloured_runs.h"
+
+namespace ryx {
+namespace {
+
+const char* const kDllDir = "/usr/lib/i386-linux-gnu/wine/i386-windows";
+constexpr uint32_t kCode = 0x20000000u | 0x20u;  // executable, or code
+
+struct RoundTrip {
+  uint64_t instructions = 0, shorter = 0;
+  std::vector<std::string> failures;
+  size_t limit = 30;
+  void fail(const std::string& s) {
+    if (failures.size() < limit) failures.push_back(s);
+  }
+};
+
+// Text and record of the instruction at `p`, shown at `address`.
+uint32_t decodeAt(const uint8_t* p, const uint8_t* base, uint32_t address, TInstruction& insn, char* text,
+                  bool code16 = false) {
+  const int32_t delta = int32_t(uint32_t(p - base) - address);
+  uint32_t length = decodeInstruction(p, base, delta, code16, insn);
+  const uint8_t* q = p;
+  text[0] = 0;
+  decodeInstruction(q, DISASM_PLAIN, base, delta, text, 400, code16);
+  stripMarkup(text);
+  return length;
+}
+
+void roundTripFile(const std::string& path, uint64_t limit, RoundTrip& r) {
+  TLoadedFile file = readFileIntoBlock(path);
+  if (file.error != LoadError::None) return;
+  TImageInfo image;
+  image.parse(file.block.get(), file.size, path);
+  if (!image.isPE) return;
+  TBlockLock lock(file.block.get());
+  const uint8_t* base = lock.bytes();
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  uint64_t done = 0;
+  for (const TSection& s : image.sections) {
+    if (!(s.characteristics & kCode) || s.rawPointer >= file.size) continue;
+    const uint32_t end = std::min<uint64_t>(uint64_t(s.rawPointer) + s.rawSize, file.size);
+    for (uint32_t offset = s.rawPointer; offset < end && done < limit;) {
+      const uint32_t address = image.imageBase + s.virtualAddress + (offset - s.rawPointer);
+      TInstruction insn;
+      char text[400];
+      const uint32_t length = decodeAt(base + offset, base, address, insn, text);
+      offset += length;
+      if (!insn.valid || offset > end) continue;
+      ++done;
+      ++r.instructions;
+      const std::string where = name + " " + std::to_string(address) + " '" + text + "': ";
+      TAssembly a = assembleInstruction(text, address, false);
+      if (!a.length) {
+        r.fail(where + a.error);
+        continue;
+      }
+      uint8_t again[kMaxAssembledLength + 16] = {};
+      std::memcpy(again, a.bytes, a.length);
+      TInstruction insn2;
+      char text2[400];
+      decodeAt(again, again, address, insn2, text2);
+      assembler::TAsmLine typed, decoded;
+      int implied = 0;
+      const bool same = std::strcmp(text, text2) == 0 ||
+                        (assembler::parseLine(text, typed).empty() && assembler::parseLine(text2, decoded).empty() &&
+                         assembler::sameInstruction(typed, decoded, insn2, implied));
+      if (!same) r.fail(where + "reads back as '" + text2 + "'");
+      if (a.length > length) r.fail(where + "longer than the original");
+      if (a.length < length) ++r.shorter;
+      if (a.length == length && same && std::memcmp(a.bytes, base + offset - length, length) != 0 &&
+          std::strcmp(text, text2) != 0)
+        r.fail(where + "another encoding of equal length that reads differently");
+    }
+  }
+}
+
+void expectClean(const RoundTrip& r, uint64_t atLeast) {
+  std::printf("%llu instructions retyped, %llu assembled shorter\n", (unsigned long long)r.instructions,
+              (unsigned long long)r.shorter);
+  for (const std::string& f : r.failures) ADD_FAILURE() << f;
+  EXPECT_GE(r.instructions, atLeast);
+}
+
+bool haveDlls() { return std::filesystem::is_directory(kDllDir); }
+
+class AssemblerRoundTripTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AssemblerRoundTripTest, EveryInstructionRetypes) {
+  const std::string path = std::string(kDllDir) + "/" + GetParam();
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
+  RoundTrip r;
+  roundTripFile(path, 40000, r);
+  expectClean(r, 1000);
+}
+
+// Compiler output (kernel32), hand-written assembly and x87 (msvcrt, ntdll),
+// arithmetic-heavy C (gdi32).
+INSTANTIATE_TEST_SUITE_P(WineDlls, AssemblerRoundTripTest,
+                         ::testing::Values("kernel32.dll", "msvcrt.dll", "ntdll.dll", "gdi32.dll"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+// Every opcode of both maps and the x87 escapes, with ModRM bytes of every
+// mod and the prefixes the decoder knows, in 32- and 16-bit code: each
+// valid decoding retypes.
+TEST(AssemblerRoundTripTest, EveryOpcodeBothModes) {
+  const std::vector<std::vector<uint8_t>> prefixes = {{}, {0x66}, {0x67}, {0x64}, {0xF3}, {0xF0}, {0x66, 0x67}};
+  const uint8_t modrms[] = {0x00, 0x05, 0x06, 0x0C, 0x14, 0x44, 0x4D, 0x84, 0x9C, 0xC1, 0xD8, 0xE9, 0x0A, 0xFF};
+  RoundTrip r;
+  r.limit = 400;
+  for (bool code16 : {false, true}) {
+    for (const std::vector<uint8_t>& prefix : prefixes) {
+      for (int twoByte = 0; twoByte < 2; ++twoByte) {
+        for (int op = 0; op < 256; ++op) {
+          for (uint8_t modrm : modrms) {
+            uint8_t bytes[48] = {};
+            uint32_t n = 0;
+            for (uint8_t b : prefix) bytes[n++] = b;
+            if (twoByte) bytes[n++] = 0x0F;
+            bytes[n++] = uint8_t(op);
+            bytes[n++] = modrm;
+            const uint8_t tail[] = {0x25, 0x80, 0x11, 0xF2, 0x33, 0x44, 0x05, 0x66};
+            for (uint8_t b : tail) bytes[n++] = b;
+            const uint32_t address = code16 ? 0x1000 : 0x401000;
+            TInstruction insn;
+            char text[400];
+            const uint32_t length = decodeAt(bytes, bytes, address, insn, text, code16);
+            if (!insn.valid) continue;
+            ++r.instructions;
+            const std::string where = std::string(code16 ? "16" : "32") + "-bit '" + text + "': ";
+            TAssembly a = assembleInstruction(text, address, code16);
+            if (!a.length) {
+              r.fail(where + a.error);
+              continue;
+            }
+            uint8_t again[kMaxAssembledLength + 16] = {};
+            std::memcpy(again, a.bytes, a.length);
+            TInstruction insn2;
+            char text2[400];
+            decodeAt(again, again, address, insn2, text2, code16);
+            assembler::TAsmLine typed, decoded;
+            int implied = 0;
+            const bool same = std::strcmp(text, text2) == 0 ||
+                              (assembler::parseLine(text, typed).empty() && assembler::parseLine(text2, decoded).empty() &&
+                               assembler::sameInstruction(typed, decoded, insn2, implied));
+            if (!same) r.fail(where + "reads back as '" + text2 + "'");
+            // A word-size branch in 32-bit code: the processor would cut
+            // EIP to 16 bits, so the shown target is encoded at full width.
+            const bool cutBranch = !code16 && insn.branch() && insn.opSize == 1;
+            if (a.length > length && !cutBranch) r.fail(where + "longer than the original");
+          }
+        }
+      }
+    }
+  }
+  expectClean(r, 10000);
+}
+
+TEST(AssemblerRoundTripTest, WholeInstallation) {
+  if (!std::getenv("RYX_ROUND_TRIP_ALL")) GTEST_SKIP() << "set RYX_ROUND_TRIP_ALL=1 to sweep every file";
+  if (!haveDlls()) GTEST_SKIP() << "needs " << kDllDir;
+  RoundTrip r;
+  for (const auto& e : std::filesystem::directory_iterator(kDllDir)) roundTripFile(e.path().string(), ~0ull, r);
+  expectClean(r, 100000);
+}
+
+}  // namespace
+}  // namespace ryx
