@@ -87,6 +87,21 @@ inline PeBuilder standardImage() {
   return b;
 }
 
+// The standard image exporting from file 0x600 (RVA 0x2000): Base 5, four
+// functions (RVA 0x1000, 0x1010, 0, 0x1030), names "Beta" -> 1 and
+// "Alpha" -> 0.
+inline PeBuilder exportingImage() {
+  PeBuilder b = standardImage();
+  b.directory(0, 0x2000, 0x100);
+  b.u32(0x600 + 16, 5).u32(0x600 + 20, 4).u32(0x600 + 24, 2);
+  b.u32(0x600 + 28, 0x2040).u32(0x600 + 32, 0x2060).u32(0x600 + 36, 0x2070);
+  b.u32(0x640, 0x1000).u32(0x644, 0x1010).u32(0x648, 0).u32(0x64C, 0x1030);
+  b.u32(0x660, 0x2080).u32(0x664, 0x2090);
+  b.u16(0x670, 1).u16(0x672, 0);
+  b.text(0x680, "Beta").text(0x690, "Alpha");
+  return b;
+}
+
 // A builder's bytes loaded: the file block and its parsed image model.
 struct LoadedImage {
   explicit LoadedImage(const PeBuilder& b, const char* name = "test.exe") : block(b.block()) {

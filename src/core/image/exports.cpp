@@ -1,6 +1,7 @@
 #include "core/image/exports.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -52,6 +53,35 @@ std::vector<uint32_t> firstNameOfFunction(const ByteReader& file, const ExportDi
   return first;
 }
 
+// The name of function i: its first name, or its ordinal name when it has
+// none; false when the name does not map or runs past the file's end.
+bool functionName(const TImageInfo& image, const ByteReader& file, const ExportDirectory& dir, uint32_t nameIndex,
+                  uint32_t i, std::string& name) {
+  if (nameIndex == kNoName) {
+    name = ordinalName(i + dir.base);
+    return true;
+  }
+  uint32_t at = image.rvaToOffset(file.u32or0(uint64_t(dir.names) + 4ull * nameIndex), true);
+  if (at == kNone || at >= file.size()) return false;
+  const uint8_t* text = file.data() + at;
+  const void* zero = std::memchr(text, 0, file.size() - at);
+  if (!zero) return false;
+  name.assign(reinterpret_cast<const char*>(text), static_cast<const uint8_t*>(zero) - text);
+  return true;
+}
+
+// Runs read(file, directory) over the locked bytes when the directory and its
+// tables lie in the file; else answers why not.
+template <class Read>
+TExportTables withDirectory(const TImageInfo& image, Read read) {
+  TBlockLock lock(image.hImage);
+  if (!lock.bytes()) return TExportTables::NoDirectory;
+  ByteReader file(lock.bytes(), image.fileSize);
+  ExportDirectory dir;
+  const TExportTables state = readDirectory(image, file, dir);
+  return state == TExportTables::Read ? read(file, dir) : state;
+}
+
 }  // namespace
 
 std::vector<TExportName> exportedNames(const TImageInfo& image) {
@@ -66,16 +96,7 @@ std::vector<TExportName> exportedNames(const TImageInfo& image) {
     uint32_t f = file.u32or0(uint64_t(dir.functions) + 4ull * i);
     if (f == 0) continue;
     std::string name;
-    if (firstName[i] == kNoName) {
-      name = ordinalName(i + dir.base);
-    } else {
-      uint32_t at = image.rvaToOffset(file.u32or0(uint64_t(dir.names) + 4ull * firstName[i]), true);
-      if (at == kNone) break;
-      const uint8_t* text = file.data() + at;
-      const void* zero = std::memchr(text, 0, file.size() - at);
-      if (!zero) break;
-      name.assign(reinterpret_cast<const char*>(text), static_cast<const uint8_t*>(zero) - text);
-    }
+    if (!functionName(image, file, dir, firstName[i], i, name)) break;
     if (!name.empty()) named.emplace_back(f + image.imageBase, std::move(name));
   }
   // Added in address order, every insertion lands at the end of a store;
@@ -87,17 +108,40 @@ std::vector<TExportName> exportedNames(const TImageInfo& image) {
 
 TExportTables exportedOrdinals(const TImageInfo& image, std::vector<TExportOrdinal>& out) {
   out.clear();
-  TBlockLock lock(image.hImage);
-  if (!lock.bytes()) return TExportTables::NoDirectory;
-  ByteReader file(lock.bytes(), image.fileSize);
-  ExportDirectory dir;
-  const TExportTables state = readDirectory(image, file, dir);
-  if (state != TExportTables::Read) return state;
-  for (uint32_t i = 0; i < dir.functionCount; ++i)
-    if (uint32_t f = file.u32or0(uint64_t(dir.functions) + 4ull * i)) out.emplace_back(i + dir.base, f);
-  // Ordinals ascend with the index unless the base pushes them past 2^32.
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return withDirectory(image, [&](const ByteReader& file, const ExportDirectory& dir) {
+    for (uint32_t i = 0; i < dir.functionCount; ++i)
+      if (uint32_t f = file.u32or0(uint64_t(dir.functions) + 4ull * i)) out.emplace_back(i + dir.base, f);
+    // Ordinals ascend with the index unless the base pushes them past 2^32.
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return TExportTables::Read;
+  });
+}
+
+TExportTables exportRows(const TImageInfo& image, std::vector<TListRow>& out) {
+  out.clear();
+  const TExportTables state = withDirectory(image, [&](const ByteReader& file, const ExportDirectory& dir) {
+    std::vector<uint32_t> firstName = firstNameOfFunction(file, dir);
+    for (uint32_t i = 0; i < dir.functionCount; ++i) {
+      uint32_t f = file.u32or0(uint64_t(dir.functions) + 4ull * i);
+      if (f == 0) continue;
+      TListRow row;
+      if (!functionName(image, file, dir, firstName[i], i, row.text)) return TExportTables::Cut;
+      row.data = image.rvaToOffset(f, true);
+      out.push_back(std::move(row));
+    }
+    return TExportTables::Read;
+  });
+  sortRows(out);
   return state;
+}
+
+std::string exportAddressText(const TImageInfo& image, uint32_t offset, bool showAddresses) {
+  char text[16];
+  if (showAddresses)
+    std::snprintf(text, sizeof text, ":%.8X", image.offsetToAddress(offset));
+  else
+    std::snprintf(text, sizeof text, "%.8X", offset);
+  return text;
 }
 
 }  // namespace ryx

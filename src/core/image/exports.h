@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/image/list_rows.h"
+
 namespace ryx {
 
 class TImageInfo;
@@ -30,5 +32,15 @@ enum class TExportTables {
 // Every nonzero entry of the export address table as (index + ordinal base,
 // RVA), ordered by ordinal; empty unless the answer is Read.
 TExportTables exportedOrdinals(const TImageInfo& image, std::vector<TExportOrdinal>& out);
+
+// The exports dialog's list: each function's name (or "ORD: %.4X" with the
+// biased ordinal) with the file offset of its code (kNone when that maps
+// nowhere), sorted. Cut, with the rows found so far, when a name runs past
+// the file's end.
+TExportTables exportRows(const TImageInfo& image, std::vector<TListRow>& out);
+
+// The address field: "%.8X" with the file offset, or ":%.8X" with the memory
+// address when addresses are shown.
+std::string exportAddressText(const TImageInfo& image, uint32_t offset, bool showAddresses);
 
 }  // namespace ryx

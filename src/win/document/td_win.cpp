@@ -44,6 +44,7 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   SetupProjectCommands();
   SetupNameImportCommands();
   SetupResourceCommands();
+  SetupImageCommands();
   SetupKeyboard();
   SetupDumpCommands();
   OnMessage(WM_LOADFILE, &TDWin::EvLoadFile);
@@ -115,6 +116,7 @@ void TDWin::Unload() {
   CloseTraceVis();
   CloseDumps();
   CloseResourceDialogs();
+  CloseImageDialogs();
   document_.unload();
   UpdateUndoMenus();
   DrawMenuBar(Frame());
@@ -155,6 +157,7 @@ void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(Fi
 void TDWin::BuildImageMenus() {
   TMenuBarEditor bar(Frame());
   updateImageMenus(bar, ImageMenus, document_.image());
+  if (!document_.image().isPE) CloseImageDialogs();
   if (TGotoDlg* dialog = GotoDialog()) dialog->SetPe(document_.image().isPE != 0);
 }
 

@@ -18,6 +18,9 @@
 #include "core/navigation/goto_target.h"
 #include "core/navigation/listing_click.h"
 #include "core/project/name_importer.h"
+#include "win/image/exports_dialog.h"
+#include "win/image/image_props_dialog.h"
+#include "win/image/imports_dialog.h"
 #include "win/navigation/goto_dialog.h"
 #include "win/navigation/search_dialog.h"
 #include "win/resources/res_menu_dialog.h"
@@ -118,6 +121,11 @@ class TDWin : public TWindow, private IReturnView {
   uint32_t ContextValue = 0;
   int32_t ContextX = 0;
   int32_t ContextY = 0;
+
+  // The image information dialogs (td_win_image.cpp), null unless open.
+  TImPropDlg* ImagePropsDialog() const { return imPropDlg_ && imPropDlg_->IsOpen() ? imPropDlg_.get() : nullptr; }
+  TImportsDlg* ImportsDialog() const { return importsDlg_ && importsDlg_->IsOpen() ? importsDlg_.get() : nullptr; }
+  TExportsDlg* ExportsDialog() const { return exportsDlg_ && exportsDlg_->IsOpen() ? exportsDlg_.get() : nullptr; }
 
   // The keyboard focus, for the cursor's colours.
   bool Focused = true;
@@ -307,6 +315,19 @@ class TDWin : public TWindow, private IReturnView {
   void CmLoadMapFile();
   void CmLoadDefFile();
   void StartNameImport(TNameFileKind kind, FileDialogRequest request);
+
+  // The image information dialogs (td_win_image.cpp).
+  void SetupImageCommands();
+  // Shows the refusal for a file that is not PE, under the caption.
+  bool RefusedWithoutPe(const char* caption);
+  void CmImageProps();
+  void CmImports();
+  void CmExports();
+  void CloseImageDialogs();
+  void RefreshImageDialogs();
+  std::unique_ptr<TImPropDlg> imPropDlg_;
+  std::unique_ptr<TImportsDlg> importsDlg_;
+  std::unique_ptr<TExportsDlg> exportsDlg_;
 
   // The cursor, typing, double clicks and hover (td_win_keyboard.cpp,
   // td_win_hover.cpp).

@@ -48,6 +48,7 @@ LRESULT TDWin::EvRefTableReady(WPARAM wp, LPARAM) {
   if (table == TRefTable::MenuRefs && ResMenuDialog()) ResMenuDialog()->showMenuReferences();
   if ((table == TRefTable::StrRefs || table == TRefTable::ImpRefs) && ResStringDialog())
     ResStringDialog()->showStringReferences();
+  if (table == TRefTable::ImpRefs && ImportsDialog()) ImportsDialog()->ReferencesReady();
   return 0;
 }
 

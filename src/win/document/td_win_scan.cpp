@@ -19,7 +19,8 @@ TScanCallbacks ScanCallbacks(TDApp& app, HWND listing) {
   c.SetScanProgress = [&app](uint32_t permille, uint32_t label) { app.SetScanProgress(permille, label); };
   c.SetSectionProgress = [&app](uint32_t permille) { app.SetSectionProgress(permille, 0); };
   // Any thread may invalidate a window; the paint runs on the window's own.
-  // The resource viewers hear of their tables on the window's thread.
+  // The resource viewers and the imports dialog hear of their tables on the
+  // window's thread.
   c.TableReady = [listing](TRefTable table) {
     InvalidateRect(listing, nullptr, TRUE);
     PostMessageW(listing, TDWin::WM_REFTABLEREADY, WPARAM(table), 0);

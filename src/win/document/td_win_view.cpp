@@ -79,6 +79,7 @@ void TDWin::CmHexMode() {
 void TDWin::CmViewOffsRaw() {
   if (selectAddressKind(View(), false, document_.image())) {
     if (View().CursorState) app_.SetOffsetText(View().CursorOffset);
+    if (TExportsDlg* dialog = ExportsDialog()) dialog->SetShowAddresses(false);
     Repaint();
   }
   // Also a button pressed for nothing goes back up.
@@ -93,6 +94,7 @@ void TDWin::CmViewOffsProg() {
       else
         showMessage(kLockFailedText, kLockFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok, hwnd_);
     }
+    if (TExportsDlg* dialog = ExportsDialog()) dialog->SetShowAddresses(true);
     Repaint();
   }
   ShowCommandStates();

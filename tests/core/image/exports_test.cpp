@@ -14,19 +14,7 @@ namespace {
 using test::PeBuilder;
 using Names = std::vector<std::pair<uint32_t, std::string>>;
 
-// An export directory at file 0x600 (RVA 0x2000), Base 5, four functions
-// (RVA 0x1000, 0x1010, 0, 0x1030), names "Beta" -> 1 and "Alpha" -> 0.
-PeBuilder exportingImage() {
-  PeBuilder b = test::standardImage();
-  b.directory(0, 0x2000, 0x100);
-  b.u32(0x600 + 16, 5).u32(0x600 + 20, 4).u32(0x600 + 24, 2);
-  b.u32(0x600 + 28, 0x2040).u32(0x600 + 32, 0x2060).u32(0x600 + 36, 0x2070);
-  b.u32(0x640, 0x1000).u32(0x644, 0x1010).u32(0x648, 0).u32(0x64C, 0x1030);
-  b.u32(0x660, 0x2080).u32(0x664, 0x2090);
-  b.u16(0x670, 1).u16(0x672, 0);
-  b.text(0x680, "Beta").text(0x690, "Alpha");
-  return b;
-}
+using test::exportingImage;
 
 Names exportNames(const PeBuilder& b) {
   auto block = b.block();

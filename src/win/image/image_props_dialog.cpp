@@ -1,0 +1,117 @@
+#include "win/image/image_props_dialog.h"
+
+#include "core/document/command_ids.h"
+#include "core/image/pe_layout.h"
+#include "core/ui/prompt.h"
+#include "win/image/row_lists.h"
+#include "win/ui/text_convert.h"
+
+namespace ryx::win {
+namespace {
+
+const int kHeaderFields[] = {IDC_PROPS_SECTIONCOUNT, IDC_PROPS_ENTRYPOINT,   IDC_PROPS_IMAGEBASE,
+                             IDC_PROPS_SECTIONALIGN, IDC_PROPS_FILEALIGN, IDC_PROPS_DIRCOUNT};
+const int kSectionFields[] = {IDC_PROPS_VIRTUALSIZE, IDC_PROPS_VIRTUALADDRESS, IDC_PROPS_RAWSIZE,
+                              IDC_PROPS_RAWPOINTER};
+constexpr char kLockFailed[] = "无法至锁定内存!";
+
+}  // namespace
+
+TImPropDlg::TImPropDlg(HWND parent, TDocument& document, TGotoSection gotoSection)
+    : TDialog(parent, IDD_IMAGEPROPS), document_(document), gotoSection_(std::move(gotoSection)) {
+  OnCommand(IDC_PROPS_APPLY, &TImPropDlg::CmApply);
+  OnCommand(IDC_PROPS_GOTO, &TImPropDlg::CmGotoSection);
+}
+
+void TImPropDlg::SetupWindow() { Fill(false); }
+
+void TImPropDlg::CheckChanged() {
+  if (hwnd_) Fill(true);
+}
+
+void TImPropDlg::Fill(bool refresh) {
+  const TImageInfo& image = document_.image();
+  TBlockLock lock(image.hImage);
+  if (!lock.bytes()) {
+    if (refresh)
+      showMessage(kLockFailed, "TImPropDlg::CheckChanged()", MsgIcon::None, MsgButtons::Ok, hwnd_);
+    else
+      SetWindowTextW(hwnd_, Wide("错误: 无法至锁定内存!!!").c_str());
+    return;
+  }
+  HWND list = GetDlgItem(hwnd_, IDC_PROPS_SECTIONS);
+  const int previous = refresh ? SelectedRow(list, TRowControl::ComboBox) : 0;
+  props_ = readImageProps(ByteReader(lock.bytes(), image.fileSize));
+  ClearRows(list, TRowControl::ComboBox);
+  if (!props_.valid) {
+    SetWindowTextW(hwnd_, Wide("不是可移植的可执行!").c_str());
+    return;
+  }
+  SetWindowTextW(hwnd_, Wide("映像属性").c_str());
+  const std::vector<std::string> texts = imagePropsTexts(props_);
+  for (size_t i = 0; i < texts.size(); ++i) SetDlgItemTextA(hwnd_, kHeaderFields[i], texts[i].c_str());
+  std::vector<TListRow> rows;
+  for (const TSectionEntry& s : props_.sections) rows.push_back({s.name, s.headerOffset});
+  AddRows(list, TRowControl::ComboBox, rows);
+  SelectRow(list, TRowControl::ComboBox, previous >= 0 && size_t(previous) < rows.size() ? size_t(previous) : 0);
+  ShowSection();
+}
+
+uint32_t TImPropDlg::SelectedHeader() const {
+  HWND list = GetDlgItem(hwnd_, IDC_PROPS_SECTIONS);
+  const int at = SelectedRow(list, TRowControl::ComboBox);
+  return at < 0 ? kNone : uint32_t(SendMessageW(list, CB_GETITEMDATA, WPARAM(at), 0));
+}
+
+bool TImPropDlg::Locked(const TBlockLock& lock, const char* caption) const {
+  if (!lock.bytes()) showMessage(kLockFailed, caption, MsgIcon::None, MsgButtons::Ok, hwnd_);
+  return lock.bytes() != nullptr;
+}
+
+void TImPropDlg::ShowSection() {
+  const TImageInfo& image = document_.image();
+  TBlockLock lock(image.hImage);
+  const uint32_t h = SelectedHeader();
+  if (!Locked(lock, "TImPropDlg::EvSecCBSelChange()") || h == kNone) return;
+  const TSectionView v = readSectionView(ByteReader(lock.bytes(), image.fileSize), h);
+  for (size_t i = 0; i < 4; ++i) SetDlgItemTextA(hwnd_, kSectionFields[i], v.texts[i].c_str());
+  if (!v.valid) return;
+  for (const TSectionFlag& f : kSectionFlags)
+    CheckDlgButton(hwnd_, f.control, (v.characteristics & f.bit) ? BST_CHECKED : BST_UNCHECKED);
+  shownCharacteristics = v.characteristics;
+}
+
+void TImPropDlg::CmApply() {
+  const uint32_t h = SelectedHeader();
+  if (h == kNone) return;
+  uint32_t ticked = 0;
+  for (const TSectionFlag& f : kSectionFlags)
+    if (IsDlgButtonChecked(hwnd_, f.control) == BST_CHECKED) ticked |= f.bit;
+  const uint32_t c = appliedCharacteristics(shownCharacteristics, ticked);
+  if (c == shownCharacteristics) return;
+  const uint8_t bytes[4] = {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};
+  // The change raises the document's event, which refreshes this dialog.
+  document_.ChangeMemory(h + pe::kSectionCharacteristics, bytes, 4);
+}
+
+void TImPropDlg::CmGotoSection() {
+  const TImageInfo& image = document_.image();
+  TBlockLock lock(image.hImage);
+  if (!Locked(lock, "TImPropDlg::Goto()")) return;
+  const uint32_t h = SelectedHeader();
+  const ByteReader file(lock.bytes(), image.fileSize);
+  if (h == kNone || !file.has(h, pe::kSectionHeaderSize)) return;
+  const uint32_t raw = file.u32or0(uint64_t(h) + pe::kSectionRawPointer);
+  const bool code = (file.u32or0(uint64_t(h) + pe::kSectionCharacteristics) & 0x20) != 0;
+  gotoSection_(raw, code);
+}
+
+INT_PTR TImPropDlg::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && LOWORD(wp) == IDC_PROPS_SECTIONS && HIWORD(wp) == CBN_SELCHANGE) {
+    ShowSection();
+    return TRUE;
+  }
+  return TDialog::DialogProc(msg, wp, lp);
+}
+
+}  // namespace ryx::win
