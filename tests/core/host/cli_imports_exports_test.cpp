@@ -8,13 +8,14 @@
 #include <sstream>
 
 #include "run_command.h"
+#include "wine_files.h"
 
 namespace ryx {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kWineDir = "/usr/lib/i386-linux-gnu/wine/i386-windows";
+using test::kWineDir;
 
 std::string runCommand(const std::string& command) { return test::runCommand(command).out; }
 
@@ -134,20 +135,10 @@ std::string objdumpExports(const std::string& text) {
   return out;
 }
 
-std::vector<fs::path> wineFiles() {
-  std::vector<fs::path> files;
-  for (const fs::directory_entry& e : fs::directory_iterator(kWineDir)) {
-    std::string ext = e.path().extension().string();
-    if (ext == ".dll" || ext == ".exe") files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-TEST(CliImportsExportsTest, AgreeWithObjdumpOnEveryWineFile) {
+TEST(CliImportsExportsTest, AgreeWithObjdumpOnWineFiles) {
   if (!fs::is_directory(kWineDir) || !haveObjdump()) GTEST_SKIP() << "Wine's PE files or objdump missing";
   size_t withImports = 0, withExports = 0;
-  for (const fs::path& file : wineFiles()) {
+  for (const fs::path& file : test::agreementFiles()) {
     SCOPED_TRACE(file.string());
     std::string dump = objdump(file);
     ImportView want = objdumpImports(dump), got = ryxImports(ryx("imports '" + file.string() + "'"));

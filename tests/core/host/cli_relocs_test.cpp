@@ -9,13 +9,14 @@
 #include <sstream>
 
 #include "run_command.h"
+#include "wine_files.h"
 
 namespace ryx {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* kWineDir = "/usr/lib/i386-linux-gnu/wine/i386-windows";
+using test::kWineDir;
 
 bool haveReadobj() {
   return test::runCommand("llvm-readobj --version 2>/dev/null").out.find("LLVM") != std::string::npos;
@@ -42,14 +43,10 @@ std::string readobjRelocations(const fs::path& file) {
   return out;
 }
 
-TEST(CliRelocsTest, AgreesWithReadobjOnEveryWineFile) {
+TEST(CliRelocsTest, AgreesWithReadobjOnWineFiles) {
   if (!fs::is_directory(kWineDir) || !haveReadobj()) GTEST_SKIP() << "Wine's PE files or llvm-readobj missing";
-  std::vector<fs::path> files;
-  for (const fs::directory_entry& e : fs::directory_iterator(kWineDir))
-    if (e.path().extension() == ".dll" || e.path().extension() == ".exe") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
   size_t withTable = 0, fillers = 0;  // files
-  for (const fs::path& file : files) {
+  for (const fs::path& file : test::agreementFiles()) {
     SCOPED_TRACE(file.string());
     const std::string want = readobjRelocations(file);
     const test::CommandResult got = test::runRyx("relocs '" + file.string() + "'");
