@@ -12,8 +12,7 @@ namespace {
 std::vector<uint8_t> codeBytes(uint32_t size) {
   std::vector<uint8_t> b(size, 0);
   const uint8_t code[] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0x90, 0x55, 0x89, 0xE5, 0xC3};
-  std::copy(std::begin(code), std::end(code), b.begin());
-  for (uint32_t i = 10; i < 17 && i < size; ++i) b[i] = 0x90;
+  for (uint32_t i = 0; i < size && i < 17; ++i) b[i] = i < sizeof code ? code[i] : 0x90;
   return b;
 }
 
