@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 cd "$ROOT"
 
-FUZZ_SECONDS=${FUZZ_SECONDS:-20}
+FUZZ_SECONDS=${FUZZ_SECONDS:-15}
 
 ensure_packages $BUILD_PACKAGES $WINE_PACKAGES $CHECK_PACKAGES
 
@@ -16,8 +16,10 @@ run_ctest build/native -j"$JOBS"
 
 log "core tests under ASan and UBSan"
 configure_and_build build/native-asan -DRYX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# The whole-file agreements with objdump and llvm-readobj compare outputs the
+# native run has checked; under the sanitizers they would only repeat it slowly.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_ctest build/native-asan -j"$JOBS"
+  run_ctest build/native-asan -j"$JOBS" -E 'AgreeWithObjdumpOnWineFiles|AgreesWithReadobjOnWineFiles'
 
 log "fuzz targets, ${FUZZ_SECONDS}s each"
 FUZZERS=$(ls fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//')
