@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,36 @@ uint32_t decodeAt(const uint8_t* p, const uint8_t* base, uint32_t address, TInst
   return length;
 }
 
+struct Retyped {
+  TAssembly assembly;
+  std::string text;   // what the assembled bytes decode to
+  bool same = false;  // read as the same instruction as the original text
+};
+
+// Assembles a listing line again at its address and decodes the bytes; the
+// failures both sweeps share are recorded. Empty when the line does not assemble.
+std::optional<Retyped> retype(const char* text, uint32_t address, bool code16, const std::string& where,
+                              RoundTrip& r) {
+  Retyped out{assembleInstruction(text, address, code16), {}, false};
+  if (!out.assembly.length) {
+    r.fail(where + out.assembly.error);
+    return std::nullopt;
+  }
+  uint8_t again[kMaxAssembledLength + 16] = {};
+  std::memcpy(again, out.assembly.bytes, out.assembly.length);
+  TInstruction insn2;
+  char text2[400];
+  decodeAt(again, again, address, insn2, text2, code16);
+  out.text = text2;
+  assembler::TAsmLine typed, decoded;
+  int implied = 0;
+  out.same = std::strcmp(text, text2) == 0 ||
+             (assembler::parseLine(text, typed).empty() && assembler::parseLine(text2, decoded).empty() &&
+              assembler::sameInstruction(typed, decoded, insn2, implied));
+  if (!out.same) r.fail(where + "reads back as '" + text2 + "'");
+  return out;
+}
+
 void roundTripFile(const std::string& path, uint64_t limit, RoundTrip& r) {
   TLoadedFile file = readFileIntoBlock(path);
   if (file.error != LoadError::None) return;
@@ -69,26 +100,13 @@ void roundTripFile(const std::string& path, uint64_t limit, RoundTrip& r) {
       ++done;
       ++r.instructions;
       const std::string where = name + " " + std::to_string(address) + " '" + text + "': ";
-      TAssembly a = assembleInstruction(text, address, false);
-      if (!a.length) {
-        r.fail(where + a.error);
-        continue;
-      }
-      uint8_t again[kMaxAssembledLength + 16] = {};
-      std::memcpy(again, a.bytes, a.length);
-      TInstruction insn2;
-      char text2[400];
-      decodeAt(again, again, address, insn2, text2);
-      assembler::TAsmLine typed, decoded;
-      int implied = 0;
-      const bool same = std::strcmp(text, text2) == 0 ||
-                        (assembler::parseLine(text, typed).empty() && assembler::parseLine(text2, decoded).empty() &&
-                         assembler::sameInstruction(typed, decoded, insn2, implied));
-      if (!same) r.fail(where + "reads back as '" + text2 + "'");
+      const std::optional<Retyped> again = retype(text, address, false, where, r);
+      if (!again) continue;
+      const TAssembly& a = again->assembly;
       if (a.length > length) r.fail(where + "longer than the original");
       if (a.length < length) ++r.shorter;
-      if (a.length == length && same && std::memcmp(a.bytes, base + offset - length, length) != 0 &&
-          std::strcmp(text, text2) != 0)
+      if (a.length == length && again->same && std::memcmp(a.bytes, base + offset - length, length) != 0 &&
+          again->text != text)
         r.fail(where + "another encoding of equal length that reads differently");
     }
   }
@@ -150,26 +168,12 @@ TEST(AssemblerRoundTripTest, EveryOpcodeBothModes) {
             if (!insn.valid) continue;
             ++r.instructions;
             const std::string where = std::string(code16 ? "16" : "32") + "-bit '" + text + "': ";
-            TAssembly a = assembleInstruction(text, address, code16);
-            if (!a.length) {
-              r.fail(where + a.error);
-              continue;
-            }
-            uint8_t again[kMaxAssembledLength + 16] = {};
-            std::memcpy(again, a.bytes, a.length);
-            TInstruction insn2;
-            char text2[400];
-            decodeAt(again, again, address, insn2, text2, code16);
-            assembler::TAsmLine typed, decoded;
-            int implied = 0;
-            const bool same = std::strcmp(text, text2) == 0 ||
-                              (assembler::parseLine(text, typed).empty() && assembler::parseLine(text2, decoded).empty() &&
-                               assembler::sameInstruction(typed, decoded, insn2, implied));
-            if (!same) r.fail(where + "reads back as '" + text2 + "'");
+            const std::optional<Retyped> again = retype(text, address, code16, where, r);
+            if (!again) continue;
             // A word-size branch in 32-bit code: the processor would cut
             // EIP to 16 bits, so the shown target is encoded at full width.
             const bool cutBranch = !code16 && insn.branch() && insn.opSize == 1;
-            if (a.length > length && !cutBranch) r.fail(where + "longer than the original");
+            if (again->assembly.length > length && !cutBranch) r.fail(where + "longer than the original");
           }
         }
       }
