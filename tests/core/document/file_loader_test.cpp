@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "core/document/file_loader.h"
@@ -23,6 +24,23 @@ TEST(FileLoaderTest, ReadsWholeFilesWithSixteenZeroBytesBehind) {
     TBlockLock lock(f.block.get());
     EXPECT_EQ(std::string(reinterpret_cast<char*>(lock.bytes()), bytes.size()), bytes);
     for (uint32_t i = 0; i < TFileBlock::kPadding; ++i) EXPECT_EQ(lock.bytes()[bytes.size() + i], 0);
+  }
+}
+
+// Large files are read in parts by several threads: every byte must land at
+// its offset, also across the parts' seams and in an unaligned tail.
+TEST(FileLoaderTest, LargeFilesArriveWhole) {
+  TempDir dir;
+  for (size_t size : {size_t(16) << 20, (size_t(25) << 20) + 7}) {
+    std::string bytes(size, '\0');
+    uint32_t state = 12345;
+    for (char& c : bytes) c = char((state = state * 1103515245u + 12345u) >> 24);
+    TLoadedFile f = readFileIntoBlock(dir.write("large.bin", bytes));
+    ASSERT_EQ(f.error, LoadError::None);
+    ASSERT_EQ(f.size, size);
+    TBlockLock lock(f.block.get());
+    EXPECT_EQ(std::memcmp(bytes.data(), lock.bytes(), size), 0) << size;
+    for (uint32_t i = 0; i < TFileBlock::kPadding; ++i) EXPECT_EQ(lock.bytes()[size + i], 0);
   }
 }
 
