@@ -9,7 +9,7 @@ namespace {
 constexpr uint32_t kResyncWindow = 48;
 }  // namespace
 
-TDecodeCache::TDecodeCache(const TScanImage& image) : image_(image) {
+TDecodeCache::TDecodeCache(const TScanImage& image, TOpcodeForms& forms) : image_(image), forms_(forms) {
   uint64_t lo = UINT64_MAX, hi = 0;
   for (const TScanSection& s : image.sections()) {
     if (!s.isCode() || s.rawPointer >= image.size()) continue;

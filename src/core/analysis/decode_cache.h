@@ -1,14 +1,14 @@
 // Stepping back one instruction from many positions, exactly as
 // previousInstruction(offset, 1) does it (decoding forward from 48 bytes
 // before each), at the cost of a few table look-ups: lengths come from
-// TOpcodeLengths, and the jump/call phase's sweeps are recorded, since a
+// TOpcodeForms, and the jump/call phase's sweeps are recorded, since a
 // chain of instructions that meets a sweep's instruction start follows that
 // sweep from there on.
 #pragma once
 #include <cstdint>
 #include <vector>
 
-#include "core/analysis/opcode_lengths.h"
+#include "core/analysis/opcode_forms.h"
 #include "core/analysis/scan_image.h"
 
 namespace ryx {
@@ -16,10 +16,10 @@ namespace ryx {
 class TDecodeCache {
  public:
   // Records sweeps over the span of the code sections.
-  explicit TDecodeCache(const TScanImage& image);
+  TDecodeCache(const TScanImage& image, TOpcodeForms& forms);
 
   // Position after the 32-bit instruction at pos.
-  uint32_t nextOf(uint32_t pos) { return pos + lengths_.lengthAt(image_.bytes() + pos); }
+  uint32_t nextOf(uint32_t pos) { return pos + forms_.lengthAt(image_.bytes() + pos); }
   // An instruction the jump/call phase decoded while sweeping a range
   // instruction by instruction.
   void noteSweep(uint32_t pos) {
@@ -43,7 +43,7 @@ class TDecodeCache {
   int sweepOf(uint32_t pos) const;
 
   const TScanImage& image_;
-  TOpcodeLengths lengths_;
+  TOpcodeForms& forms_;
   uint32_t lo_ = 0, span_ = 0;
   std::vector<uint64_t> sweepStarts_;   // bit per position: an instruction start of a sweep
   struct Range { uint32_t start, end; };

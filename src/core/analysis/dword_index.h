@@ -23,15 +23,14 @@ class TDwordIndex {
     }
     return it->second;
   }
-  // Whether some value's first byte in memory (its low byte) is b.
-  bool mayStartWith(uint8_t b) const { return lowBytes_.has(b); }
   // A cheap first test of the four bytes at p, little-endian.
   bool mayHold(const uint8_t* p) const { return lowBytes_.has(p[0]) && highBytes_.has(p[3]); }
-  // The first and the last bytes of the values.
-  const TByteSet& lowBytes() const { return lowBytes_; }
+  // The last bytes of the values.
   const TByteSet& highBytes() const { return highBytes_; }
+  // A cheap first test of a value: false for most values not in the set.
+  bool mayContain(uint32_t value) const { return bits_[bucket(value) >> 6] >> (bucket(value) & 63) & 1; }
   uint32_t find(uint32_t value) const {
-    if (!(bits_[bucket(value) >> 6] >> (bucket(value) & 63) & 1)) return kAbsent;
+    if (!mayContain(value)) return kAbsent;
     auto it = index_.find(value);
     return it == index_.end() ? kAbsent : it->second;
   }

@@ -1,5 +1,7 @@
 #include "core/analysis/id_phase.h"
 
+#include <algorithm>
+#include <cstddef>
 
 #include "core/analysis/dword_index.h"
 
@@ -12,6 +14,27 @@ struct IdState {
   TIdRef ref;
   bool counted = false;  // ref.refs holds at least one use
 };
+
+// Calls found(p) for every p in [begin, end) whose byte is marked in
+// byteHit or whose four bytes (all inside) may be a value of values,
+// ascending; found returns false to stop. Hits are dense in code: they are
+// gathered 64 positions at a time without a branch per byte.
+template <class Found>
+void forEachHit(const uint8_t* begin, const uint8_t* end, const bool (&byteHit)[256], const TDwordIndex& values,
+                Found found) {
+  const bool anyValue = values.size() > 0;
+  for (const uint8_t* block = begin; block < end; block += 64) {
+    const size_t n = size_t(std::min<ptrdiff_t>(64, end - block));
+    uint64_t hits = 0;
+    for (size_t i = 0; i < n; ++i) hits |= uint64_t(byteHit[block[i]]) << i;
+    if (anyValue) {
+      const size_t whole = size_t(std::max<ptrdiff_t>(0, std::min<ptrdiff_t>(ptrdiff_t(n), end - block - 3)));
+      for (size_t i = 0; i < whole; ++i) hits |= uint64_t(values.mayContain(loadU32(block + i))) << i;
+    }
+    for (; hits; hits &= hits - 1)
+      if (!found(block + __builtin_ctzll(hits))) return;
+  }
+}
 
 }  // namespace
 
@@ -50,21 +73,18 @@ TIdRefs searchIdUses(const TScanImage& image, const std::vector<TResourceId>& id
   };
 
   std::vector<TScanSection> sections = ids.empty() ? std::vector<TScanSection>() : idSearchSections(image);
-  const bool anyValue = byValue.size() > 0;
-  // Bytes at which a hit may begin: most code bytes are none.
-  TByteSet starts;
-  for (uint32_t b = 0; b < 256; ++b)
-    if ((b < kByteIdLimit && !byByte[b].empty()) || byValue.mayStartWith(uint8_t(b))) starts.insert(uint8_t(b));
+  bool byteHit[256] = {};
+  for (uint32_t b = 0; b < kByteIdLimit; ++b) byteHit[b] = !byByte[b].empty();
   uint64_t total = 0, done = 0;
   for (const TScanSection& s : sections) total += s.rawSize;
   const uint8_t* bytes = image.bytes();
+  // Each identifier's hits are met in ascending order, which is all its uses depend on.
   for (const TScanSection& s : sections) {
-    starts.forEachIn(bytes + s.rawPointer, bytes + s.rawEnd(), [&](const uint8_t* p) {
+    forEachHit(bytes + s.rawPointer, bytes + s.rawEnd(), byteHit, byValue, [&](const uint8_t* p) {
       if (control.stopped()) return false;
       const uint32_t h = uint32_t(p - bytes);
-      const std::vector<uint32_t>* byteIds = *p < kByteIdLimit && !byByte[*p].empty() ? &byByte[*p] : nullptr;
-      uint32_t v = anyValue && h + 4 <= s.rawEnd() && byValue.mayHold(p) ? byValue.find(loadU32(p))
-                                                                         : TDwordIndex::kAbsent;
+      const std::vector<uint32_t>* byteIds = byteHit[*p] ? &byByte[*p] : nullptr;
+      uint32_t v = h + 4 <= s.rawEnd() ? byValue.find(loadU32(p)) : TDwordIndex::kAbsent;
       if (!byteIds && v == TDwordIndex::kAbsent) return true;
       uint32_t candidate = lengths.previous(h);
       if (byteIds)

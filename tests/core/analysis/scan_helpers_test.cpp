@@ -9,7 +9,7 @@
 
 #include "../disasm/decode_helpers.h"
 #include "core/analysis/byte_search.h"
-#include "core/analysis/opcode_lengths.h"
+#include "core/analysis/opcode_forms.h"
 #include "core/analysis/ref_tables.h"
 #include "core/disasm/decoder.h"
 
@@ -48,7 +48,7 @@ TEST(OpcodeLengthsTest, FormsThatShareAKey) {
       "F2 F3 A5 90 90 90 90 90",
       "26 90 90 90 90 90 90 90",
   };
-  TOpcodeLengths lengths;
+  TOpcodeForms lengths;
   for (int round = 0; round < 2; ++round)
     for (const char* hex : kCases) {
       std::vector<uint8_t> bytes = test::parseHex(hex);
@@ -62,7 +62,7 @@ TEST(OpcodeLengthsTest, AgreeWithTheDecoderOnRandomBytes) {
   std::mt19937 random(7);
   std::vector<uint8_t> bytes(1 << 20);
   for (uint8_t& b : bytes) b = uint8_t(random());
-  TOpcodeLengths lengths;
+  TOpcodeForms lengths;
   size_t disagreements = 0;
   for (size_t i = 0; i + kPadding < bytes.size(); ++i)
     disagreements += lengths.lengthAt(&bytes[i]) != decoderLength(&bytes[i]);
@@ -74,7 +74,7 @@ TEST(OpcodeLengthsTest, AgreeWithTheDecoderOnRandomBytes) {
 // alone must not change with what follows.
 TEST(OpcodeLengthsTest, AgreeWithTheDecoderOnEveryOpcodeAndNextByte) {
   const uint8_t kTails[] = {0x00, 0x05, 0x25, 0xFF};
-  TOpcodeLengths lengths;
+  TOpcodeForms lengths;
   size_t disagreements = 0;
   for (uint8_t tail : kTails)
     for (uint32_t first = 0; first < 256; ++first)

@@ -1,6 +1,7 @@
-#include "core/analysis/opcode_lengths.h"
+#include "core/analysis/opcode_forms.h"
 
-#include "core/disasm/decoder.h"
+#include "core/analysis/code_phase.h"
+#include "core/analysis/id_operands.h"
 
 namespace ryx {
 namespace {
@@ -34,31 +35,43 @@ struct OpcodeClasses {
 };
 constexpr OpcodeClasses kClasses;
 
-uint32_t decodedLength(const uint8_t* p, TPrefixRun* run = nullptr) {
+TOpcodeForm learn(const uint8_t* p) {
   TInstruction insn;
-  return decodeInstruction(p, p, 0, false, insn, run);
+  decodeInstruction(p, p, 0, false, insn);
+  return TOpcodeForm(insn);
 }
 
 }  // namespace
 
-uint32_t TOpcodeLengths::key(const uint8_t* opcode, bool twoByte) {
+TOpcodeForm::TOpcodeForm(const TInstruction& insn)
+    : bits_(uint8_t(insn.length | (isCodeReference(insn) ? kReference : 0) |
+                    (mayHoldIdOperands(insn) ? kMayHoldIds : 0))) {}
+
+uint32_t TOpcodeForms::key(const uint8_t* opcode, bool twoByte) {
   const uint8_t modrm = opcode[1];
   const bool sibDisplacement = (modrm & 0xC7) == 0x04 && (opcode[2] & 7) == 5;
   const uint32_t slot = sibDisplacement ? 256 + (modrm >> 3 & 7) : modrm;
   return ((twoByte ? 256 : 0) + opcode[0]) * kSlots + slot;
 }
 
-uint32_t TOpcodeLengths::lengthAt(const uint8_t* p) {
+TOpcodeForm TOpcodeForms::formAt(const uint8_t* p) {
   if (kClasses.noModRM[p[0]]) {
-    uint8_t& known = byOpcode_[p[0]];
-    if (!known) known = uint8_t(decodedLength(p));
+    TOpcodeForm& known = byOpcode_[p[0]];
+    if (!known.known()) known = learn(p);
     return known;
   }
-  if (isPrefix(p[0])) return decodedLength(p, &prefixRun_);
+  if (isPrefix(p[0])) return TOpcodeForm();
   const bool twoByte = p[0] == 0x0F;
-  uint8_t& known = lengths_[key(twoByte ? p + 1 : p, twoByte)];
-  if (!known) known = uint8_t(decodedLength(p));
+  TOpcodeForm& known = forms_[key(twoByte ? p + 1 : p, twoByte)];
+  if (!known.known()) known = learn(p);
   return known;
+}
+
+uint32_t TOpcodeForms::lengthAt(const uint8_t* p) {
+  const TOpcodeForm form = formAt(p);
+  if (form.known()) return form.length();
+  TInstruction insn;
+  return decodeInstruction(p, p, 0, false, insn, &prefixRun_);
 }
 
 }  // namespace ryx
