@@ -50,11 +50,13 @@ uint32_t TDecodeCache::previous(uint32_t offset) {
   if (offset == 0) return 0;
   uint32_t p = offset > kResyncWindow ? offset - kResyncWindow : 0;
   uint32_t last = p;
+  // From an instruction start of the sweep holding offset - 1 on, the chain
+  // is that sweep's: its last start before offset is the answer. The sweep
+  // lies in the span, and p < offset is inside it once p reaches its start.
   const int sweep = sweepOf(offset - 1);
+  const uint32_t sweepStart = sweep >= 0 ? sweeps_[size_t(sweep)].start : UINT32_MAX;
   while (p < offset) {
-    // From a sweep's instruction start on, the chain is that sweep's: its
-    // last start before offset is the answer.
-    if (sweep >= 0 && isSweepStart(p) && sweepOf(p) == sweep) return lastSweepStartBetween(p, offset - 1);
+    if (p >= sweepStart && isSweepStartInSpan(p)) return lastSweepStartBetween(p, offset - 1);
     last = p;
     p = nextOf(p);
   }

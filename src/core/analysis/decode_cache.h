@@ -34,9 +34,8 @@ class TDecodeCache {
 
  private:
   bool inSpan(uint32_t pos) const { return pos >= lo_ && pos - lo_ < span_; }
-  bool isSweepStart(uint32_t pos) const {
-    return inSpan(pos) && (sweepStarts_[(pos - lo_) >> 6] >> ((pos - lo_) & 63) & 1);
-  }
+  // pos must lie in the span.
+  bool isSweepStartInSpan(uint32_t pos) const { return sweepStarts_[(pos - lo_) >> 6] >> ((pos - lo_) & 63) & 1; }
   // The last sweep start in [from, pos], where from is one.
   uint32_t lastSweepStartBetween(uint32_t from, uint32_t pos) const;
   // Index of the finished sweep holding pos, or -1.

@@ -27,10 +27,8 @@ class TDwordIndex {
   bool mayHold(const uint8_t* p) const { return lowBytes_.has(p[0]) && highBytes_.has(p[3]); }
   // The last bytes of the values.
   const TByteSet& highBytes() const { return highBytes_; }
-  // A cheap first test of a value: false for most values not in the set.
-  bool mayContain(uint32_t value) const { return bits_[bucket(value) >> 6] >> (bucket(value) & 63) & 1; }
   uint32_t find(uint32_t value) const {
-    if (!mayContain(value)) return kAbsent;
+    if (!(bits_[bucket(value) >> 6] >> (bucket(value) & 63) & 1)) return kAbsent;
     auto it = index_.find(value);
     return it == index_.end() ? kAbsent : it->second;
   }

@@ -22,7 +22,7 @@ uint8_t useKind(const char* m) {
 
 bool TIdOperands::matches(uint32_t id, bool menus) const {
   if (skip == kAlways || (menus && skip == kForMenus)) return false;
-  return std::find(values.begin(), values.end(), id) != values.end();
+  return std::find(values, values + count, id) != values + count;
 }
 
 }  // namespace ryx

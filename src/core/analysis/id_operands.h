@@ -5,7 +5,6 @@
 // "j" never count; "db" does not for menus.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "core/analysis/ref_tables.h"
 #include "core/disasm/instruction.h"
@@ -17,7 +16,8 @@ struct TIdOperands {
   enum Skip : uint8_t { kNone, kAlways, kForMenus };
   Skip skip = kNone;
   uint8_t kind = kPlainUse;
-  std::vector<uint32_t> values;  // candidate identifiers (byte ones are below 80h)
+  uint8_t count = 0;
+  uint32_t values[kMaxInstructionOperands] = {};  // candidate identifiers (byte ones are below 80h)
 
   bool matches(uint32_t id, bool menus) const;
 };
@@ -78,11 +78,11 @@ inline bool mayHoldIdOperands(const TInstruction& insn) {
 template <class Wanted>
 TIdOperands idOperands(const TInstruction& insn, Wanted wanted) {
   TIdOperands out;
-  if (!forEachOperandValue(insn, [&](uint32_t v) { if (wanted(v)) out.values.push_back(v); })) {
+  if (!forEachOperandValue(insn, [&](uint32_t v) { if (wanted(v)) out.values[out.count++] = v; })) {
     out.skip = TIdOperands::kAlways;
     return out;
   }
-  if (out.values.empty()) return out;
+  if (out.count == 0) return out;
   if (!insn.valid) out.skip = TIdOperands::kForMenus;
   out.kind = useKind(leadingWord(insn));
   return out;

@@ -15,22 +15,34 @@ struct IdState {
   bool counted = false;  // ref.refs holds at least one use
 };
 
-// Calls found(p) for every p in [begin, end) whose byte is marked in
-// byteHit or whose four bytes (all inside) may be a value of values,
-// ascending; found returns false to stop. Hits are dense in code: they are
-// gathered 64 positions at a time without a branch per byte.
+// The byte pairs at which a hit may begin, a bit each: every pair that
+// begins with the byte of an identifier below 80h, and the low half of each
+// identifier of 80h and above.
+class THitPairs {
+ public:
+  void markByte(uint8_t b) {
+    for (uint32_t next = 0; next < 256; ++next) mark(uint16_t(b | next << 8));
+  }
+  void mark(uint16_t pair) { bits_[pair >> 6] |= 1ull << (pair & 63); }
+  bool has(uint16_t pair) const { return bits_[pair >> 6] >> (pair & 63) & 1; }
+
+ private:
+  std::vector<uint64_t> bits_ = std::vector<uint64_t>(1024, 0);
+};
+
+// Calls found(p), ascending, for every p in [begin, end) whose pair of bytes
+// is marked, or for the last one, whose byte is an identifier's; found
+// returns false to stop. Hits are dense in code: they are gathered 64
+// positions at a time without a branch per byte.
 template <class Found>
-void forEachHit(const uint8_t* begin, const uint8_t* end, const bool (&byteHit)[256], const TDwordIndex& values,
+void forEachHit(const uint8_t* begin, const uint8_t* end, const THitPairs& pairs, const bool (&byteHit)[256],
                 Found found) {
-  const bool anyValue = values.size() > 0;
   for (const uint8_t* block = begin; block < end; block += 64) {
     const size_t n = size_t(std::min<ptrdiff_t>(64, end - block));
+    const size_t paired = size_t(std::min<ptrdiff_t>(ptrdiff_t(n), end - block - 1));
     uint64_t hits = 0;
-    for (size_t i = 0; i < n; ++i) hits |= uint64_t(byteHit[block[i]]) << i;
-    if (anyValue) {
-      const size_t whole = size_t(std::max<ptrdiff_t>(0, std::min<ptrdiff_t>(ptrdiff_t(n), end - block - 3)));
-      for (size_t i = 0; i < whole; ++i) hits |= uint64_t(values.mayContain(loadU32(block + i))) << i;
-    }
+    for (size_t i = 0; i < paired; ++i) hits |= uint64_t(pairs.has(uint16_t(block[i] | block[i + 1] << 8))) << i;
+    if (paired < n) hits |= uint64_t(byteHit[block[n - 1]]) << (n - 1);
     for (; hits; hits &= hits - 1)
       if (!found(block + __builtin_ctzll(hits))) return;
   }
@@ -74,13 +86,17 @@ TIdRefs searchIdUses(const TScanImage& image, const std::vector<TResourceId>& id
 
   std::vector<TScanSection> sections = ids.empty() ? std::vector<TScanSection>() : idSearchSections(image);
   bool byteHit[256] = {};
-  for (uint32_t b = 0; b < kByteIdLimit; ++b) byteHit[b] = !byByte[b].empty();
+  THitPairs pairs;
+  for (uint32_t b = 0; b < kByteIdLimit; ++b)
+    if ((byteHit[b] = !byByte[b].empty())) pairs.markByte(uint8_t(b));
+  for (const TResourceId& id : ids)
+    if (id.id >= kByteIdLimit) pairs.mark(uint16_t(id.id));
   uint64_t total = 0, done = 0;
   for (const TScanSection& s : sections) total += s.rawSize;
   const uint8_t* bytes = image.bytes();
   // Each identifier's hits are met in ascending order, which is all its uses depend on.
   for (const TScanSection& s : sections) {
-    forEachHit(bytes + s.rawPointer, bytes + s.rawEnd(), byteHit, byValue, [&](const uint8_t* p) {
+    forEachHit(bytes + s.rawPointer, bytes + s.rawEnd(), pairs, byteHit, [&](const uint8_t* p) {
       if (control.stopped()) return false;
       const uint32_t h = uint32_t(p - bytes);
       const std::vector<uint32_t>* byteIds = byteHit[*p] ? &byByte[*p] : nullptr;

@@ -27,49 +27,35 @@ constexpr bool withoutModRM(uint8_t b) {
   return b == 0xF4 || b == 0xF5 || (b >= 0xF8 && b <= 0xFD);
 }
 
-struct OpcodeClasses {
-  bool noModRM[256] = {};
-  constexpr OpcodeClasses() {
-    for (int b = 0; b < 256; ++b) noModRM[b] = withoutModRM(uint8_t(b));
-  }
-};
-constexpr OpcodeClasses kClasses;
-
-TOpcodeForm learn(const uint8_t* p) {
-  TInstruction insn;
-  decodeInstruction(p, p, 0, false, insn);
-  return TOpcodeForm(insn);
-}
-
 }  // namespace
+
+constexpr TOpcodeForms::Rows::Rows() {
+  for (int b = 0; b < 256; ++b)
+    row[b] = isPrefix(uint8_t(b))         ? Row::kPrefix
+             : withoutModRM(uint8_t(b)) ? Row::kWithoutModRM
+             : b == 0x0F                ? Row::kTwoByte
+                                        : Row::kModRM;
+}
+const TOpcodeForms::Rows TOpcodeForms::kRows;
 
 TOpcodeForm::TOpcodeForm(const TInstruction& insn)
     : bits_(uint8_t(insn.length | (isCodeReference(insn) ? kReference : 0) |
                     (mayHoldIdOperands(insn) ? kMayHoldIds : 0))) {}
 
-uint32_t TOpcodeForms::key(const uint8_t* opcode, bool twoByte) {
-  const uint8_t modrm = opcode[1];
-  const bool sibDisplacement = (modrm & 0xC7) == 0x04 && (opcode[2] & 7) == 5;
-  const uint32_t slot = sibDisplacement ? 256 + (modrm >> 3 & 7) : modrm;
-  return ((twoByte ? 256 : 0) + opcode[0]) * kSlots + slot;
-}
-
-TOpcodeForm TOpcodeForms::formAt(const uint8_t* p) {
-  if (kClasses.noModRM[p[0]]) {
-    TOpcodeForm& known = byOpcode_[p[0]];
-    if (!known.known()) known = learn(p);
-    return known;
+TOpcodeForm TOpcodeForms::learn(const uint8_t* p) {
+  TInstruction insn;
+  decodeInstruction(p, p, 0, false, insn);
+  const TOpcodeForm form(insn);
+  switch (kRows.row[p[0]]) {
+    case Row::kPrefix: return TOpcodeForm();
+    case Row::kWithoutModRM: byOpcode_[p[0]] = form; break;
+    case Row::kModRM: forms_[key(p, false)] = form; break;
+    case Row::kTwoByte: forms_[key(p + 1, true)] = form; break;
   }
-  if (isPrefix(p[0])) return TOpcodeForm();
-  const bool twoByte = p[0] == 0x0F;
-  TOpcodeForm& known = forms_[key(twoByte ? p + 1 : p, twoByte)];
-  if (!known.known()) known = learn(p);
-  return known;
+  return form;
 }
 
-uint32_t TOpcodeForms::lengthAt(const uint8_t* p) {
-  const TOpcodeForm form = formAt(p);
-  if (form.known()) return form.length();
+uint32_t TOpcodeForms::prefixedLength(const uint8_t* p) {
   TInstruction insn;
   return decodeInstruction(p, p, 0, false, insn, &prefixRun_);
 }

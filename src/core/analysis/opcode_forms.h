@@ -41,17 +41,45 @@ class TOpcodeForms {
  public:
   // The form of the instruction at p; p must have 16 readable bytes after
   // the instruction's first byte.
-  TOpcodeForm formAt(const uint8_t* p);
+  TOpcodeForm formAt(const uint8_t* p) {
+    TOpcodeForm form;
+    switch (kRows.row[p[0]]) {
+      case Row::kPrefix: return form;
+      case Row::kWithoutModRM: form = byOpcode_[p[0]]; break;
+      case Row::kModRM: form = forms_[key(p, false)]; break;
+      case Row::kTwoByte: form = forms_[key(p + 1, true)]; break;
+    }
+    return form.known() ? form : learn(p);
+  }
   // Length of the instruction at p, as decodeInstruction(DISASM_LENGTH)
   // finds it in 32-bit code (the same readable bytes).
-  uint32_t lengthAt(const uint8_t* p);
+  uint32_t lengthAt(const uint8_t* p) {
+    const TOpcodeForm form = formAt(p);
+    return form.known() ? form.length() : prefixedLength(p);
+  }
 
  private:
+  // How the first byte keys the form.
+  enum class Row : uint8_t { kPrefix, kWithoutModRM, kModRM, kTwoByte };
+  struct Rows {
+    Row row[256] = {};
+    constexpr Rows();
+  };
+  static const Rows kRows;
+
   // Keys: the opcode map (one byte, or two after 0F), the opcode, and the
   // byte after it, or for the 8 ModRM values that take a SIB without a
   // displacement, the reg field in one of 8 more slots when the SIB base is 5.
   static constexpr uint32_t kSlots = 256 + 8;
-  static uint32_t key(const uint8_t* opcode, bool twoByte);
+  static uint32_t key(const uint8_t* opcode, bool twoByte) {
+    const uint8_t modrm = opcode[1];
+    const bool sibDisplacement = (modrm & 0xC7) == 0x04 && (opcode[2] & 7) == 5;
+    const uint32_t slot = sibDisplacement ? 256 + (modrm >> 3 & 7) : modrm;
+    return ((twoByte ? 256 : 0) + opcode[0]) * kSlots + slot;
+  }
+  // Decodes the unprefixed instruction at p and keeps its form.
+  TOpcodeForm learn(const uint8_t* p);
+  uint32_t prefixedLength(const uint8_t* p);
 
   // Forms not known yet are learnt on first use.
   std::vector<TOpcodeForm> forms_ = std::vector<TOpcodeForm>(2 * 256 * kSlots);

@@ -25,10 +25,10 @@ void TOperandCache::allocateSpan() {
 }
 
 void TOperandCache::note(uint32_t pos, const TInstruction& insn) {
-  TIdOperands ops = idOperands(insn, [this](uint32_t v) { return isIdentifier(v); });
-  bool any = ops.skip != TIdOperands::kAlways && !ops.values.empty();
+  const TIdOperands ops = idOperands(insn, [this](uint32_t v) { return isIdentifier(v); });
+  const bool any = ops.skip != TIdOperands::kAlways && ops.count > 0;
   if (inSpan(pos)) state_[pos - lo_] = any ? kOperands : kNoOperands;
-  if (any || !inSpan(pos)) operands_.emplace(pos, std::move(ops));
+  if (any || !inSpan(pos)) operands_.emplace(pos, ops);
 }
 
 const TIdOperands& TOperandCache::at(uint32_t pos) {
