@@ -51,10 +51,8 @@ void TCodeScan::noteReference(uint32_t source, uint32_t target) {
   references_.add({target, source, 1});
 }
 
-uint32_t TCodeScan::visit(uint32_t at) {
+uint32_t TCodeScan::decodeAt(uint32_t at) {
   const uint8_t* bytes = image_.bytes();
-  const TOpcodeForm form = forms_.formAt(bytes + at);
-  if (form.known() && !form.reference()) return at + form.length();
   TInstruction insn;
   const int32_t delta = image_.addressDelta(at);
   const uint32_t length = decodeInstruction(bytes + at, bytes, delta, false, insn, &prefixRun_);

@@ -31,7 +31,11 @@ class TCodeScan {
 
  private:
   // One instruction at pos; returns the position after it.
-  uint32_t visit(uint32_t pos);
+  uint32_t visit(uint32_t pos) {
+    const TOpcodeForm form = forms_.formAt(image_.bytes() + pos);
+    return form.known() && !form.reference() ? pos + form.length() : decodeAt(pos);
+  }
+  uint32_t decodeAt(uint32_t pos);
   void noteReference(uint32_t source, uint32_t target);
   void progress(uint64_t done, uint32_t length) { control_.scanProgress(permille(done, length), references_.count()); }
 

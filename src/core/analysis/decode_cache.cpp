@@ -36,16 +36,6 @@ int TDecodeCache::sweepOf(uint32_t pos) const {
   return -1;
 }
 
-uint32_t TDecodeCache::lastSweepStartBetween(uint32_t from, uint32_t pos) const {
-  if (!inSpan(from) || !inSpan(pos) || pos < from) return from;
-  const uint32_t i = pos - lo_;
-  const size_t first = (from - lo_) >> 6;
-  uint64_t word = sweepStarts_[i >> 6] & (~0ull >> (63 - (i & 63)));
-  size_t w = i >> 6;
-  while (!word && w > first) word = sweepStarts_[--w];
-  return word ? lo_ + uint32_t(w * 64 + 63 - __builtin_clzll(word)) : from;
-}
-
 uint32_t TDecodeCache::previous(uint32_t offset) {
   if (offset == 0) return 0;
   uint32_t p = offset > kResyncWindow ? offset - kResyncWindow : 0;

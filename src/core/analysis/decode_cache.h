@@ -5,6 +5,7 @@
 // chain of instructions that meets a sweep's instruction start follows that
 // sweep from there on.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,7 +38,15 @@ class TDecodeCache {
   // pos must lie in the span.
   bool isSweepStartInSpan(uint32_t pos) const { return sweepStarts_[(pos - lo_) >> 6] >> ((pos - lo_) & 63) & 1; }
   // The last sweep start in [from, pos], where from is one.
-  uint32_t lastSweepStartBetween(uint32_t from, uint32_t pos) const;
+  uint32_t lastSweepStartBetween(uint32_t from, uint32_t pos) const {
+    if (!inSpan(from) || !inSpan(pos) || pos < from) return from;
+    const uint32_t i = pos - lo_;
+    const size_t first = (from - lo_) >> 6;
+    uint64_t word = sweepStarts_[i >> 6] & (~0ull >> (63 - (i & 63)));
+    size_t w = i >> 6;
+    while (!word && w > first) word = sweepStarts_[--w];
+    return word ? lo_ + uint32_t(w * 64 + 63 - __builtin_clzll(word)) : from;
+  }
   // Index of the finished sweep holding pos, or -1.
   int sweepOf(uint32_t pos) const;
 

@@ -19,7 +19,12 @@ struct TIdOperands {
   uint8_t count = 0;
   uint32_t values[kMaxInstructionOperands] = {};  // candidate identifiers (byte ones are below 80h)
 
-  bool matches(uint32_t id, bool menus) const;
+  bool matches(uint32_t id, bool menus) const {
+    if (skip == kAlways || (menus && skip == kForMenus)) return false;
+    for (uint8_t i = 0; i < count; ++i)
+      if (values[i] == id) return true;
+    return false;
+  }
 };
 
 // The use kind by the first two letters of the instruction's text.

@@ -15,7 +15,8 @@ struct IdState {
   bool counted = false;  // ref.refs holds at least one use
 };
 
-// The byte pairs at which a hit may begin, a bit each: every pair that
+// The byte pairs at which a hit may begin, a byte each (looked up at every
+// position of the code, a byte is the cheapest to read): every pair that
 // begins with the byte of an identifier below 80h, and the low half of each
 // identifier of 80h and above.
 class THitPairs {
@@ -23,11 +24,11 @@ class THitPairs {
   void markByte(uint8_t b) {
     for (uint32_t next = 0; next < 256; ++next) mark(uint16_t(b | next << 8));
   }
-  void mark(uint16_t pair) { bits_[pair >> 6] |= 1ull << (pair & 63); }
-  bool has(uint16_t pair) const { return bits_[pair >> 6] >> (pair & 63) & 1; }
+  void mark(uint16_t pair) { marked_[pair] = 1; }
+  uint8_t at(uint16_t pair) const { return marked_[pair]; }
 
  private:
-  std::vector<uint64_t> bits_ = std::vector<uint64_t>(1024, 0);
+  std::vector<uint8_t> marked_ = std::vector<uint8_t>(0x10000, 0);
 };
 
 // Calls found(p), ascending, for every p in [begin, end) whose pair of bytes
@@ -41,7 +42,7 @@ void forEachHit(const uint8_t* begin, const uint8_t* end, const THitPairs& pairs
     const size_t n = size_t(std::min<ptrdiff_t>(64, end - block));
     const size_t paired = size_t(std::min<ptrdiff_t>(ptrdiff_t(n), end - block - 1));
     uint64_t hits = 0;
-    for (size_t i = 0; i < paired; ++i) hits |= uint64_t(pairs.has(uint16_t(block[i] | block[i + 1] << 8))) << i;
+    for (size_t i = 0; i < paired; ++i) hits |= uint64_t(pairs.at(uint16_t(block[i] | block[i + 1] << 8))) << i;
     if (paired < n) hits |= uint64_t(byteHit[block[n - 1]]) << (n - 1);
     for (; hits; hits &= hits - 1)
       if (!found(block + __builtin_ctzll(hits))) return;

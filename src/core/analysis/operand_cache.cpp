@@ -31,7 +31,7 @@ void TOperandCache::note(uint32_t pos, const TInstruction& insn) {
   if (any || !inSpan(pos)) operands_.emplace(pos, ops);
 }
 
-const TIdOperands& TOperandCache::at(uint32_t pos) {
+const TIdOperands& TOperandCache::lookUp(uint32_t pos) {
   if (state_.empty()) allocateSpan();
   if (inSpan(pos)) {
     if (state_[pos - lo_] == kNoOperands) return none_;

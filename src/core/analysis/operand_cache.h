@@ -21,9 +21,13 @@ class TOperandCache {
   TOperandCache(const TScanImage& image, const std::vector<TResourceId>& ids, TOpcodeForms& forms);
 
   // The operands of the instruction at pos.
-  const TIdOperands& at(uint32_t pos);
+  const TIdOperands& at(uint32_t pos) {
+    if (inSpan(pos) && state_[pos - lo_] == kNoOperands) return none_;  // most instructions
+    return lookUp(pos);
+  }
 
  private:
+  const TIdOperands& lookUp(uint32_t pos);
   // From the instruction decoded at pos as 32-bit code.
   void note(uint32_t pos, const TInstruction& insn);
   enum State : uint8_t { kUnknown, kNoOperands, kOperands };
