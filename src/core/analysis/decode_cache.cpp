@@ -23,7 +23,13 @@ TDecodeCache::TDecodeCache(const TScanImage& image, TOpcodeForms& forms) : image
   sweepStarts_.assign((span_ + 63) / 64, 0);
 }
 
+void TDecodeCache::forgetJoins() {
+  std::fill(std::begin(joins_), std::end(joins_), Join());
+  anyJoins_ = false;
+}
+
 void TDecodeCache::sweepDone(uint32_t start, uint32_t end) {
+  if (anyJoins_) forgetJoins();
   for (const Range& r : sweeps_)
     if (start < r.end && r.start < end) overlapping_ = true;
   sweeps_.push_back({start, end});
@@ -45,8 +51,19 @@ uint32_t TDecodeCache::previous(uint32_t offset) {
   // lies in the span, and p < offset is inside it once p reaches its start.
   const int sweep = sweepOf(offset - 1);
   const uint32_t sweepStart = sweep >= 0 ? sweeps_[size_t(sweep)].start : UINT32_MAX;
+  uint32_t passed[kResyncWindow];  // each at least a byte after the last
+  uint32_t n = 0;
   while (p < offset) {
-    if (p >= sweepStart && isSweepStartInSpan(p)) return lastSweepStartBetween(p, offset - 1);
+    uint32_t join = UINT32_MAX;
+    if (p >= sweepStart && isSweepStartInSpan(p)) join = p;
+    const Join& known = joins_[p % kJoins];
+    if (known.pos == p && known.sweep == sweep && known.at < offset) join = known.at;
+    if (join != UINT32_MAX) {
+      for (uint32_t i = 0; i < n; ++i) joins_[passed[i] % kJoins] = {passed[i], join, sweep};
+      anyJoins_ = anyJoins_ || n > 0;
+      return lastSweepStartBetween(join, offset - 1);
+    }
+    if (sweep >= 0) passed[n++] = p;
     last = p;
     p = nextOf(p);
   }

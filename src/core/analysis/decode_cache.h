@@ -3,7 +3,9 @@
 // before each), at the cost of a few table look-ups: lengths come from
 // TOpcodeForms, and the jump/call phase's sweeps are recorded, since a
 // chain of instructions that meets a sweep's instruction start follows that
-// sweep from there on.
+// sweep from there on. Where the chains of the last steps back met their
+// sweep is remembered for the positions they passed: steps back from
+// ascending offsets close together often pass them again.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,7 @@ class TDecodeCache {
   // instruction by instruction.
   void noteSweep(uint32_t pos) {
     if (inSpan(pos)) sweepStarts_[(pos - lo_) >> 6] |= 1ull << ((pos - lo_) & 63);
+    if (anyJoins_) forgetJoins();
   }
   // A sweep over [start, end) has run to its end (instruction by instruction).
   void sweepDone(uint32_t start, uint32_t end);
@@ -49,6 +52,7 @@ class TDecodeCache {
   }
   // Index of the finished sweep holding pos, or -1.
   int sweepOf(uint32_t pos) const;
+  void forgetJoins();
 
   const TScanImage& image_;
   TOpcodeForms& forms_;
@@ -57,6 +61,15 @@ class TDecodeCache {
   struct Range { uint32_t start, end; };
   std::vector<Range> sweeps_;           // finished, non-overlapping sweeps
   bool overlapping_ = false;            // sweeps overlap: their starts cannot be told apart
+  // A position some chain passed and the first instruction start of that
+  // chain's sweep it met from there on, kept by the position's low bits.
+  struct Join {
+    uint32_t pos = UINT32_MAX, at = 0;
+    int sweep = -1;
+  };
+  static constexpr uint32_t kJoins = 256;
+  Join joins_[kJoins];
+  bool anyJoins_ = false;
 };
 
 }  // namespace ryx
