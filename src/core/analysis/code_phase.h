@@ -35,6 +35,7 @@ class TCodeScan {
     const TOpcodeForm form = forms_.formAt(image_.bytes() + pos);
     return form.known() && !form.reference() ? pos + form.length() : decodeAt(pos);
   }
+  // Decodes the instruction at pos, noting it when it is a reference.
   uint32_t decodeAt(uint32_t pos);
   void noteReference(uint32_t source, uint32_t target);
   void progress(uint64_t done, uint32_t length) { control_.scanProgress(permille(done, length), references_.count()); }

@@ -27,8 +27,11 @@ class TOperandCache {
   }
 
  private:
+  // at() for what the states do not answer alone: kept operands, positions
+  // outside the span and those not met yet.
   const TIdOperands& lookUp(uint32_t pos);
-  // From the instruction decoded at pos as 32-bit code.
+  // From the instruction decoded at pos as 32-bit code. Any address delta
+  // will do: it only changes branch targets, which are never identifier operands.
   void note(uint32_t pos, const TInstruction& insn);
   enum State : uint8_t { kUnknown, kNoOperands, kOperands };
   // The per-position states, made on first use: many scans need none.
