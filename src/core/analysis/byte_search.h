@@ -1,6 +1,6 @@
 // Finding the positions of a few byte values in code: where each of them is
-// rare (the high byte of the image base, the low byte of an identifier), a
-// search from one occurrence to the next skips most bytes unread.
+// rare (the high byte of the image base), a search from one occurrence to
+// the next skips most bytes unread.
 #pragma once
 #include <cstdint>
 #include <cstring>

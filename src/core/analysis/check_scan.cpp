@@ -35,8 +35,8 @@ class Scan {
         control_(control),
         strings_(image.headersFit() ? stringTableIds(image) : std::vector<TResourceId>()),
         menus_(image.headersFit() ? menuItemIds(image) : std::vector<TResourceId>()),
-        lengths_(image),
-        operands_(image, allIds()) {}
+        lengths_(image, forms_),
+        operands_(image, allIds(), forms_) {}
 
   void run() {
     if (!image_.isPE()) {
@@ -64,23 +64,13 @@ class Scan {
   }
 
   void codePhase(TImpRefs* imports, const std::vector<TScanSection>& sections) {
-    TCodeScan scan(image_, options_.extreme, imports, control_);
+    TCodeScan scan(image_, options_.extreme, imports, forms_, control_);
     scan.references().reserve(image_.isPE() ? expectedReferences(image_) : 0);
-    // Normal sweeps are chains of instructions that stepping back can join.
-    // Identifiers below 80h are searched byte by byte: their hits are dense,
-    // and the instruction a hit leads back to is mostly one decoded here
-    // (the hit lies in it, or is the first byte after it).
-    bool hitByte[256] = {};
-    for (const std::vector<TResourceId>* ids : {&strings_, &menus_})
-      for (const TResourceId& id : *ids)
-        if (id.id < 0x80) hitByte[id.id] = true;
-    const bool anyIds = !strings_.empty() || !menus_.empty();
-    const uint8_t* bytes = image_.bytes();
-    auto observe = [&](uint32_t pos, uint32_t next, const TInstruction& insn) {
-      if (!anyIds) return;  // only the identifier searches step back
-      if (!options_.extreme) lengths_.noteSweep(pos);
-      for (uint32_t h = pos + 1; h <= next && h < image_.size(); ++h)
-        if (hitByte[bytes[h]]) return operands_.note(pos, insn);
+    // Normal sweeps are chains of instructions that stepping back can join;
+    // only the identifier searches step back.
+    const bool noteSweeps = !options_.extreme && (!strings_.empty() || !menus_.empty());
+    auto observe = [&](uint32_t pos) {
+      if (noteSweeps) lengths_.noteSweep(pos);
     };
     for (const TScanSection& s : sections) {
       if (!s.isCode() || control_.stopped()) continue;
@@ -116,8 +106,9 @@ class Scan {
     return all;
   }
 
-  // Read before the phases: the jump/call phase keeps operands for them.
+  // Read before the phases: the jump/call phase keeps sweeps for them.
   std::vector<TResourceId> strings_, menus_;
+  TOpcodeForms forms_;  // shared by all phases
   TDecodeCache lengths_;
   TOperandCache operands_;
 };

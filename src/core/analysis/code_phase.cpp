@@ -20,8 +20,9 @@ bool isCodeReference(const TInstruction& insn) {
   return std::find(std::begin(kNotReferences), std::end(kNotReferences), b) == std::end(kNotReferences);
 }
 
-TCodeScan::TCodeScan(const TScanImage& image, bool extreme, TImpRefs* imports, const TScanControl& control)
-    : image_(image), extreme_(extreme), imports_(imports), control_(control) {
+TCodeScan::TCodeScan(const TScanImage& image, bool extreme, TImpRefs* imports, TOpcodeForms& forms,
+                     const TScanControl& control)
+    : image_(image), extreme_(extreme), imports_(imports), forms_(forms), control_(control) {
   if (!imports_) return;
   for (uint32_t i = 0; i < imports_->size(); ++i)
     for (uint32_t site : (*imports_)[i].refs) addSite(site, i);
@@ -50,8 +51,9 @@ void TCodeScan::noteReference(uint32_t source, uint32_t target) {
   references_.add({target, source, 1});
 }
 
-uint32_t TCodeScan::decodeAt(uint32_t at, TInstruction& insn) {
+uint32_t TCodeScan::decodeAt(uint32_t at) {
   const uint8_t* bytes = image_.bytes();
+  TInstruction insn;
   const int32_t delta = image_.addressDelta(at);
   const uint32_t length = decodeInstruction(bytes + at, bytes, delta, false, insn, &prefixRun_);
   if (isCodeReference(insn)) noteReference(at, referenceTarget(insn) + uint32_t(delta));

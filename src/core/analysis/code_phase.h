@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/analysis/opcode_forms.h"
 #include "core/analysis/ref_tables.h"
 #include "core/analysis/scan_control.h"
 #include "core/analysis/scan_image.h"
@@ -16,12 +17,13 @@ namespace ryx {
 class TCodeScan {
  public:
   // imports: the finished import table; a call or jump to one of its uses
-  // (an import thunk) becomes a use of that import as well.
-  TCodeScan(const TScanImage& image, bool extreme, TImpRefs* imports, const TScanControl& control);
+  // (an import thunk) becomes a use of that import as well. Instructions
+  // that are no reference are only looked up in forms.
+  TCodeScan(const TScanImage& image, bool extreme, TImpRefs* imports, TOpcodeForms& forms,
+            const TScanControl& control);
 
   // Scans [start, start + length); nothing unless the range lies in the
-  // image. observe(pos, next, insn) sees every decoded instruction: its
-  // position, the position after it and the instruction.
+  // image. observe(pos) sees the position of every instruction it steps on.
   template <class Observer>
   void scan(uint32_t start, uint32_t length, Observer&& observe);
 
@@ -29,13 +31,19 @@ class TCodeScan {
 
  private:
   // One instruction at pos; returns the position after it.
-  uint32_t decodeAt(uint32_t pos, TInstruction& insn);
+  uint32_t visit(uint32_t pos) {
+    const TOpcodeForm form = forms_.formAt(image_.bytes() + pos);
+    return form.known() && !form.reference() ? pos + form.length() : decodeAt(pos);
+  }
+  // Decodes the instruction at pos, noting it when it is a reference.
+  uint32_t decodeAt(uint32_t pos);
   void noteReference(uint32_t source, uint32_t target);
   void progress(uint64_t done, uint32_t length) { control_.scanProgress(permille(done, length), references_.count()); }
 
   const TScanImage& image_;
   bool extreme_;
   TImpRefs* imports_;
+  TOpcodeForms& forms_;
   const TScanControl& control_;
   TJCRefContainer references_;
   TPrefixRun prefixRun_;  // the extreme scan decodes at every byte of a run of prefixes
@@ -54,15 +62,14 @@ void TCodeScan::scan(uint32_t start, uint32_t length, Observer&& observe) {
   const uint64_t step = std::max<uint64_t>(1, 2 * (length / 150));
   uint64_t nextProgress = start;
   uint32_t decoded = 0;
-  TInstruction insn;
   for (uint64_t pos = start; pos < end && !control_.stopped();) {
     if (pos >= nextProgress) {
       progress(pos - start, length);
       nextProgress = pos + step;
     }
     if (++decoded % kYieldEveryInstructions == 0) yieldTimeSlice();
-    const uint32_t next = decodeAt(uint32_t(pos), insn);
-    observe(uint32_t(pos), next, insn);
+    const uint32_t next = visit(uint32_t(pos));
+    observe(uint32_t(pos));
     pos = extreme_ ? pos + 1 : next;
   }
   control_.scanProgress(0, references_.count());

@@ -9,7 +9,7 @@ namespace {
 constexpr uint32_t kResyncWindow = 48;
 }  // namespace
 
-TDecodeCache::TDecodeCache(const TScanImage& image) : image_(image) {
+TDecodeCache::TDecodeCache(const TScanImage& image, TOpcodeForms& forms) : image_(image), forms_(forms) {
   uint64_t lo = UINT64_MAX, hi = 0;
   for (const TScanSection& s : image.sections()) {
     if (!s.isCode() || s.rawPointer >= image.size()) continue;
@@ -23,7 +23,13 @@ TDecodeCache::TDecodeCache(const TScanImage& image) : image_(image) {
   sweepStarts_.assign((span_ + 63) / 64, 0);
 }
 
+void TDecodeCache::forgetJoins() {
+  std::fill(std::begin(joins_), std::end(joins_), Join());
+  anyJoins_ = false;
+}
+
 void TDecodeCache::sweepDone(uint32_t start, uint32_t end) {
+  if (anyJoins_) forgetJoins();
   for (const Range& r : sweeps_)
     if (start < r.end && r.start < end) overlapping_ = true;
   sweeps_.push_back({start, end});
@@ -36,25 +42,28 @@ int TDecodeCache::sweepOf(uint32_t pos) const {
   return -1;
 }
 
-uint32_t TDecodeCache::lastSweepStartBetween(uint32_t from, uint32_t pos) const {
-  if (!inSpan(from) || !inSpan(pos) || pos < from) return from;
-  const uint32_t i = pos - lo_;
-  const size_t first = (from - lo_) >> 6;
-  uint64_t word = sweepStarts_[i >> 6] & (~0ull >> (63 - (i & 63)));
-  size_t w = i >> 6;
-  while (!word && w > first) word = sweepStarts_[--w];
-  return word ? lo_ + uint32_t(w * 64 + 63 - __builtin_clzll(word)) : from;
-}
-
 uint32_t TDecodeCache::previous(uint32_t offset) {
   if (offset == 0) return 0;
   uint32_t p = offset > kResyncWindow ? offset - kResyncWindow : 0;
   uint32_t last = p;
+  // From an instruction start of the sweep holding offset - 1 on, the chain
+  // is that sweep's: its last start before offset is the answer. The sweep
+  // lies in the span, and p < offset is inside it once p reaches its start.
   const int sweep = sweepOf(offset - 1);
+  const uint32_t sweepStart = sweep >= 0 ? sweeps_[size_t(sweep)].start : UINT32_MAX;
+  uint32_t passed[kResyncWindow];  // each at least a byte after the last
+  uint32_t n = 0;
   while (p < offset) {
-    // From a sweep's instruction start on, the chain is that sweep's: its
-    // last start before offset is the answer.
-    if (sweep >= 0 && isSweepStart(p) && sweepOf(p) == sweep) return lastSweepStartBetween(p, offset - 1);
+    uint32_t join = UINT32_MAX;
+    if (p >= sweepStart && isSweepStartInSpan(p)) join = p;
+    const Join& known = joins_[p % kJoins];
+    if (known.pos == p && known.sweep == sweep && known.at < offset) join = known.at;
+    if (join != UINT32_MAX) {
+      for (uint32_t i = 0; i < n; ++i) joins_[passed[i] % kJoins] = {passed[i], join, sweep};
+      anyJoins_ = anyJoins_ || n > 0;
+      return lastSweepStartBetween(join, offset - 1);
+    }
+    if (sweep >= 0) passed[n++] = p;
     last = p;
     p = nextOf(p);
   }

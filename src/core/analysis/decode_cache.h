@@ -1,14 +1,17 @@
 // Stepping back one instruction from many positions, exactly as
 // previousInstruction(offset, 1) does it (decoding forward from 48 bytes
 // before each), at the cost of a few table look-ups: lengths come from
-// TOpcodeLengths, and the jump/call phase's sweeps are recorded, since a
+// TOpcodeForms, and the jump/call phase's sweeps are recorded, since a
 // chain of instructions that meets a sweep's instruction start follows that
-// sweep from there on.
+// sweep from there on. Where the chains of the last steps back met their
+// sweep is remembered for the positions they passed: steps back from
+// ascending offsets close together often pass them again.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "core/analysis/opcode_lengths.h"
+#include "core/analysis/opcode_forms.h"
 #include "core/analysis/scan_image.h"
 
 namespace ryx {
@@ -16,14 +19,15 @@ namespace ryx {
 class TDecodeCache {
  public:
   // Records sweeps over the span of the code sections.
-  explicit TDecodeCache(const TScanImage& image);
+  TDecodeCache(const TScanImage& image, TOpcodeForms& forms);
 
   // Position after the 32-bit instruction at pos.
-  uint32_t nextOf(uint32_t pos) { return pos + lengths_.lengthAt(image_.bytes() + pos); }
+  uint32_t nextOf(uint32_t pos) { return pos + forms_.lengthAt(image_.bytes() + pos); }
   // An instruction the jump/call phase decoded while sweeping a range
   // instruction by instruction.
   void noteSweep(uint32_t pos) {
     if (inSpan(pos)) sweepStarts_[(pos - lo_) >> 6] |= 1ull << ((pos - lo_) & 63);
+    if (anyJoins_) forgetJoins();
   }
   // A sweep over [start, end) has run to its end (instruction by instruction).
   void sweepDone(uint32_t start, uint32_t end);
@@ -34,21 +38,38 @@ class TDecodeCache {
 
  private:
   bool inSpan(uint32_t pos) const { return pos >= lo_ && pos - lo_ < span_; }
-  bool isSweepStart(uint32_t pos) const {
-    return inSpan(pos) && (sweepStarts_[(pos - lo_) >> 6] >> ((pos - lo_) & 63) & 1);
-  }
+  // pos must lie in the span.
+  bool isSweepStartInSpan(uint32_t pos) const { return sweepStarts_[(pos - lo_) >> 6] >> ((pos - lo_) & 63) & 1; }
   // The last sweep start in [from, pos], where from is one.
-  uint32_t lastSweepStartBetween(uint32_t from, uint32_t pos) const;
+  uint32_t lastSweepStartBetween(uint32_t from, uint32_t pos) const {
+    if (!inSpan(from) || !inSpan(pos) || pos < from) return from;
+    const uint32_t i = pos - lo_;
+    const size_t first = (from - lo_) >> 6;
+    uint64_t word = sweepStarts_[i >> 6] & (~0ull >> (63 - (i & 63)));
+    size_t w = i >> 6;
+    while (!word && w > first) word = sweepStarts_[--w];
+    return word ? lo_ + uint32_t(w * 64 + 63 - __builtin_clzll(word)) : from;
+  }
   // Index of the finished sweep holding pos, or -1.
   int sweepOf(uint32_t pos) const;
+  void forgetJoins();
 
   const TScanImage& image_;
-  TOpcodeLengths lengths_;
+  TOpcodeForms& forms_;
   uint32_t lo_ = 0, span_ = 0;
   std::vector<uint64_t> sweepStarts_;   // bit per position: an instruction start of a sweep
   struct Range { uint32_t start, end; };
   std::vector<Range> sweeps_;           // finished, non-overlapping sweeps
   bool overlapping_ = false;            // sweeps overlap: their starts cannot be told apart
+  // A position some chain passed and the first instruction start of that
+  // chain's sweep it met from there on, kept by the position's low bits.
+  struct Join {
+    uint32_t pos = UINT32_MAX, at = 0;
+    int sweep = -1;
+  };
+  static constexpr uint32_t kJoins = 256;
+  Join joins_[kJoins];
+  bool anyJoins_ = false;
 };
 
 }  // namespace ryx

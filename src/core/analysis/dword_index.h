@@ -23,12 +23,9 @@ class TDwordIndex {
     }
     return it->second;
   }
-  // Whether some value's first byte in memory (its low byte) is b.
-  bool mayStartWith(uint8_t b) const { return lowBytes_.has(b); }
   // A cheap first test of the four bytes at p, little-endian.
   bool mayHold(const uint8_t* p) const { return lowBytes_.has(p[0]) && highBytes_.has(p[3]); }
-  // The first and the last bytes of the values.
-  const TByteSet& lowBytes() const { return lowBytes_; }
+  // The last bytes of the values.
   const TByteSet& highBytes() const { return highBytes_; }
   uint32_t find(uint32_t value) const {
     if (!(bits_[bucket(value) >> 6] >> (bucket(value) & 63) & 1)) return kAbsent;

@@ -1,7 +1,5 @@
 #include "core/analysis/id_operands.h"
 
-#include <algorithm>
-
 namespace ryx {
 namespace {
 
@@ -20,9 +18,5 @@ uint8_t useKind(const char* m) {
   return kPlainUse;
 }
 
-bool TIdOperands::matches(uint32_t id, bool menus) const {
-  if (skip == kAlways || (menus && skip == kForMenus)) return false;
-  return std::find(values.begin(), values.end(), id) != values.end();
-}
 
 }  // namespace ryx

@@ -5,7 +5,6 @@
 // "j" never count; "db" does not for menus.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "core/analysis/ref_tables.h"
 #include "core/disasm/instruction.h"
@@ -17,9 +16,15 @@ struct TIdOperands {
   enum Skip : uint8_t { kNone, kAlways, kForMenus };
   Skip skip = kNone;
   uint8_t kind = kPlainUse;
-  std::vector<uint32_t> values;  // candidate identifiers (byte ones are below 80h)
+  uint8_t count = 0;
+  uint32_t values[kMaxInstructionOperands] = {};  // candidate identifiers (byte ones are below 80h)
 
-  bool matches(uint32_t id, bool menus) const;
+  bool matches(uint32_t id, bool menus) const {
+    if (skip == kAlways || (menus && skip == kForMenus)) return false;
+    for (uint8_t i = 0; i < count; ++i)
+      if (values[i] == id) return true;
+    return false;
+  }
 };
 
 // The use kind by the first two letters of the instruction's text.
@@ -30,42 +35,59 @@ uint8_t useKind(const char* text);
 template <class Found>
 bool forEachOperandValue(const TInstruction& insn, Found found);
 
+// Whether an instruction of the same opcode bytes and ModRM as this one,
+// without prefixes, can have identifier operands: only their values differ.
+inline bool mayHoldIdOperands(const TInstruction& insn);
+
 // The operands `wanted` accepts.
 template <class Wanted>
 TIdOperands idOperands(const TInstruction& insn, Wanted wanted);
 
 namespace detail {
 constexpr uint32_t kByteIdLimit = 0x80;
+
+inline bool neverCounts(const TInstruction& insn) {
+  const char* text = leadingWord(insn);
+  return text[0] == 'j' || (text[0] == 'c' && text[1] == 'm');
+}
+// A dword immediate, or a byte immediate as the last operand.
+inline bool isIdSlot(const TInstruction& insn, int i) {
+  const TOperand& o = insn.operands[i];
+  return o.type == OperandType::Immediate && (o.size == 2 || (o.size == 0 && i + 1 == insn.operandCount));
+}
 }  // namespace detail
 
 template <class Found>
 bool forEachOperandValue(const TInstruction& insn, Found found) {
-  const char* text = leadingWord(insn);
-  if (text[0] == 'j' || (text[0] == 'c' && text[1] == 'm')) return false;
+  if (detail::neverCounts(insn)) return false;
   if (!insn.valid) {
     if (insn.firstByte < detail::kByteIdLimit) found(uint32_t(insn.firstByte));
     return true;
   }
   for (int i = 0; i < insn.operandCount; ++i) {
+    if (!detail::isIdSlot(insn, i)) continue;
     const TOperand& o = insn.operands[i];
-    if (o.type != OperandType::Immediate) continue;
-    if (o.size == 2) {
-      found(o.value);
-    } else if (o.size == 0 && i + 1 == insn.operandCount && o.value < detail::kByteIdLimit) {
-      found(o.value);  // signed bytes below zero are sign-extended: they never count
-    }
+    if (o.size == 2 || o.value < detail::kByteIdLimit) found(o.value);  // signed bytes below zero never count
   }
   return true;
+}
+
+inline bool mayHoldIdOperands(const TInstruction& insn) {
+  if (detail::neverCounts(insn)) return false;
+  if (!insn.valid) return insn.firstByte < detail::kByteIdLimit;
+  for (int i = 0; i < insn.operandCount; ++i)
+    if (detail::isIdSlot(insn, i)) return true;
+  return false;
 }
 
 template <class Wanted>
 TIdOperands idOperands(const TInstruction& insn, Wanted wanted) {
   TIdOperands out;
-  if (!forEachOperandValue(insn, [&](uint32_t v) { if (wanted(v)) out.values.push_back(v); })) {
+  if (!forEachOperandValue(insn, [&](uint32_t v) { if (wanted(v)) out.values[out.count++] = v; })) {
     out.skip = TIdOperands::kAlways;
     return out;
   }
-  if (out.values.empty()) return out;
+  if (out.count == 0) return out;
   if (!insn.valid) out.skip = TIdOperands::kForMenus;
   out.kind = useKind(leadingWord(insn));
   return out;

@@ -1,5 +1,7 @@
 #include "core/analysis/id_phase.h"
 
+#include <algorithm>
+#include <cstddef>
 
 #include "core/analysis/dword_index.h"
 
@@ -12,6 +14,40 @@ struct IdState {
   TIdRef ref;
   bool counted = false;  // ref.refs holds at least one use
 };
+
+// The byte pairs at which a hit may begin, a byte each (looked up at every
+// position of the code, a byte is the cheapest to read): every pair that
+// begins with the byte of an identifier below 80h, and the low half of each
+// identifier of 80h and above.
+class THitPairs {
+ public:
+  void markByte(uint8_t b) {
+    for (uint32_t next = 0; next < 256; ++next) mark(uint16_t(b | next << 8));
+  }
+  void mark(uint16_t pair) { marked_[pair] = 1; }
+  uint8_t at(uint16_t pair) const { return marked_[pair]; }
+
+ private:
+  std::vector<uint8_t> marked_ = std::vector<uint8_t>(0x10000, 0);
+};
+
+// Calls found(p), ascending, for every p in [begin, end) whose pair of bytes
+// is marked, or for the last one, whose byte is an identifier's; found
+// returns false to stop. Hits are dense in code: they are gathered 64
+// positions at a time without a branch per byte.
+template <class Found>
+void forEachHit(const uint8_t* begin, const uint8_t* end, const THitPairs& pairs, const bool (&byteHit)[256],
+                Found found) {
+  for (const uint8_t* block = begin; block < end; block += 64) {
+    const size_t n = size_t(std::min<ptrdiff_t>(64, end - block));
+    const size_t paired = size_t(std::min<ptrdiff_t>(ptrdiff_t(n), end - block - 1));
+    uint64_t hits = 0;
+    for (size_t i = 0; i < paired; ++i) hits |= uint64_t(pairs.at(uint16_t(block[i] | block[i + 1] << 8))) << i;
+    if (paired < n) hits |= uint64_t(byteHit[block[n - 1]]) << (n - 1);
+    for (; hits; hits &= hits - 1)
+      if (!found(block + __builtin_ctzll(hits))) return;
+  }
+}
 
 }  // namespace
 
@@ -50,21 +86,22 @@ TIdRefs searchIdUses(const TScanImage& image, const std::vector<TResourceId>& id
   };
 
   std::vector<TScanSection> sections = ids.empty() ? std::vector<TScanSection>() : idSearchSections(image);
-  const bool anyValue = byValue.size() > 0;
-  // Bytes at which a hit may begin: most code bytes are none.
-  TByteSet starts;
-  for (uint32_t b = 0; b < 256; ++b)
-    if ((b < kByteIdLimit && !byByte[b].empty()) || byValue.mayStartWith(uint8_t(b))) starts.insert(uint8_t(b));
+  bool byteHit[256] = {};
+  THitPairs pairs;
+  for (uint32_t b = 0; b < kByteIdLimit; ++b)
+    if ((byteHit[b] = !byByte[b].empty())) pairs.markByte(uint8_t(b));
+  for (const TResourceId& id : ids)
+    if (id.id >= kByteIdLimit) pairs.mark(uint16_t(id.id));
   uint64_t total = 0, done = 0;
   for (const TScanSection& s : sections) total += s.rawSize;
   const uint8_t* bytes = image.bytes();
+  // Each identifier's hits are met in ascending order, which is all its uses depend on.
   for (const TScanSection& s : sections) {
-    starts.forEachIn(bytes + s.rawPointer, bytes + s.rawEnd(), [&](const uint8_t* p) {
+    forEachHit(bytes + s.rawPointer, bytes + s.rawEnd(), pairs, byteHit, [&](const uint8_t* p) {
       if (control.stopped()) return false;
       const uint32_t h = uint32_t(p - bytes);
-      const std::vector<uint32_t>* byteIds = *p < kByteIdLimit && !byByte[*p].empty() ? &byByte[*p] : nullptr;
-      uint32_t v = anyValue && h + 4 <= s.rawEnd() && byValue.mayHold(p) ? byValue.find(loadU32(p))
-                                                                         : TDwordIndex::kAbsent;
+      const std::vector<uint32_t>* byteIds = byteHit[*p] ? &byByte[*p] : nullptr;
+      uint32_t v = h + 4 <= s.rawEnd() ? byValue.find(loadU32(p)) : TDwordIndex::kAbsent;
       if (!byteIds && v == TDwordIndex::kAbsent) return true;
       uint32_t candidate = lengths.previous(h);
       if (byteIds)

@@ -4,7 +4,8 @@
 
 namespace ryx {
 
-TOperandCache::TOperandCache(const TScanImage& image, const std::vector<TResourceId>& ids) : image_(image) {
+TOperandCache::TOperandCache(const TScanImage& image, const std::vector<TResourceId>& ids, TOpcodeForms& forms)
+    : image_(image), forms_(forms) {
   for (const TResourceId& id : ids) {
     if (id.id < 0x80) small_[id.id] = true;
     else large_.insert(id.id);
@@ -24,23 +25,30 @@ void TOperandCache::allocateSpan() {
 }
 
 void TOperandCache::note(uint32_t pos, const TInstruction& insn) {
-  if (state_.empty()) allocateSpan();
-  TIdOperands ops = idOperands(insn, [this](uint32_t v) { return isIdentifier(v); });
-  bool any = ops.skip != TIdOperands::kAlways && !ops.values.empty();
+  const TIdOperands ops = idOperands(insn, [this](uint32_t v) { return isIdentifier(v); });
+  const bool any = ops.skip != TIdOperands::kAlways && ops.count > 0;
   if (inSpan(pos)) state_[pos - lo_] = any ? kOperands : kNoOperands;
-  if (any || !inSpan(pos)) operands_.emplace(pos, std::move(ops));
+  if (any || !inSpan(pos)) operands_.emplace(pos, ops);
 }
 
-const TIdOperands& TOperandCache::at(uint32_t pos) {
-  if (inSpan(pos) && state_[pos - lo_] == kNoOperands) return none_;
-  if (!inSpan(pos) || state_[pos - lo_] == kUnknown) {
+const TIdOperands& TOperandCache::lookUp(uint32_t pos) {
+  if (state_.empty()) allocateSpan();
+  if (inSpan(pos)) {
+    if (state_[pos - lo_] == kNoOperands) return none_;
+    if (state_[pos - lo_] == kOperands) return operands_.find(pos)->second;
+  } else {
     auto it = operands_.find(pos);
     if (it != operands_.end()) return it->second;
-    TInstruction insn;
-    decodeInstruction(image_.bytes() + pos, image_.bytes(), 0, false, insn, &prefixRun_);
-    note(pos, insn);
-    if (inSpan(pos) && state_[pos - lo_] == kNoOperands) return none_;
   }
+  const TOpcodeForm form = forms_.formAt(image_.bytes() + pos);
+  if (form.known() && !form.mayHoldIds()) {
+    if (inSpan(pos)) state_[pos - lo_] = kNoOperands;
+    return none_;
+  }
+  TInstruction insn;
+  decodeInstruction(image_.bytes() + pos, image_.bytes(), 0, false, insn, &prefixRun_);
+  note(pos, insn);
+  if (inSpan(pos) && state_[pos - lo_] == kNoOperands) return none_;
   return operands_.find(pos)->second;
 }
 

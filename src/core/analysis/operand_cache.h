@@ -1,7 +1,6 @@
 // The identifier operands of instructions, decoded once per position, and
-// only those that are identifiers of the scanned resources. Where
-// identifiers are searched byte by byte, hits are dense: then the jump and
-// call phase hands in every instruction it decodes anyway.
+// only those that are identifiers of the scanned resources. Instructions
+// whose opcode form holds no identifier operands are not decoded at all.
 #pragma once
 #include <cstdint>
 #include <unordered_map>
@@ -9,6 +8,7 @@
 
 #include "core/analysis/dword_index.h"
 #include "core/analysis/id_operands.h"
+#include "core/analysis/opcode_forms.h"
 #include "core/analysis/resource_ids.h"
 #include "core/analysis/scan_image.h"
 #include "core/disasm/decoder.h"
@@ -18,15 +18,21 @@ namespace ryx {
 class TOperandCache {
  public:
   // ids: every identifier any search of this scan will ask about.
-  TOperandCache(const TScanImage& image, const std::vector<TResourceId>& ids);
+  TOperandCache(const TScanImage& image, const std::vector<TResourceId>& ids, TOpcodeForms& forms);
 
+  // The operands of the instruction at pos.
+  const TIdOperands& at(uint32_t pos) {
+    if (inSpan(pos) && state_[pos - lo_] == kNoOperands) return none_;  // most instructions
+    return lookUp(pos);
+  }
+
+ private:
+  // at() for what the states do not answer alone: kept operands, positions
+  // outside the span and those not met yet.
+  const TIdOperands& lookUp(uint32_t pos);
   // From the instruction decoded at pos as 32-bit code. Any address delta
   // will do: it only changes branch targets, which are never identifier operands.
   void note(uint32_t pos, const TInstruction& insn);
-  // The operands of the instruction at pos.
-  const TIdOperands& at(uint32_t pos);
-
- private:
   enum State : uint8_t { kUnknown, kNoOperands, kOperands };
   // The per-position states, made on first use: many scans need none.
   void allocateSpan();
@@ -35,6 +41,7 @@ class TOperandCache {
   bool isIdentifier(uint32_t v) const { return v < 0x80 ? small_[v] : large_.find(v) != TDwordIndex::kAbsent; }
 
   const TScanImage& image_;
+  TOpcodeForms& forms_;
   bool small_[0x80] = {};
   TDwordIndex large_;
   uint32_t lo_ = 0;

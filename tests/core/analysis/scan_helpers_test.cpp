@@ -1,5 +1,5 @@
 // The scan's building blocks that must agree with slower, obvious forms:
-// lengths learnt per opcode form against the decoder, the rare-byte search
+// lengths and facts learnt per opcode form against the decoder, the rare-byte search
 // against a byte-by-byte one, the jump/call table's sort against a compare sort.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 
 #include "../disasm/decode_helpers.h"
 #include "core/analysis/byte_search.h"
-#include "core/analysis/opcode_lengths.h"
+#include "core/analysis/code_phase.h"
+#include "core/analysis/id_operands.h"
+#include "core/analysis/opcode_forms.h"
 #include "core/analysis/ref_tables.h"
 #include "core/disasm/decoder.h"
 
@@ -48,7 +50,7 @@ TEST(OpcodeLengthsTest, FormsThatShareAKey) {
       "F2 F3 A5 90 90 90 90 90",
       "26 90 90 90 90 90 90 90",
   };
-  TOpcodeLengths lengths;
+  TOpcodeForms lengths;
   for (int round = 0; round < 2; ++round)
     for (const char* hex : kCases) {
       std::vector<uint8_t> bytes = test::parseHex(hex);
@@ -62,7 +64,7 @@ TEST(OpcodeLengthsTest, AgreeWithTheDecoderOnRandomBytes) {
   std::mt19937 random(7);
   std::vector<uint8_t> bytes(1 << 20);
   for (uint8_t& b : bytes) b = uint8_t(random());
-  TOpcodeLengths lengths;
+  TOpcodeForms lengths;
   size_t disagreements = 0;
   for (size_t i = 0; i + kPadding < bytes.size(); ++i)
     disagreements += lengths.lengthAt(&bytes[i]) != decoderLength(&bytes[i]);
@@ -74,7 +76,7 @@ TEST(OpcodeLengthsTest, AgreeWithTheDecoderOnRandomBytes) {
 // alone must not change with what follows.
 TEST(OpcodeLengthsTest, AgreeWithTheDecoderOnEveryOpcodeAndNextByte) {
   const uint8_t kTails[] = {0x00, 0x05, 0x25, 0xFF};
-  TOpcodeLengths lengths;
+  TOpcodeForms lengths;
   size_t disagreements = 0;
   for (uint8_t tail : kTails)
     for (uint32_t first = 0; first < 256; ++first)
@@ -85,6 +87,38 @@ TEST(OpcodeLengthsTest, AgreeWithTheDecoderOnEveryOpcodeAndNextByte) {
         disagreements += lengths.lengthAt(bytes.data()) != decoderLength(bytes.data());
       }
   EXPECT_EQ(disagreements, 0u);
+}
+
+// The facts the phases read of a form instead of decoding are learnt from
+// its first instruction: every other instruction of the form, at every
+// position of random bytes and after every opcode and next byte, must have
+// them too. Instructions with prefixes are never taken for a known form.
+TEST(OpcodeFormsTest, FactsHoldForEveryInstructionOfTheForm) {
+  TOpcodeForms forms;
+  size_t known = 0, disagreements = 0;
+  auto check = [&](const uint8_t* p) {
+    const TOpcodeForm form = forms.formAt(p);
+    if (!form.known()) return;
+    ++known;
+    TInstruction insn;
+    decodeInstruction(p, p, 0, false, insn);
+    disagreements += insn.prefixCount != 0 || form.length() != insn.length ||
+                     form.reference() != isCodeReference(insn) || form.mayHoldIds() != mayHoldIdOperands(insn);
+  };
+  std::mt19937 random(5);
+  std::vector<uint8_t> bytes(1 << 20);
+  for (uint8_t& b : bytes) b = uint8_t(random());
+  for (size_t i = 0; i + kPadding < bytes.size(); ++i) check(&bytes[i]);
+  for (uint8_t tail : {0x00, 0x05, 0x25, 0x7F, 0xFF})
+    for (uint32_t first = 0; first < 256; ++first)
+      for (uint32_t next = 0; next < 256; ++next) {
+        std::vector<uint8_t> form(2 + kPadding, tail);
+        form[0] = uint8_t(first);
+        form[1] = uint8_t(next);
+        check(form.data());
+      }
+  EXPECT_EQ(disagreements, 0u);
+  EXPECT_GT(known, bytes.size() / 2);
 }
 
 struct ByteSearchCase {
