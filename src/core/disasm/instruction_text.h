@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/disasm/fixed_name.h"
 #include "core/disasm/instruction.h"
 #include "core/disasm/known_registers.h"
 #include "core/disasm/opcode_entry.h"
@@ -26,15 +27,20 @@ namespace disasm::text {
 
 constexpr int kMnemonicColumn = 6;  // operands start here, or one blank later
 
-constexpr const char* kRegisterNames[3][8] = {
+constexpr const char* kRegisterTexts[3][8] = {
     {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"},
     {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"},
     {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"},
 };
-constexpr const char* kSegmentNames[8] = {"es", "cs", "ss", "ds", "fs", "gs", "<undefined seg>", "<undefined seg>"};
-constexpr const char* kAddress16Names[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
-constexpr const char* kSizeWords[10] = {"byte ptr ",   "word ptr ",   "dword ptr ", "qword ptr ", "single ptr ",
-                                        "double ptr ", "tbyte ptr ", "",           "",           "far ptr "};
+constexpr std::array<TFixedName<4>, 8> kRegisterNames[3] = {
+    fixedNames<4>(kRegisterTexts[0]), fixedNames<4>(kRegisterTexts[1]), fixedNames<4>(kRegisterTexts[2])};
+constexpr auto kSegmentNames =
+    fixedNames<16>({"es", "cs", "ss", "ds", "fs", "gs", "<undefined seg>", "<undefined seg>"});
+constexpr auto kAddress16Names = fixedNames<8>({"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"});
+constexpr auto kSizeWords = fixedNames<16>({"byte ptr ", "word ptr ", "dword ptr ", "qword ptr ", "single ptr ",
+                                            "double ptr ", "tbyte ptr ", "", "", "far ptr "});
+constexpr auto kPrefixTexts = fixedNames<8>({"lock  ", "repnz ", "repz  "});  // each fills the mnemonic column
+constexpr auto kBlanks = fixedName<8>("      ");  // up to the mnemonic column
 
 template <class Out>
 class Writer {
@@ -67,9 +73,9 @@ class Writer {
   // In the order of the prefix bytes; a long run stops once the text is full.
   void prefixes() {
     uint32_t locks = 0;
-    for (; locks < i_.locksBeforeRepeat && !t_.full(); ++locks) t_.put("lock  ");
-    if (i_.repeat) t_.put(i_.repeat == 0xF2 ? "repnz " : "repz  ");
-    for (; locks < i_.lockCount && !t_.full(); ++locks) t_.put("lock  ");
+    for (; locks < i_.locksBeforeRepeat && !t_.full(); ++locks) t_.put(kPrefixTexts[0]);
+    if (i_.repeat) t_.put(kPrefixTexts[i_.repeat == 0xF2 ? 1 : 2]);
+    for (; locks < i_.lockCount && !t_.full(); ++locks) t_.put(kPrefixTexts[0]);
   }
 
   void pad(uint32_t columns) {
@@ -77,12 +83,12 @@ class Writer {
       t_.put(' ');
       return;
     }
-    while (columns++ < kMnemonicColumn) t_.put(' ');
+    t_.put(kBlanks, kMnemonicColumn - columns);
   }
 
   // The letter of a segment-relative 16-bit reference: the override's, else "d".
   char segmentLetter() const {
-    return i_.segment == kNoSegmentOverride ? 'd' : kSegmentNames[i_.segment][0];
+    return i_.segment == kNoSegmentOverride ? 'd' : kSegmentNames[i_.segment].text[0];
   }
 
   void segmentOverride() {
@@ -152,7 +158,8 @@ class Writer {
       annotate(disp, true, SymbolHint::Value);
       return;
     }
-    if (base) t_.put(m.addr16 ? kAddress16Names[base - 1] : kRegisterNames[kVar][base - 1]);
+    if (base && m.addr16) t_.put(kAddress16Names[base - 1]);
+    else if (base) t_.put(kRegisterNames[kVar][base - 1]);
     if (index) {
       if (base) t_.put('+');
       if (m.scale) {
