@@ -6,6 +6,7 @@
 #include "core/disasm/decode_context.h"
 #include "core/disasm/instruction_text.h"
 #include "core/disasm/opcode_tables.h"
+#include "core/disasm/operands.h"
 #include "core/disasm/text_out.h"
 
 namespace ryx {

@@ -3,6 +3,7 @@
 // decoder's and the listing's time.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 namespace ryx {
 
@@ -47,12 +48,9 @@ inline int hexDigitCount(uint32_t value, int digits) {
 // Writes the last `count` (1...8) hex digits of `value` to out[0, count) in
 // reading order.
 inline void writeHexDigits(uint32_t value, int count, char* out) {
-  char* at = out + count;
-  for (; at - out >= 2; at -= 2, value >>= 8) {
-    at[-2] = kHexPairs.pair[value & 0xFF][0];
-    at[-1] = kHexPairs.pair[value & 0xFF][1];
-  }
-  if (at != out) at[-1] = kHexDigits[value & 15];
+  int end = count;
+  for (; end >= 2; end -= 2, value >>= 8) std::memcpy(out + end - 2, kHexPairs.pair[value & 0xFF], 2);
+  if (end) out[0] = kHexDigits[value & 15];
 }
 
 // Writes the digits of "%.NX" (at least `digits`, at most 8) to `out` in
