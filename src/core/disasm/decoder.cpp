@@ -275,7 +275,7 @@ void writeText(const TInstruction& insn, char* out, uint32_t outSize, const TTex
   // every character can go.
   if (!inputs.symbols && insn.lockCount + (insn.repeat != 0) <= disasm::kPlainTextPrefixes &&
       text.room() >= disasm::kPlainTextRoom) {
-    disasm::BasicTextOut<false> roomy(out, outSize);
+    disasm::BasicTextOut<false> roomy(text);
     writeInstruction(insn, roomy, inputs);
     roomy.terminate();
     return;

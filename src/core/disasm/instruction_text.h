@@ -97,15 +97,26 @@ class Writer {
     t_.put(':');
   }
 
+  // The test stays at the call; the lookup, with its large buffer, does not.
   void annotate(uint32_t value, bool memory, SymbolHint hint) {
-    if (!in_.symbols) return;
+    if (in_.symbols) symbolise(value, memory, hint);
+  }
+  void annotateTarget(uint32_t value, bool memory, bool branch) {
+    if (in_.symbols) symboliseTarget(value, memory, branch);
+  }
+
+#if defined(__GNUC__)
+  __attribute__((noinline))
+#endif
+  void symbolise(uint32_t value, bool memory, SymbolHint hint) {
     char note[400];
     in_.symbols->symbolise(value, note, sizeof note, memory, hint, i_.addressDelta);
     t_.annotation(note);
   }
-
-  void annotateTarget(uint32_t value, bool memory, bool branch) {
-    if (!in_.symbols) return;
+#if defined(__GNUC__)
+  __attribute__((noinline))
+#endif
+  void symboliseTarget(uint32_t value, bool memory, bool branch) {
     char note[120];
     in_.symbols->symboliseTarget(value, note, sizeof note, memory, branch, i_.addressDelta);
     t_.annotation(note);
@@ -217,11 +228,18 @@ class Writer {
 
   void operandText(const TOperand& o, bool last) {
     using namespace operand;
+    // Registers and r/m memory are most operands: compares pick them, where
+    // the jump table over all types mispredicts more.
+    if (o.type == OperandType::Register) {
+      if (o.form == None) t_.put(kRegisterNames[o.size][o.reg]);  // x87 "ax", never a value
+      else registerText(o.size, o.reg, last, false);
+      return;
+    }
+    if (o.type == OperandType::Memory && o.form <= Eb) {
+      memory(o, o.form == Ef ? SymbolHint::IndirectBranch : SymbolHint::Value);
+      return;
+    }
     switch (o.type) {
-      case OperandType::Register:
-        if (o.form == None) t_.put(kRegisterNames[o.size][o.reg]);  // x87 "ax", never a value
-        else registerText(o.size, o.reg, last, false);
-        return;
       case OperandType::Memory:
         switch (o.form) {
           case Moffs: memoryOffset(o); return;
@@ -258,6 +276,7 @@ class Writer {
           t_.put(')');
         }
         return;
+      case OperandType::Register:  // written above
       case OperandType::None: return;
     }
   }

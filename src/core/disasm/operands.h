@@ -90,22 +90,26 @@ inline void decodeModRM(DisasmContext& c, uint8_t modrm, TOperand& m) {
 inline bool decodeOperand(DisasmContext& c, operand::Kind kind, const TOperand& rm, TOperand& o) {
   using namespace operand;
   using namespace operand_stage;
+  // The r/m operand and the register of the reg field are most of real code:
+  // compares pick them, where a jump table over all kinds mispredicts more.
+  if (kind >= E && kind <= Eb) {
+    c.memoryOperand = true;
+    const bool far = kind == Ef && c.size == kFar;
+    if (far && rm.type == OperandType::Register) return false;
+    o = rm;
+    o.form = kind;
+    o.size = uint8_t(far ? uint32_t(kFar) : kind == Ew ? uint32_t(kWord) : kind == Eb ? uint32_t(kByte) : c.out.opSize);
+    return true;
+  }
   o = emptyOperand();
+  o.form = kind;
   const uint32_t reg = c.out.modrm >> 3 & 7;
   const uint32_t opSize = c.out.opSize;
+  if (kind == G) {
+    registerOperand(o, opSize, reg);
+    return true;
+  }
   switch (kind) {
-    case E:
-    case Ef:
-    case Ew:
-    case Eb: {
-      c.memoryOperand = true;
-      const bool far = kind == Ef && c.size == kFar;
-      if (far && rm.type == OperandType::Register) return false;
-      o = rm;
-      o.size = uint8_t(kind == Ew ? uint32_t(kWord) : kind == Eb ? uint32_t(kByte) : opSize);
-      if (far) o.size = kFar;
-      break;
-    }
     case Iv:
     case Is:
     case Ib:
@@ -143,7 +147,6 @@ inline bool decodeOperand(DisasmContext& c, operand::Kind kind, const TOperand& 
       stringMemory(c, o, kRegEsi, c.out.segment);
       break;
     case Dst: stringMemory(c, o, kRegEdi, 0); break;
-    case G: registerOperand(o, opSize, reg); break;
     case Gw: registerOperand(o, kWord, reg); break;
     case Z: registerOperand(o, opSize, c.out.opcode & 7u); break;
     case Acc: registerOperand(o, opSize, kRegEax); break;
@@ -158,7 +161,6 @@ inline bool decodeOperand(DisasmContext& c, operand::Kind kind, const TOperand& 
     case Three: o.type = OperandType::Constant; o.value = 3; break;
     default: break;
   }
-  o.form = kind;
   return true;
 }
 
