@@ -1,7 +1,8 @@
 // A short constant name in a slot of fixed size: the characters, zero
-// padding, and the length in the slot's last byte. A writer with room to
-// spare copies the whole slot in one move and keeps `length` characters,
-// instead of copying one character at a time up to the terminating zero.
+// padding (at least the terminating zero), and the length in the slot's last
+// byte. A writer with room to spare copies the whole slot in one move and
+// keeps `length` characters, instead of copying one character at a time up
+// to the terminating zero.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -16,7 +17,7 @@ struct TFixedName {
   uint8_t length;
 };
 
-// A name longer than the slot does not compile in a constant table.
+// A name too long for the slot and its zero does not compile in a constant table.
 template <size_t N>
 constexpr TFixedName<N> fixedName(const char* s) {
   TFixedName<N> name{};
@@ -24,6 +25,7 @@ constexpr TFixedName<N> fixedName(const char* s) {
     name.text[name.length] = s[name.length];
     ++name.length;
   }
+  name.text[name.length] = 0;
   return name;
 }
 

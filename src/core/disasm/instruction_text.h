@@ -32,10 +32,10 @@ constexpr const char* kRegisterTexts[3][8] = {
     {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"},
     {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"},
 };
-constexpr std::array<TFixedName<4>, 8> kRegisterNames[3] = {
-    fixedNames<4>(kRegisterTexts[0]), fixedNames<4>(kRegisterTexts[1]), fixedNames<4>(kRegisterTexts[2])};
+constexpr std::array<TFixedName<8>, 8> kRegisterNames[3] = {
+    fixedNames<8>(kRegisterTexts[0]), fixedNames<8>(kRegisterTexts[1]), fixedNames<8>(kRegisterTexts[2])};
 constexpr auto kSegmentNames =
-    fixedNames<16>({"es", "cs", "ss", "ds", "fs", "gs", "<undefined seg>", "<undefined seg>"});
+    fixedNames<32>({"es", "cs", "ss", "ds", "fs", "gs", "<undefined seg>", "<undefined seg>"});
 constexpr auto kAddress16Names = fixedNames<8>({"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"});
 constexpr auto kSizeWords = fixedNames<16>({"byte ptr ", "word ptr ", "dword ptr ", "qword ptr ", "single ptr ",
                                             "double ptr ", "tbyte ptr ", "", "", "far ptr "});
@@ -54,13 +54,13 @@ class Writer {
       return;
     }
     prefixes();
-    t_.put(i_.mnemonic);
+    t_.put(*i_.mnemonic);
     switch (i_.pad) {
       case MnemonicPad::ToColumn:
         if (i_.sizeLetter) t_.put(i_.sizeLetter);
         pad(t_.written());
         break;
-      case MnemonicPad::Own: pad(uint32_t(std::strlen(i_.mnemonic))); break;
+      case MnemonicPad::Own: pad(i_.mnemonic->length); break;
       case MnemonicPad::None: return;
     }
     for (int n = 0; n < i_.operandCount; ++n) {
@@ -208,11 +208,11 @@ class Writer {
         if (o.size == kByte) t_.hex(v, 2);
         else if (o.size == kWord) t_.reference(kMarkSegment16, i_.code16 ? segmentLetter() : 'd', v, 4);
         else t_.reference(kMarkMemory, 0, v, 8);
-        if (i_.mnemonic[0] != 't') annotate(v, false, SymbolHint::Value);
+        if (i_.mnemonic->text[0] != 't') annotate(v, false, SymbolHint::Value);
         return;
       case operand::Is:
         t_.hex(o.size == kByte ? v & 0xFF : o.size == kWord ? v & 0xFFFF : v, o.size == kByte ? 2 : o.size == kWord ? 4 : 8);
-        if (!(i_.mnemonic[0] == 'c' && i_.mnemonic[1] == 'm')) annotate(v, false, SymbolHint::Value);
+        if (!(i_.mnemonic->text[0] == 'c' && i_.mnemonic->text[1] == 'm')) annotate(v, false, SymbolHint::Value);
         return;
       case operand::Ib:
         t_.hex(v, 2);
@@ -301,7 +301,7 @@ inline const char* leadingWord(const TInstruction& insn) {
   if (!insn.valid) return "db";
   if (insn.lockCount && (!insn.repeat || insn.locksBeforeRepeat)) return "lock";
   if (insn.repeat) return insn.repeat == 0xF2 ? "repnz" : "repz";
-  return insn.mnemonic;
+  return insn.mnemonic->text;
 }
 
 }  // namespace ryx

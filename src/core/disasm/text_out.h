@@ -114,7 +114,8 @@ using TextOut = BasicTextOut<true>;
 // Room enough for any instruction's plain text (no annotations) with at most
 // kPlainTextPrefixes lock and repeat texts before it: three operands of at
 // most 40 characters, the mnemonic, its padding and the prefix texts, and
-// the 16 bytes past the end that a whole-slot copy of a fixed name may touch.
+// the bytes past the end that a whole-slot copy of a fixed name may touch (32
+// at most).
 constexpr uint32_t kPlainTextPrefixes = 4;
 constexpr uint32_t kPlainTextRoom = 256;
 
