@@ -267,24 +267,35 @@ uint32_t decodeInstruction(const uint8_t* pos, const uint8_t* imageStart, int32_
 
 namespace {
 
-// Kept out of decodeInstruction so that the length mode, the most frequent
-// call, does not pay for the text's stack frame.
+// Annotated texts, and plain ones that might not fit: every character is
+// checked against the room left.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void writeText(const TInstruction& insn, char* out, uint32_t outSize, const TTextInputs& inputs) {
+void writeBoundedText(const TInstruction& insn, char* out, uint32_t outSize, const TTextInputs& inputs) {
   disasm::TextOut text(out, outSize);
-  // Annotations have no bound; a plain text does, and then the checks on
-  // every character can go.
-  if (!inputs.symbols && insn.lockCount + (insn.repeat != 0) <= disasm::kPlainTextPrefixes &&
-      text.room() >= disasm::kPlainTextRoom) {
-    disasm::BasicTextOut<false> roomy(text);
-    writeInstruction(insn, roomy, inputs);
-    roomy.terminate();
-    return;
-  }
   writeInstruction(insn, text, inputs);
   text.terminate();
+}
+
+// Kept out of decodeInstruction so that the length mode, the most frequent
+// call, does not pay for the text's stack frame. A plain text has a bound,
+// and when the buffer has room for it the checks on every character can go.
+// Flattened: with the whole writer inlined, the text position lives in a
+// register instead of being stored and reloaded around every character.
+#if defined(__GNUC__)
+__attribute__((noinline, flatten))
+#endif
+void writeText(const TInstruction& insn, char* out, uint32_t outSize, const TTextInputs& inputs) {
+  if (!inputs.symbols && insn.lockCount + (insn.repeat != 0) <= disasm::kPlainTextPrefixes) {
+    disasm::BasicTextOut<false> roomy(out, outSize);
+    if (roomy.room() >= disasm::kPlainTextRoom) {
+      writeInstruction(insn, roomy, inputs);
+      roomy.terminate();
+      return;
+    }
+  }
+  writeBoundedText(insn, out, outSize, inputs);
 }
 
 }  // namespace

@@ -22,10 +22,6 @@ class BasicTextOut {
     len_ = buffer[0] ? uint32_t(strnlen(buffer, limit_)) : 0;
     start_ = len_;
   }
-  // Goes on where `other` stands: the same buffer, text and start.
-  template <bool OtherBounded>
-  explicit BasicTextOut(const BasicTextOut<OtherBounded>& other)
-      : buf_(other.buf_), limit_(other.limit_), len_(other.len_), start_(other.start_) {}
 
   void put(char c) {
     if (!Bounded || len_ < limit_) buf_[len_++] = c;
@@ -100,9 +96,6 @@ class BasicTextOut {
   void terminate() { buf_[len_] = 0; }
 
  private:
-  template <bool>
-  friend class BasicTextOut;
-
   char* buf_;
   uint32_t limit_;
   uint32_t len_;
