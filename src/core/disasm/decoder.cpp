@@ -167,6 +167,11 @@ bool readPrefixes(DisasmContext& c, uint8_t& op, TPrefixRun* run) {
   return true;
 }
 
+// Flattened: with the operand stage inlined, the record's fields stay in
+// registers between the steps.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
 bool decode(DisasmContext& c, TPrefixRun* run) {
   TInstruction& out = c.out;
   uint8_t op;
