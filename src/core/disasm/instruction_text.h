@@ -27,13 +27,11 @@ namespace disasm::text {
 
 constexpr int kMnemonicColumn = 6;  // operands start here, or one blank later
 
-constexpr const char* kRegisterTexts[3][8] = {
-    {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"},
-    {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"},
-    {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"},
-};
 constexpr std::array<TFixedName<8>, 8> kRegisterNames[3] = {
-    fixedNames<8>(kRegisterTexts[0]), fixedNames<8>(kRegisterTexts[1]), fixedNames<8>(kRegisterTexts[2])};
+    fixedNames<8>({"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"}),
+    fixedNames<8>({"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"}),
+    fixedNames<8>({"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"}),
+};
 constexpr auto kSegmentNames =
     fixedNames<32>({"es", "cs", "ss", "ds", "fs", "gs", "<undefined seg>", "<undefined seg>"});
 constexpr auto kAddress16Names = fixedNames<8>({"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"});
