@@ -23,10 +23,10 @@ TAsmForm baseForm(bool twoByte, uint8_t opcode, ModRMUse modrm, SizeClass size) 
   return f;
 }
 
-void add(Index& index, const char* mnemonic, TAsmForm f, const operand::Kind* kinds) {
-  if (!mnemonic || !*mnemonic) return;
+void add(Index& index, const TMnemonic& mnemonic, TAsmForm f, const operand::Kind* kinds) {
+  if (!mnemonic.length) return;
   for (int i = 0; i < kMaxOperands && kinds[i]; ++i) f.slots[f.slotCount++] = kinds[i];
-  index[mnemonic].push_back(f);
+  index[mnemonic.text].push_back(f);
 }
 
 void addRow(Index& index, bool twoByte, uint8_t opcode, const OpcodeEntry& row) {
@@ -57,7 +57,7 @@ void addX87(Index& index, uint8_t escape, int8_t reg, const X87Entry& e) {
   add(index, e.memory, m, memory);
 
   f.size = kNoSize;
-  const char* name = e.registerName ? e.registerName : e.memory;
+  const TMnemonic& name = e.registerName.length ? e.registerName : e.memory;
   switch (e.form) {
     case X87Form::None: return;
     case X87Form::StI: f.slots[f.slotCount++] = kSlotStackI; break;

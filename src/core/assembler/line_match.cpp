@@ -87,7 +87,7 @@ bool sameInstruction(const TAsmLine& typed, const TAsmLine& decoded, const TInst
   if (typed.mnemonic != decoded.mnemonic || typed.prefixCount != decoded.prefixCount) return false;
   if (std::memcmp(typed.prefixes, decoded.prefixes, sizeof typed.prefixes) != 0) return false;
   // String instructions and xlat may leave out their implied operands.
-  if (typed.operandCount == 0 && (insn.sizeLetter || std::strcmp(insn.mnemonic, "xlat") == 0)) return true;
+  if (typed.operandCount == 0 && (insn.sizeLetter || std::strcmp(insn.mnemonic->text, "xlat") == 0)) return true;
   if (typed.operandCount != decoded.operandCount || decoded.operandCount != insn.operandCount) return false;
   bool sizeShown = false;
   for (int i = 0; i < decoded.operandCount; ++i)

@@ -1,5 +1,5 @@
-// State of one decoding pass and the operand stage's entry points, shared by
-// the instruction steps (decoder.cpp) and the operands (operands.cpp).
+// State of one decoding pass, shared by the instruction steps (decoder.cpp)
+// and the operand stage (operands.h).
 #pragma once
 #include <cstdint>
 
@@ -22,12 +22,5 @@ inline TOperand emptyOperand() {
   o.segment = kNoSegmentOverride;
   return o;
 }
-
-// The r/m operand of a ModRM byte: a register number, or a memory operand
-// with its displacement read.
-void decodeModRM(DisasmContext& c, uint8_t modrm, TOperand& m);
-
-// Reads one operand's bytes into the record. False: undecodable.
-bool decodeOperand(DisasmContext& c, operand::Kind kind, const TOperand& rm, TOperand& o);
 
 }  // namespace ryx::disasm

@@ -6,6 +6,7 @@
 #include "core/disasm/decode_context.h"
 #include "core/disasm/instruction_text.h"
 #include "core/disasm/opcode_tables.h"
+#include "core/disasm/operands.h"
 #include "core/disasm/text_out.h"
 
 namespace ryx {
@@ -36,6 +37,9 @@ constexpr ByteFlags byteFlags() {
 
 constexpr ByteFlags kByteFlags = byteFlags();
 
+constexpr TMnemonic kNoMnemonic{};
+constexpr TMnemonic kUndecodableMnemonic = fixedName<16>("db");
+
 bool isStringOpcode(uint8_t op) { return kByteFlags.has(op, kStringOpcode); }
 
 int8_t segmentOf(uint8_t prefix) {
@@ -49,8 +53,8 @@ bool decodeX87(DisasmContext& c, uint8_t escape) {
   const X87Entry& row = kX87Map[escape - 0xD8][modrm >> 3 & 7];
   out.pad = MnemonicPad::Own;
   if (modrm < 0xC0) {
-    if (!*row.memory) return false;
-    out.mnemonic = row.memory;
+    if (!row.memory.length) return false;
+    out.mnemonic = &row.memory;
     out.operandCount = 1;
     TOperand& m = out.operands[0];
     decodeModRM(c, modrm, m);
@@ -59,10 +63,10 @@ bool decodeX87(DisasmContext& c, uint8_t escape) {
     return true;
   }
   const uint8_t rm = modrm & 7u;
-  const char* name = row.form == X87Form::ByRM || row.form == X87Form::ByRMax ? row.byRM[rm]
-                     : row.registerName                                      ? row.registerName
-                                                                             : row.memory;
-  if (row.form == X87Form::None || !*name) return false;
+  const TMnemonic* name = row.form == X87Form::ByRM || row.form == X87Form::ByRMax ? &row.byRM[rm]
+                          : row.registerName.length                               ? &row.registerName
+                                                                                  : &row.memory;
+  if (row.form == X87Form::None || !name->length) return false;
   out.mnemonic = name;
   auto stack = [&](int i, uint8_t reg, bool top) {
     out.operands[i] = emptyOperand();
@@ -163,6 +167,11 @@ bool readPrefixes(DisasmContext& c, uint8_t& op, TPrefixRun* run) {
   return true;
 }
 
+// Flattened: with the operand stage inlined, the record's fields stay in
+// registers between the steps.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
 bool decode(DisasmContext& c, TPrefixRun* run) {
   TInstruction& out = c.out;
   uint8_t op;
@@ -178,7 +187,7 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
   out.twoByte = twoByte;
   out.opcode = op;
   c.size = row.size;
-  const char* mnemonic = row.mnemonic;
+  const TMnemonic* mnemonic = &row.mnemonic;
   const operand::Kind* operands = row.operands;
 
   TOperand rm = emptyOperand();
@@ -187,23 +196,23 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
     decodeModRM(c, row.hasModRM == kModRMRegister ? out.modrm | 0xC0 : out.modrm, rm);
     uint32_t reg = out.modrm >> 3 & 7;
     if (row.nameGroup) {
-      mnemonic = row.nameGroup[reg];
+      mnemonic = &row.nameGroup[reg];
     } else if (row.entryGroup) {
       const OpcodeEntry& g = row.entryGroup[reg];
-      mnemonic = g.mnemonic;
+      mnemonic = &g.mnemonic;
       operands = g.operands;
       if (g.size != kInherit) c.size = g.size;
     }
   }
 
   // Validity, mnemonic and operand size.
-  if (!*mnemonic) return false;
+  if (!mnemonic->length) return false;
   if (!twoByte && (op == 0xD4 || op == 0xD5) && out.modrm != 0x0A) return false;
   const bool stringOp = !twoByte && isStringOpcode(op);
   if (out.repeat && !stringOp) return false;
   if (c.size == kBySize || c.size == kByAddress) {
     bool word = c.size == kBySize ? out.opSize == kWord : out.addr16;
-    if (!word) mnemonic = row.alternative;
+    if (!word) mnemonic = &row.alternative;
   } else if (c.size == kByte || c.size == kWord) {
     out.opSize = c.size;
   }
@@ -233,7 +242,7 @@ inline uint32_t decodeRecord(const uint8_t* pos, const uint8_t* imageStart, int3
     out.opSize = code16 ? kWord : kVar;
     out.twoByte = false;
     out.opcode = out.modrm = 0;
-    out.mnemonic = "";
+    out.mnemonic = &kNoMnemonic;
     out.sizeLetter = 0;
     out.pad = MnemonicPad::ToColumn;
     out.operandCount = 0;
@@ -248,7 +257,7 @@ inline uint32_t decodeRecord(const uint8_t* pos, const uint8_t* imageStart, int3
     return out.length;
   }
   start();  // nothing of the failed decode stays
-  out.mnemonic = "db";
+  out.mnemonic = &kUndecodableMnemonic;
   out.length = 1;
   return 1;
 }
@@ -263,24 +272,35 @@ uint32_t decodeInstruction(const uint8_t* pos, const uint8_t* imageStart, int32_
 
 namespace {
 
-// Kept out of decodeInstruction so that the length mode, the most frequent
-// call, does not pay for the text's stack frame.
+// Annotated texts, and plain ones that might not fit: every character is
+// checked against the room left.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void writeText(const TInstruction& insn, char* out, uint32_t outSize, const TTextInputs& inputs) {
+void writeBoundedText(const TInstruction& insn, char* out, uint32_t outSize, const TTextInputs& inputs) {
   disasm::TextOut text(out, outSize);
-  // Annotations have no bound; a plain text does, and then the checks on
-  // every character can go.
-  if (!inputs.symbols && insn.lockCount + (insn.repeat != 0) <= disasm::kPlainTextPrefixes &&
-      text.room() >= disasm::kPlainTextRoom) {
-    disasm::BasicTextOut<false> roomy(out, outSize);
-    writeInstruction(insn, roomy, inputs);
-    roomy.terminate();
-    return;
-  }
   writeInstruction(insn, text, inputs);
   text.terminate();
+}
+
+// Kept out of decodeInstruction so that the length mode, the most frequent
+// call, does not pay for the text's stack frame. A plain text has a bound,
+// and when the buffer has room for it the checks on every character can go.
+// Flattened: with the whole writer inlined, the text position lives in a
+// register instead of being stored and reloaded around every character.
+#if defined(__GNUC__)
+__attribute__((noinline, flatten))
+#endif
+void writeText(const TInstruction& insn, char* out, uint32_t outSize, const TTextInputs& inputs) {
+  if (!inputs.symbols && insn.lockCount + (insn.repeat != 0) <= disasm::kPlainTextPrefixes) {
+    disasm::BasicTextOut<false> roomy(out, outSize);
+    if (roomy.room() >= disasm::kPlainTextRoom) {
+      writeInstruction(insn, roomy, inputs);
+      roomy.terminate();
+      return;
+    }
+  }
+  writeBoundedText(insn, out, outSize, inputs);
 }
 
 }  // namespace

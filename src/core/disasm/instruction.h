@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/disasm/opcode_entry.h"
+
 namespace ryx {
 
 enum class OperandType : uint8_t {
@@ -84,7 +86,7 @@ struct TInstruction {
   bool twoByte;                // 0F opcode map
   uint8_t opcode;              // the last opcode byte
   uint8_t modrm;               // when the row reads one
-  const char* mnemonic;
+  const disasm::TMnemonic* mnemonic;  // from the opcode tables; "db" when undecodable
   char sizeLetter;             // 'b', 'w' or 'd' of the one-byte string instructions
   MnemonicPad pad;
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/disasm/fixed_name.h"
 #include "core/disasm/instruction.h"
 #include "core/disasm/known_registers.h"
 #include "core/disasm/opcode_entry.h"
@@ -26,15 +27,18 @@ namespace disasm::text {
 
 constexpr int kMnemonicColumn = 6;  // operands start here, or one blank later
 
-constexpr const char* kRegisterNames[3][8] = {
-    {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"},
-    {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"},
-    {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"},
+constexpr std::array<TFixedName<8>, 8> kRegisterNames[3] = {
+    fixedNames<8>({"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"}),
+    fixedNames<8>({"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"}),
+    fixedNames<8>({"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"}),
 };
-constexpr const char* kSegmentNames[8] = {"es", "cs", "ss", "ds", "fs", "gs", "<undefined seg>", "<undefined seg>"};
-constexpr const char* kAddress16Names[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
-constexpr const char* kSizeWords[10] = {"byte ptr ",   "word ptr ",   "dword ptr ", "qword ptr ", "single ptr ",
-                                        "double ptr ", "tbyte ptr ", "",           "",           "far ptr "};
+constexpr auto kSegmentNames =
+    fixedNames<32>({"es", "cs", "ss", "ds", "fs", "gs", "<undefined seg>", "<undefined seg>"});
+constexpr auto kAddress16Names = fixedNames<8>({"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"});
+constexpr auto kSizeWords = fixedNames<16>({"byte ptr ", "word ptr ", "dword ptr ", "qword ptr ", "single ptr ",
+                                            "double ptr ", "tbyte ptr ", "", "", "far ptr "});
+constexpr auto kPrefixTexts = fixedNames<8>({"lock  ", "repnz ", "repz  "});  // each fills the mnemonic column
+constexpr auto kBlanks = fixedName<8>("      ");  // up to the mnemonic column
 
 template <class Out>
 class Writer {
@@ -48,13 +52,13 @@ class Writer {
       return;
     }
     prefixes();
-    t_.put(i_.mnemonic);
+    t_.put(*i_.mnemonic);
     switch (i_.pad) {
       case MnemonicPad::ToColumn:
         if (i_.sizeLetter) t_.put(i_.sizeLetter);
         pad(t_.written());
         break;
-      case MnemonicPad::Own: pad(uint32_t(std::strlen(i_.mnemonic))); break;
+      case MnemonicPad::Own: pad(i_.mnemonic->length); break;
       case MnemonicPad::None: return;
     }
     for (int n = 0; n < i_.operandCount; ++n) {
@@ -67,9 +71,9 @@ class Writer {
   // In the order of the prefix bytes; a long run stops once the text is full.
   void prefixes() {
     uint32_t locks = 0;
-    for (; locks < i_.locksBeforeRepeat && !t_.full(); ++locks) t_.put("lock  ");
-    if (i_.repeat) t_.put(i_.repeat == 0xF2 ? "repnz " : "repz  ");
-    for (; locks < i_.lockCount && !t_.full(); ++locks) t_.put("lock  ");
+    for (; locks < i_.locksBeforeRepeat && !t_.full(); ++locks) t_.put(kPrefixTexts[0]);
+    if (i_.repeat) t_.put(kPrefixTexts[i_.repeat == 0xF2 ? 1 : 2]);
+    for (; locks < i_.lockCount && !t_.full(); ++locks) t_.put(kPrefixTexts[0]);
   }
 
   void pad(uint32_t columns) {
@@ -77,12 +81,12 @@ class Writer {
       t_.put(' ');
       return;
     }
-    while (columns++ < kMnemonicColumn) t_.put(' ');
+    t_.put(kBlanks, kMnemonicColumn - columns);
   }
 
   // The letter of a segment-relative 16-bit reference: the override's, else "d".
   char segmentLetter() const {
-    return i_.segment == kNoSegmentOverride ? 'd' : kSegmentNames[i_.segment][0];
+    return i_.segment == kNoSegmentOverride ? 'd' : kSegmentNames[i_.segment].text[0];
   }
 
   void segmentOverride() {
@@ -91,15 +95,26 @@ class Writer {
     t_.put(':');
   }
 
+  // The test stays at the call; the lookup, with its large buffer, does not.
   void annotate(uint32_t value, bool memory, SymbolHint hint) {
-    if (!in_.symbols) return;
+    if (in_.symbols) symbolise(value, memory, hint);
+  }
+  void annotateTarget(uint32_t value, bool memory, bool branch) {
+    if (in_.symbols) symboliseTarget(value, memory, branch);
+  }
+
+#if defined(__GNUC__)
+  __attribute__((noinline))
+#endif
+  void symbolise(uint32_t value, bool memory, SymbolHint hint) {
     char note[400];
     in_.symbols->symbolise(value, note, sizeof note, memory, hint, i_.addressDelta);
     t_.annotation(note);
   }
-
-  void annotateTarget(uint32_t value, bool memory, bool branch) {
-    if (!in_.symbols) return;
+#if defined(__GNUC__)
+  __attribute__((noinline))
+#endif
+  void symboliseTarget(uint32_t value, bool memory, bool branch) {
     char note[120];
     in_.symbols->symboliseTarget(value, note, sizeof note, memory, branch, i_.addressDelta);
     t_.annotation(note);
@@ -152,7 +167,8 @@ class Writer {
       annotate(disp, true, SymbolHint::Value);
       return;
     }
-    if (base) t_.put(m.addr16 ? kAddress16Names[base - 1] : kRegisterNames[kVar][base - 1]);
+    if (base && m.addr16) t_.put(kAddress16Names[base - 1]);
+    else if (base) t_.put(kRegisterNames[kVar][base - 1]);
     if (index) {
       if (base) t_.put('+');
       if (m.scale) {
@@ -190,11 +206,11 @@ class Writer {
         if (o.size == kByte) t_.hex(v, 2);
         else if (o.size == kWord) t_.reference(kMarkSegment16, i_.code16 ? segmentLetter() : 'd', v, 4);
         else t_.reference(kMarkMemory, 0, v, 8);
-        if (i_.mnemonic[0] != 't') annotate(v, false, SymbolHint::Value);
+        if (i_.mnemonic->text[0] != 't') annotate(v, false, SymbolHint::Value);
         return;
       case operand::Is:
         t_.hex(o.size == kByte ? v & 0xFF : o.size == kWord ? v & 0xFFFF : v, o.size == kByte ? 2 : o.size == kWord ? 4 : 8);
-        if (!(i_.mnemonic[0] == 'c' && i_.mnemonic[1] == 'm')) annotate(v, false, SymbolHint::Value);
+        if (!(i_.mnemonic->text[0] == 'c' && i_.mnemonic->text[1] == 'm')) annotate(v, false, SymbolHint::Value);
         return;
       case operand::Ib:
         t_.hex(v, 2);
@@ -210,11 +226,18 @@ class Writer {
 
   void operandText(const TOperand& o, bool last) {
     using namespace operand;
+    // Registers and r/m memory are most operands: compares pick them, where
+    // the jump table over all types mispredicts more.
+    if (o.type == OperandType::Register) {
+      if (o.form == None) t_.put(kRegisterNames[o.size][o.reg]);  // x87 "ax", never a value
+      else registerText(o.size, o.reg, last, false);
+      return;
+    }
+    if (o.type == OperandType::Memory && o.form <= Eb) {
+      memory(o, o.form == Ef ? SymbolHint::IndirectBranch : SymbolHint::Value);
+      return;
+    }
     switch (o.type) {
-      case OperandType::Register:
-        if (o.form == None) t_.put(kRegisterNames[o.size][o.reg]);  // x87 "ax", never a value
-        else registerText(o.size, o.reg, last, false);
-        return;
       case OperandType::Memory:
         switch (o.form) {
           case Moffs: memoryOffset(o); return;
@@ -251,6 +274,7 @@ class Writer {
           t_.put(')');
         }
         return;
+      case OperandType::Register:  // written above
       case OperandType::None: return;
     }
   }
@@ -275,7 +299,7 @@ inline const char* leadingWord(const TInstruction& insn) {
   if (!insn.valid) return "db";
   if (insn.lockCount && (!insn.repeat || insn.locksBeforeRepeat)) return "lock";
   if (insn.repeat) return insn.repeat == 0xF2 ? "repnz" : "repz";
-  return insn.mnemonic;
+  return insn.mnemonic->text;
 }
 
 }  // namespace ryx

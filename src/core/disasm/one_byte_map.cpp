@@ -8,8 +8,8 @@ namespace {
 using namespace notation;
 
 // Mnemonic groups: only the mnemonic changes with the reg field.
-constexpr const char* kGroup1[8] = {"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"};
-constexpr const char* kGroup2[8] = {"rol", "ror", "rcl", "rcr", "shl", "shr", "shl", "sar"};
+constexpr auto kGroup1 = fixedNames<16>({"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"});
+constexpr auto kGroup2 = fixedNames<16>({"rol", "ror", "rcl", "rcr", "shl", "shr", "shl", "sar"});
 
 // Group 3 (F6, F7): mnemonic and operands; the size class stays the opcode's.
 constexpr Row kGroup3[8] = {
@@ -181,10 +181,10 @@ const OpcodeEntry kOneByteMap[256] = {
     /* 7D */ Row("jnl", N, x, Jb),
     /* 7E */ Row("jle", N, x, Jb),
     /* 7F */ Row("jnle", N, x, Jb),
-    /* 80 */ nameGroup(kGroup1, b, E, Iv),
-    /* 81 */ nameGroup(kGroup1, v, E, Iv),
-    /* 82 */ nameGroup(kGroup1, b, E, Is),
-    /* 83 */ nameGroup(kGroup1, v, E, Isb),
+    /* 80 */ nameGroup(kGroup1.data(), b, E, Iv),
+    /* 81 */ nameGroup(kGroup1.data(), v, E, Iv),
+    /* 82 */ nameGroup(kGroup1.data(), b, E, Is),
+    /* 83 */ nameGroup(kGroup1.data(), v, E, Isb),
     /* 84 */ Row("test", M, b, E, G),
     /* 85 */ Row("test", M, v, E, G),
     /* 86 */ Row("xchg", M, b, E, G),
@@ -245,8 +245,8 @@ const OpcodeEntry kOneByteMap[256] = {
     /* BD */ Row("mov", N, v, Z, Iv),
     /* BE */ Row("mov", N, v, Z, Iv),
     /* BF */ Row("mov", N, v, Z, Iv),
-    /* C0 */ nameGroup(kGroup2, b, E, Ib),
-    /* C1 */ nameGroup(kGroup2, v, E, Ib),
+    /* C0 */ nameGroup(kGroup2.data(), b, E, Ib),
+    /* C1 */ nameGroup(kGroup2.data(), v, E, Ib),
     /* C2 */ Row("ret", N, x, Iw),
     /* C3 */ Row("ret", N, x),
     /* C4 */ Row("les", M, v, G, E),
@@ -261,10 +261,10 @@ const OpcodeEntry kOneByteMap[256] = {
     /* CD */ Row("int", N, x, Ib),
     /* CE */ Row("into", N, x),
     /* CF */ Row("iret", N, x),
-    /* D0 */ nameGroup(kGroup2, b, E, One),
-    /* D1 */ nameGroup(kGroup2, v, E, One),
-    /* D2 */ nameGroup(kGroup2, b, E, CL),
-    /* D3 */ nameGroup(kGroup2, v, E, CL),
+    /* D0 */ nameGroup(kGroup2.data(), b, E, One),
+    /* D1 */ nameGroup(kGroup2.data(), v, E, One),
+    /* D2 */ nameGroup(kGroup2.data(), b, E, CL),
+    /* D3 */ nameGroup(kGroup2.data(), v, E, CL),
     /* D4 */ Row("aam", M, x),
     /* D5 */ Row("aad", M, x),
     /* D6 */ undecodable(),

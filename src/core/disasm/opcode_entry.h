@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/disasm/fixed_name.h"
+
 namespace ryx::disasm {
 
 // Operand size classes of a row. 0...2 double as the current operand size.
@@ -61,6 +63,9 @@ enum Kind : uint8_t {
 
 constexpr int kMaxOperands = 3;
 
+// A mnemonic in its slot ("" = undecodable); `text` is zero-terminated.
+using TMnemonic = TFixedName<16>;
+
 // Whether a ModRM byte follows the opcode, and what its r/m field may name.
 enum ModRMUse : uint8_t {
   kNoModRM = 0,
@@ -69,17 +74,17 @@ enum ModRMUse : uint8_t {
 };
 
 struct OpcodeEntry {
-  const char* mnemonic;           // "" = undecodable
+  TMnemonic mnemonic;
   ModRMUse hasModRM;
   SizeClass size;
   operand::Kind operands[kMaxOperands];
-  const char* alternative;        // kBySize, kByAddress: the dword-size mnemonic
-  const char* const* nameGroup;   // mnemonic by ModRM reg field (8 names)
+  TMnemonic alternative;          // kBySize, kByAddress: the dword-size mnemonic
+  const TMnemonic* nameGroup;     // mnemonic by ModRM reg field (8 names)
   const OpcodeEntry* entryGroup;  // whole row by ModRM reg field (8 rows)
 
   constexpr OpcodeEntry(const char* m, ModRMUse modrm, SizeClass s, operand::Kind a = operand::None,
                         operand::Kind b = operand::None, operand::Kind c = operand::None)
-      : mnemonic(m), hasModRM(modrm), size(s), operands{a, b, c}, alternative(nullptr),
+      : mnemonic(fixedName<16>(m)), hasModRM(modrm), size(s), operands{a, b, c}, alternative{},
         nameGroup(nullptr), entryGroup(nullptr) {}
 };
 
@@ -89,11 +94,11 @@ constexpr OpcodeEntry undecodable() { return OpcodeEntry("", kNoModRM, kNoSize);
 constexpr OpcodeEntry bySize(const char* word, const char* dword, SizeClass by = kBySize,
                              operand::Kind a = operand::None) {
   OpcodeEntry e(word, kNoModRM, by, a);
-  e.alternative = dword;
+  e.alternative = fixedName<16>(dword);
   return e;
 }
 
-constexpr OpcodeEntry nameGroup(const char* const* names, SizeClass s, operand::Kind a,
+constexpr OpcodeEntry nameGroup(const TMnemonic* names, SizeClass s, operand::Kind a,
                                 operand::Kind b = operand::None) {
   OpcodeEntry e("", kModRM, s, a, b);
   e.nameGroup = names;
@@ -117,11 +122,11 @@ enum class X87Form : uint8_t {
 };
 
 struct X87Entry {
-  const char* memory;           // memory-form mnemonic, "" = undecodable
+  TMnemonic memory;             // memory-form mnemonic, "" = undecodable
   SizeClass memorySize;
   X87Form form;
-  const char* registerName;     // register-form mnemonic when it differs from `memory`
-  const char* const* byRM;      // ByRM / ByRMax: 8 names by the r/m field
+  TMnemonic registerName;       // register-form mnemonic when it differs from `memory`, else ""
+  const TMnemonic* byRM;        // ByRM / ByRMax: 8 names by the r/m field
 };
 
 }  // namespace ryx::disasm

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/disasm/fixed_name.h"
 #include "core/listing/markup_codes.h"
 #include "core/util/hex_digits.h"
 
@@ -36,7 +37,24 @@ class BasicTextOut {
     len_ = len;
   }
 
-  // "%.NX": at least `digits` upper-case hex digits, written last digit first.
+  // The first `count` characters of a fixed name (count <= its length).
+  template <size_t N>
+  void put(const TFixedName<N>& name, uint32_t count) {
+    if (Bounded) {
+      uint32_t len = len_;
+      for (uint32_t i = 0; i < count && len < limit_; ++i) buf_[len++] = name.text[i];
+      len_ = len;
+    } else {  // the whole slot in one move; what lies past `count` is overwritten or past the end
+      std::memcpy(buf_ + len_, name.text, N);
+      len_ += count;
+    }
+  }
+  template <size_t N>
+  void put(const TFixedName<N>& name) {
+    put(name, name.length);
+  }
+
+  // "%.NX": at least `digits` upper-case hex digits.
   void hex(uint32_t value, int digits) {
     const int n = hexDigitCount(value, digits);
     uint32_t len = len_;
@@ -47,7 +65,7 @@ class BasicTextOut {
       len_ = len;
       return;
     }
-    for (int i = n - 1; i >= 0; --i, value >>= 4) buf_[len + uint32_t(i)] = kHexDigits[value & 15];
+    writeHexDigits(value, n, buf_ + len);
     len_ = len + uint32_t(n);
   }
 
@@ -88,7 +106,9 @@ using TextOut = BasicTextOut<true>;
 
 // Room enough for any instruction's plain text (no annotations) with at most
 // kPlainTextPrefixes lock and repeat texts before it: three operands of at
-// most 40 characters, the mnemonic, its padding and the prefix texts.
+// most 40 characters, the mnemonic, its padding and the prefix texts, and
+// the bytes past the end that a whole-slot copy of a fixed name may touch (32
+// at most).
 constexpr uint32_t kPlainTextPrefixes = 4;
 constexpr uint32_t kPlainTextRoom = 256;
 

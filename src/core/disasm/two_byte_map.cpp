@@ -9,16 +9,16 @@ namespace {
 
 using namespace notation;
 
-constexpr const char* kGroup0F00[8] = {"sldt", "str", "lldt", "ltr", "verr", "verw", "", ""};
-constexpr const char* kGroup0F01[8] = {"sgdt", "sidt", "lgdt", "lidt", "smsw", "", "lmsw", "invlpg"};
-constexpr const char* kGroup0FBA[8] = {"", "", "", "", "bt", "bts", "btr", "btc"};
+constexpr auto kGroup0F00 = fixedNames<16>({"sldt", "str", "lldt", "ltr", "verr", "verw", "", ""});
+constexpr auto kGroup0F01 = fixedNames<16>({"sgdt", "sidt", "lgdt", "lidt", "smsw", "", "lmsw", "invlpg"});
+constexpr auto kGroup0FBA = fixedNames<16>({"", "", "", "", "bt", "bts", "btr", "btc"});
 
 constexpr Row kUndecodable = undecodable();
 constexpr Row _ = undecodable();
 
 constexpr Row k0x[16] = {
-    /* 00 */ nameGroup(kGroup0F00, x, Ew),
-    /* 01 */ nameGroup(kGroup0F01, x, Ew),
+    /* 00 */ nameGroup(kGroup0F00.data(), x, Ew),
+    /* 01 */ nameGroup(kGroup0F01.data(), x, Ew),
     /* 02 */ Row("lar", M, v, G, E),
     /* 03 */ Row("lsl", M, v, G, E),
     /* 04 */ _,
@@ -179,7 +179,7 @@ constexpr Row kBx[16] = {
     /* B7 */ Row("movzx", M, v, G, Ew),
     /* B8 */ _,
     /* B9 */ _,
-    /* BA */ nameGroup(kGroup0FBA, v, E, Ib),
+    /* BA */ nameGroup(kGroup0FBA.data(), v, E, Ib),
     /* BB */ Row("btc", M, v, E, G),
     /* BC */ Row("bsf", M, v, G, E),
     /* BD */ Row("bsr", M, v, G, E),

@@ -10,22 +10,22 @@ using F = X87Form;
 constexpr SizeClass w = kWord, d = kVar, q = kQword, s = kSingle, l = kDouble, t = kTbyte, x = kNoSize;
 
 // Register forms named by the r/m field ("" = undecodable).
-constexpr const char* kD9Nop[8] = {"fnop", "", "", "", "", "", "", ""};
-constexpr const char* kNone[8] = {"", "", "", "", "", "", "", ""};
-constexpr const char* kD9Sign[8] = {"fchs", "fabs", "", "", "ftst", "fxam", "", ""};
-constexpr const char* kD9Const[8] = {"fld1", "fldl2t", "fldl2e", "fldpi", "fldlg2", "fldln2", "fldz", ""};
-constexpr const char* kD9Math1[8] = {"f2xm1", "fyl2x", "fptan", "fpatan", "fxtract", "fprem1", "fdecstp", "fincstp"};
-constexpr const char* kD9Math2[8] = {"fprem", "fyl2xp1", "fsqrt", "fsincos", "frndint", "fscale", "fsin", "fcos"};
-constexpr const char* kDAUcompp[8] = {"", "fucompp", "", "", "", "", "", ""};
-constexpr const char* kDBControl[8] = {"", "", "fnclex", "fninit", "", "", "", ""};
-constexpr const char* kDECompp[8] = {"", "fcompp", "", "", "", "", "", ""};
-constexpr const char* kDFStsw[8] = {"fnstsw", "", "", "", "", "", "", ""};
+constexpr auto kD9Nop = fixedNames<16>({"fnop", "", "", "", "", "", "", ""});
+constexpr auto kNone = fixedNames<16>({"", "", "", "", "", "", "", ""});
+constexpr auto kD9Sign = fixedNames<16>({"fchs", "fabs", "", "", "ftst", "fxam", "", ""});
+constexpr auto kD9Const = fixedNames<16>({"fld1", "fldl2t", "fldl2e", "fldpi", "fldlg2", "fldln2", "fldz", ""});
+constexpr auto kD9Math1 = fixedNames<16>({"f2xm1", "fyl2x", "fptan", "fpatan", "fxtract", "fprem1", "fdecstp", "fincstp"});
+constexpr auto kD9Math2 = fixedNames<16>({"fprem", "fyl2xp1", "fsqrt", "fsincos", "frndint", "fscale", "fsin", "fcos"});
+constexpr auto kDAUcompp = fixedNames<16>({"", "fucompp", "", "", "", "", "", ""});
+constexpr auto kDBControl = fixedNames<16>({"", "", "fnclex", "fninit", "", "", "", ""});
+constexpr auto kDECompp = fixedNames<16>({"", "fcompp", "", "", "", "", "", ""});
+constexpr auto kDFStsw = fixedNames<16>({"fnstsw", "", "", "", "", "", "", ""});
 
-constexpr X87Entry mem(const char* m, SizeClass size, F form = F::None, const char* reg = nullptr) {
-  return X87Entry{m, size, form, reg, nullptr};
+constexpr X87Entry mem(const char* m, SizeClass size, F form = F::None, const char* reg = "") {
+  return X87Entry{fixedName<16>(m), size, form, fixedName<16>(reg), nullptr};
 }
-constexpr X87Entry byRM(const char* m, SizeClass size, const char* const* names, F form = F::ByRM) {
-  return X87Entry{m, size, form, nullptr, names};
+constexpr X87Entry byRM(const char* m, SizeClass size, const std::array<TMnemonic, 8>& names, F form = F::ByRM) {
+  return X87Entry{fixedName<16>(m), size, form, TMnemonic{}, names.data()};
 }
 
 }  // namespace

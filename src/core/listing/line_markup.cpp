@@ -274,6 +274,14 @@ class InstructionMarkup {
     written_ += kept;
     m_.put(s, kept);
   }
+  template <size_t N>
+  void put(const disasm::TFixedName<N>& name, uint32_t count) {
+    put(name.text, count);
+  }
+  template <size_t N>
+  void put(const disasm::TFixedName<N>& name) {
+    put(name.text, name.length);
+  }
   void hex(uint32_t value, int digits) {
     char d[8];
     put(d, uint32_t(formatHex(value, digits, d)));

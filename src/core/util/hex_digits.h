@@ -3,6 +3,7 @@
 // decoder's and the listing's time.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 namespace ryx {
 
@@ -16,18 +17,47 @@ inline int hexDigitValue(char c) {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// The two digits of every byte value: numbers are written a byte at a time.
+struct THexPairs {
+  char pair[256][2];
+};
+
+constexpr THexPairs hexPairs() {
+  THexPairs t{};
+  for (int b = 0; b < 256; ++b) {
+    t.pair[b][0] = kHexDigits[b >> 4];
+    t.pair[b][1] = kHexDigits[b & 15];
+  }
+  return t;
+}
+
+constexpr THexPairs kHexPairs = hexPairs();
+
 // How many digits "%.NX" writes: at least `digits` (1...8), at most 8.
 inline int hexDigitCount(uint32_t value, int digits) {
+  if (digits >= 8) return 8;
+#if defined(__GNUC__)
+  const int n = (35 - __builtin_clz(value | 1)) >> 2;  // significant digits, 1 for zero
+#else
   int n = 1;
   while (n < 8 && (value >> (4 * n)) != 0) ++n;
-  return n > digits ? n : digits > 8 ? 8 : digits;
+#endif
+  return n > digits ? n : digits;
+}
+
+// Writes the last `count` (1...8) hex digits of `value` to out[0, count) in
+// reading order.
+inline void writeHexDigits(uint32_t value, int count, char* out) {
+  int end = count;
+  for (; end >= 2; end -= 2, value >>= 8) std::memcpy(out + end - 2, kHexPairs.pair[value & 0xFF], 2);
+  if (end) out[0] = kHexDigits[value & 15];
 }
 
 // Writes the digits of "%.NX" (at least `digits`, at most 8) to `out` in
 // reading order and returns how many there are.
 inline int formatHex(uint32_t value, int digits, char (&out)[8]) {
   const int n = hexDigitCount(value, digits);
-  for (int i = n - 1; i >= 0; --i, value >>= 4) out[i] = kHexDigits[value & 15];
+  writeHexDigits(value, n, out);
   return n;
 }
 

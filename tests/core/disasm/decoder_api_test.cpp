@@ -46,6 +46,43 @@ TEST(DecoderTest, CutsTextAtTheBufferEnd) {
   EXPECT_EQ(std::string(full, 8), cut);
 }
 
+// A buffer with room for any plain text takes the text in whole-name moves;
+// a tighter one gets it character by character. Both write the same text,
+// and neither touches a byte past the buffer's capacity.
+TEST(DecoderTest, RoomyAndTightBuffersGetTheSameText) {
+  const char* cases[] = {
+      "8D 44 B0 10",           // size word, base, index, scale, displacement
+      "F0 F3 A5",              // prefix texts before a string instruction
+      "8C F0",                 // the longest name: an undefined segment register
+      "64 8B 0D 30 00 00 00",  // segment override and a memory reference
+      "DD 58 08",              // x87: the mnemonic filled on its own
+      "D9 E8",                 // x87 named by the r/m field: no blank after it
+      "0F C8",                 // two-byte map
+      "D6",                    // undecodable
+  };
+  constexpr uint32_t kRoomy = 257, kSlack = 40;
+  for (const char* hex : cases) {
+    for (bool code16 : {false, true}) {
+      std::vector<uint8_t> bytes = parseHex(hex);
+      bytes.resize(bytes.size() + 16);
+      char roomy[kRoomy + kSlack];
+      std::memset(roomy, 'x', sizeof roomy);
+      roomy[0] = 0;
+      const uint8_t* p = bytes.data();
+      decodeInstruction(p, DISASM_PLAIN, bytes.data(), 0, roomy, kRoomy, code16);
+      const std::string text = roomy;
+      EXPECT_EQ(std::string(roomy + kRoomy, kSlack), std::string(kSlack, 'x')) << hex;
+
+      std::vector<char> tight(text.size() + 1 + kSlack, 'x');
+      tight[0] = 0;
+      p = bytes.data();
+      decodeInstruction(p, DISASM_PLAIN, bytes.data(), 0, tight.data(), uint32_t(text.size() + 1), code16);
+      EXPECT_EQ(tight.data(), text) << hex;
+      EXPECT_EQ(std::string(tight.data() + text.size() + 1, kSlack), std::string(kSlack, 'x')) << hex;
+    }
+  }
+}
+
 // Targets are image offsets less the delta: with delta = offset - address
 // they come out as memory addresses.
 TEST(DecoderTest, AddressDeltaTurnsTargetsIntoAddresses) {

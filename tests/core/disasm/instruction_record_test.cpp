@@ -52,7 +52,7 @@ TEST_P(InstructionRecordTest, Operands) {
   TInstruction insn = decoded(c.bytes, c.code16);
   ASSERT_TRUE(insn.valid);
   EXPECT_EQ(insn.length, c.length);
-  EXPECT_STREQ(insn.mnemonic, c.mnemonic);
+  EXPECT_STREQ(insn.mnemonic->text, c.mnemonic);
   ASSERT_EQ(insn.operandCount, c.operands.size());
   for (size_t i = 0; i < c.operands.size(); ++i) {
     const TOperand& o = insn.operands[i];
