@@ -7,6 +7,9 @@
 // The large file (about 104 MB) is the middle file repeated, made in the
 // temporary directory for the run and removed after it.
 #include <benchmark/benchmark.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +130,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A fixed threshold keeps every large block a new mapping, as in a program
+  // that loads once: otherwise the allocator keeps a freed block's pages for
+  // the next iteration and the system's clearing of new pages goes unmeasured.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

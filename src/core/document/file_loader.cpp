@@ -69,7 +69,10 @@ constexpr unsigned kMaxParts = 4;
 bool readInParts(std::FILE* f, const std::string& path, uint8_t* into, uint64_t size) {
   const unsigned parts = unsigned(std::min<uint64_t>({kMaxParts, std::max(1u, std::thread::hardware_concurrency()),
                                                       std::max<uint64_t>(1, size / kMinPartSize)}));
-  auto partStart = [&](unsigned i) { return i == parts ? size : (size / parts * i) & ~(kPartAlignment - 1); };
+  // Starts on huge-page boundaries, the nearest to equal shares.
+  auto partStart = [&](unsigned i) {
+    return i == parts ? size : (size / parts * i + kPartAlignment / 2) & ~(kPartAlignment - 1);
+  };
   auto readPart = [&](unsigned i) {
     File again(std::fopen(path.c_str(), "rb"));
     const uint64_t start = partStart(i);
