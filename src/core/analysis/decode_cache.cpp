@@ -35,39 +35,50 @@ void TDecodeCache::sweepDone(uint32_t start, uint32_t end) {
   sweeps_.push_back({start, end});
 }
 
-int TDecodeCache::sweepOf(uint32_t pos) const {
+int TDecodeCache::sweepOf(uint32_t pos) {
   if (overlapping_) return -1;
+  // Steps back come in ascending runs: mostly from the sweep of the last one.
+  if (lastSweep_ < sweeps_.size() && sweeps_[lastSweep_].start <= pos && pos < sweeps_[lastSweep_].end)
+    return int(lastSweep_);
   for (size_t i = 0; i < sweeps_.size(); ++i)
-    if (sweeps_[i].start <= pos && pos < sweeps_[i].end) return int(i);
+    if (sweeps_[i].start <= pos && pos < sweeps_[i].end) {
+      lastSweep_ = i;
+      return int(i);
+    }
   return -1;
 }
 
 uint32_t TDecodeCache::previous(uint32_t offset) {
   if (offset == 0) return 0;
   uint32_t p = offset > kResyncWindow ? offset - kResyncWindow : 0;
-  uint32_t last = p;
+  const int sweep = sweepOf(offset - 1);
+  if (sweep < 0) return lastStartBefore(p, offset);
   // From an instruction start of the sweep holding offset - 1 on, the chain
   // is that sweep's: its last start before offset is the answer. The sweep
   // lies in the span, and p < offset is inside it once p reaches its start.
-  const int sweep = sweepOf(offset - 1);
-  const uint32_t sweepStart = sweep >= 0 ? sweeps_[size_t(sweep)].start : UINT32_MAX;
+  const uint32_t sweepStart = sweeps_[size_t(sweep)].start;
+  const uint64_t* starts = sweepStarts_.data();
+  const uint32_t lo = lo_;
   uint32_t passed[kResyncWindow];  // each at least a byte after the last
   uint32_t n = 0;
-  while (p < offset) {
-    uint32_t join = UINT32_MAX;
-    if (p >= sweepStart && isSweepStartInSpan(p)) join = p;
-    const Join& known = joins_[p % kJoins];
-    if (known.pos == p && known.sweep == sweep && known.at < offset) join = known.at;
-    if (join != UINT32_MAX) {
-      for (uint32_t i = 0; i < n; ++i) joins_[passed[i] % kJoins] = {passed[i], join, sweep};
-      anyJoins_ = anyJoins_ || n > 0;
-      return lastSweepStartBetween(join, offset - 1);
+  uint32_t join = UINT32_MAX;
+  for (; p < offset; p = nextOf(p)) {
+    if (p >= sweepStart && (starts[(p - lo) >> 6] >> ((p - lo) & 63) & 1)) {
+      join = p;
+      break;
     }
-    if (sweep >= 0) passed[n++] = p;
-    last = p;
-    p = nextOf(p);
+    // Passed positions are never sweep starts of their sweep.
+    const Join& known = joins_[p % kJoins];
+    if (known.pos == p && known.sweep == sweep && known.at < offset) {
+      join = known.at;
+      break;
+    }
+    passed[n++] = p;
   }
-  return last;
+  if (join == UINT32_MAX) return n ? passed[n - 1] : p;
+  for (uint32_t i = 0; i < n; ++i) joins_[passed[i] % kJoins] = {passed[i], join, sweep};
+  anyJoins_ = anyJoins_ || n > 0;
+  return lastSweepStartBetween(join, offset - 1);
 }
 
 }  // namespace ryx

@@ -38,20 +38,23 @@ class TDecodeCache {
 
  private:
   bool inSpan(uint32_t pos) const { return pos >= lo_ && pos - lo_ < span_; }
-  // pos must lie in the span.
-  bool isSweepStartInSpan(uint32_t pos) const { return sweepStarts_[(pos - lo_) >> 6] >> ((pos - lo_) & 63) & 1; }
-  // The last sweep start in [from, pos], where from is one.
+  // The last sweep start in [from, pos]; from is one, and both lie in the span.
   uint32_t lastSweepStartBetween(uint32_t from, uint32_t pos) const {
-    if (!inSpan(from) || !inSpan(pos) || pos < from) return from;
     const uint32_t i = pos - lo_;
     const size_t first = (from - lo_) >> 6;
-    uint64_t word = sweepStarts_[i >> 6] & (~0ull >> (63 - (i & 63)));
     size_t w = i >> 6;
+    uint64_t word = sweepStarts_[w] & (~0ull >> (63 - (i & 63)));
     while (!word && w > first) word = sweepStarts_[--w];
-    return word ? lo_ + uint32_t(w * 64 + 63 - __builtin_clzll(word)) : from;
+    return lo_ + uint32_t(w * 64 + 63 - __builtin_clzll(word));
+  }
+  // The last instruction start before offset on the chain from p.
+  uint32_t lastStartBefore(uint32_t p, uint32_t offset) {
+    uint32_t last = p;
+    for (; p < offset; p = nextOf(p)) last = p;
+    return last;
   }
   // Index of the finished sweep holding pos, or -1.
-  int sweepOf(uint32_t pos) const;
+  int sweepOf(uint32_t pos);
   void forgetJoins();
 
   const TScanImage& image_;
@@ -60,6 +63,7 @@ class TDecodeCache {
   std::vector<uint64_t> sweepStarts_;   // bit per position: an instruction start of a sweep
   struct Range { uint32_t start, end; };
   std::vector<Range> sweeps_;           // finished, non-overlapping sweeps
+  size_t lastSweep_ = 0;                // where sweepOf found the last one
   bool overlapping_ = false;            // sweeps overlap: their starts cannot be told apart
   // A position some chain passed and the first instruction start of that
   // chain's sweep it met from there on, kept by the position's low bits.
