@@ -42,7 +42,17 @@ void forEachHit(const uint8_t* begin, const uint8_t* end, const THitPairs& pairs
     const size_t n = size_t(std::min<ptrdiff_t>(64, end - block));
     const size_t paired = size_t(std::min<ptrdiff_t>(ptrdiff_t(n), end - block - 1));
     uint64_t hits = 0;
-    for (size_t i = 0; i < paired; ++i) hits |= uint64_t(pairs.at(uint16_t(block[i] | block[i + 1] << 8))) << i;
+    size_t i = 0;
+    // Eight pairs from one load of their nine bytes.
+    for (; i + 8 <= paired; i += 8) {
+      const uint64_t bytes = loadU64(block + i);
+      const uint64_t next = block[i + 8];
+      uint64_t eight = 0;
+      for (unsigned k = 0; k < 7; ++k) eight |= uint64_t(pairs.at(uint16_t(bytes >> (8 * k)))) << k;
+      eight |= uint64_t(pairs.at(uint16_t(bytes >> 56 | next << 8))) << 7;
+      hits |= eight << i;
+    }
+    for (; i < paired; ++i) hits |= uint64_t(pairs.at(uint16_t(block[i] | block[i + 1] << 8))) << i;
     if (paired < n) hits |= uint64_t(byteHit[block[n - 1]]) << (n - 1);
     for (; hits; hits &= hits - 1)
       if (!found(block + __builtin_ctzll(hits))) return;
