@@ -79,8 +79,11 @@ bool readInParts(std::FILE* f, const std::string& path, uint8_t* into, uint64_t 
     return again && sameFile(f, again.get()) && readAt(again.get(), into + start, start, partStart(i + 1) - start);
   };
   std::vector<char> done(parts, 0);
+  // Room first: nothing may throw once a thread runs but its own start.
   std::vector<std::thread> threads;
   std::vector<unsigned> leftOver;
+  threads.reserve(parts);
+  leftOver.reserve(parts);
   for (unsigned i = 1; i < parts; ++i) {
     try {
       threads.emplace_back([&, i] { done[i] = readPart(i); });
