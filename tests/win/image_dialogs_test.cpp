@@ -218,6 +218,18 @@ TEST(ImageDialogs, ImportsWithTheirUsesLeadIntoTheListing) {
   EXPECT_EQ(Entries(GetDlgItem(d, IDC_IMPORTS_REFERENCES), false), std::vector<std::string>{kImportScanBusy});
   SendMessageW(d, WM_CLOSE, 0, 0);
   EXPECT_EQ(GetPrivateProfileIntA("Dialogs", "KeepOrigImport", 7, h.iniPath().c_str()), 0u);
+
+  // Reopened it starts sorted; switched back and closed by the next load,
+  // the choice is kept as well.
+  Command(h, CM_IMPORTS);
+  ASSERT_NE(h.doc().ImportsDialog(), nullptr);
+  d = h.doc().ImportsDialog()->GetHandle();
+  EXPECT_EQ(IsDlgButtonChecked(d, IDC_IMPORTS_KEEPORDER), UINT(BST_UNCHECKED));
+  SendMessageW(d, WM_COMMAND, IDC_IMPORTS_KEEPORDER, 0);
+  std::strcpy(h.doc().FileName, dir.write("plain.bin", std::vector<uint8_t>(100, 0x90)).c_str());
+  ASSERT_EQ(h.doc().LoadFile(0), 0u);
+  EXPECT_EQ(h.doc().ImportsDialog(), nullptr);
+  EXPECT_EQ(GetPrivateProfileIntA("Dialogs", "KeepOrigImport", 7, h.iniPath().c_str()), 1u);
 }
 
 TEST(ImageDialogs, ExportsSortedWithAddressesAndGo) {

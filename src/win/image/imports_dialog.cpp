@@ -125,11 +125,9 @@ INT_PTR TImportsDlg::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
   }
-  if ((msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) || msg == WM_CLOSE) {
-    writeKeepImportOrder(settings_, keepOrder != 0);
-    CloseWindow(IDCANCEL);
-    return TRUE;
-  }
+  // However the window goes (the user, a load, the program's end), the
+  // order setting is kept.
+  if (msg == WM_DESTROY) writeKeepImportOrder(settings_, keepOrder != 0);
   return TDialog::DialogProc(msg, wp, lp);
 }
 
