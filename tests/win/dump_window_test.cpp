@@ -4,6 +4,8 @@
 // it, and the hover preview follows the listing's references.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/document/command_ids.h"
 #include "core/listing/hot_spot.h"
 #include "dump_fixture.h"
@@ -172,6 +174,16 @@ void MouseAt(PatchableImage& l, int32_t x, int32_t y) {
   l.h.pump();
 }
 
+// The background of the code row of the line at offset in the last paint;
+// nullopt when the line is not painted.
+std::optional<RowBackground> LineBackground(win::TDWin& doc, uint32_t offset) {
+  UpdateWindow(doc.GetHandle());
+  const TListingScreen& screen = doc.Screen;
+  for (uint32_t i = 0; i < screen.RowCount; ++i)
+    if (screen.Rows[i].kind == RowKind::Code && screen.Rows[i].offset == offset) return screen.Rows[i].background;
+  return std::nullopt;
+}
+
 TEST(DumpWindow, PreviewFollowsTheHoveredReference) {
   PatchableImage l(dumpImage());
   l.doc().GotoOffset(0x400, 0);
@@ -188,13 +200,18 @@ TEST(DumpWindow, PreviewFollowsTheHoveredReference) {
   EXPECT_EQ(preview->markOffset(), 0x420u);
   EXPECT_EQ(preview->topOffset(), 0x41Eu);
   EXPECT_NE(GetActiveWindow(), preview->GetHandle()) << "the preview never takes the focus";
+  EXPECT_EQ(LineBackground(l.doc(), 0x420), RowBackground::Trace) << "the previewed line is lit in the listing";
   MouseAt(l, memorySpot.x + 1, memorySpot.y + 1);
   ASSERT_EQ(l.doc().PreviewWin(), preview) << "one preview, retargeted";
   EXPECT_TRUE(preview->hexMode()) << "a memory reference shows bytes";
   EXPECT_EQ(preview->topOffset(), 0x430u);
   EXPECT_EQ(preview->markOffset(), 0x430u);
+  EXPECT_EQ(LineBackground(l.doc(), 0x420), RowBackground::None) << "a new target puts the light out";
+  MouseAt(l, callSpot.x + 1, callSpot.y + 1);
+  EXPECT_EQ(LineBackground(l.doc(), 0x420), RowBackground::Trace);
   MouseAt(l, 0, memorySpot.y + 1);
   EXPECT_EQ(l.doc().PreviewWin(), nullptr) << "leaving the reference closes it";
+  EXPECT_EQ(LineBackground(l.doc(), 0x420), RowBackground::None);
 
   // A left click on the memory reference opens the data dump there.
   MouseAt(l, memorySpot.x + 1, memorySpot.y + 1);

@@ -16,6 +16,7 @@ struct TListingView {
   bool markRelocations = false;  // the MarkBasedRelocations setting
   bool showCodeReferences = true;
   uint32_t tracePosition = kNone;  // image offset of the tracer's instruction
+  uint32_t markedPosition = kNone;  // a previewed reference's target, lit as the tracer's line is
 };
 
 // Bytes per hex row; code rows use this many byte columns.

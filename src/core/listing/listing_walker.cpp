@@ -142,7 +142,7 @@ bool TListingWalker::emit(Step step, TListingRow& row) {
 }
 
 RowBackground TListingWalker::backgroundAt(uint32_t offset) const {
-  const bool traced = offset == view_.tracePosition;
+  const bool traced = offset == view_.tracePosition || offset == view_.markedPosition;
   const bool breakPoint = src_.tracer && src_.tracer->isBreakPoint(offset);
   if (breakPoint) return traced ? RowBackground::TraceOnBreakpoint : RowBackground::Breakpoint;
   return traced ? RowBackground::Trace : RowBackground::None;

@@ -302,7 +302,13 @@ class TDWin : public TWindow, private IReturnView {
   void CmDumpDataMem();
   void DumpAtWord(GotoKind kind, bool data);
   uint32_t DumpRows() const;
+  // The preview follows the hovered reference; the listing row of the
+  // previewed target is lit while it shows.
   void PreviewHover(const HotSpot* spot);
+  void UpdatePreview(const HotSpot* spot);
+  uint32_t PreviewMark() const { return PreviewWin() ? PreviewWin()->markOffset() : kNone; }
+  // Asks for a repaint of the code rows of the line at offset.
+  void RepaintRowsAt(uint32_t offset);
   void CloseDumps();
   std::unique_ptr<TDumpWin> dumpWin_;
   std::unique_ptr<TDumpWin> previewWin_;

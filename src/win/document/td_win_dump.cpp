@@ -48,7 +48,11 @@ TLineFormat TDWin::CodeLineFormat() const { return lineFormatOf(ListingView(), d
 
 uint32_t TDWin::DumpRows() const { return std::clamp<uint32_t>(app_.Settings().Dump_rows, 1, 100); }
 
-void TDWin::ClosePreview() { previewWin_.reset(); }
+void TDWin::ClosePreview() {
+  const uint32_t marked = PreviewMark();
+  previewWin_.reset();
+  RepaintRowsAt(marked);
+}
 
 void TDWin::CloseDumps() {
   previewWin_.reset();
@@ -119,6 +123,15 @@ void TDWin::CmDumpDataRVA() { DumpAtWord(kGotoRva, true); }
 void TDWin::CmDumpDataMem() { DumpAtWord(kGotoMemoryAddress, true); }
 
 void TDWin::PreviewHover(const HotSpot* spot) {
+  const uint32_t before = PreviewMark();
+  UpdatePreview(spot);
+  const uint32_t after = PreviewMark();
+  if (after == before) return;
+  RepaintRowsAt(before);
+  RepaintRowsAt(after);
+}
+
+void TDWin::UpdatePreview(const HotSpot* spot) {
   if (!spot) {
     ClosePreview();
     return;

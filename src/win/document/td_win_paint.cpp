@@ -12,7 +12,20 @@
 namespace ryx::win {
 
 TListingView TDWin::ListingView() const {
-  return listingViewOf(View(), app_.Settings().MarkBasedRelocations, ShowCodeReferences);
+  TListingView view = listingViewOf(View(), app_.Settings().MarkBasedRelocations, ShowCodeReferences);
+  view.markedPosition = PreviewMark();
+  return view;
+}
+
+void TDWin::RepaintRowsAt(uint32_t offset) {
+  if (!hwnd_ || offset == kNone) return;
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  for (uint32_t i = 0; i < Screen.RowCount; ++i) {
+    if (Screen.Rows[i].kind != RowKind::Code || Screen.Rows[i].offset != offset) continue;
+    const RECT row = {0, LONG(i) * LineHeight, client.right, LONG(i + 1) * LineHeight};
+    InvalidateRect(hwnd_, &row, FALSE);
+  }
 }
 
 LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
