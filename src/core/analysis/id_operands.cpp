@@ -18,5 +18,4 @@ uint8_t useKind(const char* m) {
   return kPlainUse;
 }
 
-
 }  // namespace ryx

@@ -280,7 +280,7 @@ class InstructionMarkup {
   }
   template <size_t N>
   void put(const disasm::TFixedName<N>& name) {
-    put(name.text, name.length);
+    put(name, name.length);
   }
   void hex(uint32_t value, int digits) {
     char d[8];
