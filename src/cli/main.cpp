@@ -1,4 +1,5 @@
 // ryx: prints what the disassembler shows, for scripts and tests.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -41,6 +42,11 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // A write past the file-size limit then fails like a full disk, with the
+  // save's message, instead of ending the program silently.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   if (argc < 2) return usage();
   for (const Command& c : kCommands)
     if (std::strcmp(argv[1], c.name) == 0) return c.run(ryx::cli::Args(argv + 2, argv + argc));

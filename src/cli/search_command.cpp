@@ -44,7 +44,8 @@ int searchCommand(const Args& args) {
     if ((a == "--type" || a == "--from") && i + 1 < args.size()) rest.push_back(args[++i]);
   }
   if (words.size() != 2) return usageError("search", "takes FILE and PHRASE", kUsage);
-  rest.push_back(words[0]);
+  // The file goes first: an option left without its value must not take it.
+  rest.insert(rest.begin(), words[0]);
   TArguments a;
   if (const char* error = a.split(rest, {"--case", "--back", "--all"}, {"--type", "--from"}))
     return usageError("search", error, kUsage);

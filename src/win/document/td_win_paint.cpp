@@ -38,7 +38,7 @@ LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
   const std::vector<TMessage> faults = std::move(Screen.Faults);
   Screen.Faults.clear();
   for (const TMessage& fault : faults) showMessage(fault);
-  if (TTraceVis* vis = document_.trace().vis())
+  if (TTraceVis* vis = document_.trace().recorded())
     for (const TMessage& fault : vis->takeFaults()) showMessage(fault);
   return 0;
 }

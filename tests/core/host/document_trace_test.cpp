@@ -94,10 +94,13 @@ TEST(DocumentTrace, TheTracedLoopIsRecordedUntilTheNextReset) {
   TSettings entry;
   entry.Start_tracer_at_TLS_callback = 0;
   d.placeViewAfterLoad(entry);
-  ASSERT_NE(d.trace().vis(), nullptr);
-  EXPECT_EQ(d.trace().vis()->memSize(), d.fileSize());
+  // The record, as large as the file, waits for the first step.
+  EXPECT_EQ(d.trace().recorded(), nullptr);
   EXPECT_TRUE(d.trace().hasTraceStates());
+  EXPECT_EQ(d.trace().simpleByteState(0x400), 0);
   EXPECT_EQ(run(d, 1000), kTraceIllegalAddress);
+  ASSERT_NE(d.trace().recorded(), nullptr);
+  EXPECT_EQ(d.trace().recorded()->memSize(), d.fileSize());
 
   // The loop's code executed, the checksummed data read, the result written;
   // the refused RET at 0x41C was not carried out.

@@ -124,18 +124,30 @@ TEST(ProjectFile, SavesToDiskAndReportsWhatCannotBeCreated) {
   test::TempDir dir;
   const std::vector<uint8_t> bytes = writeProject(sampleContents());
   const std::string path = dir.file("sample.ryx");
-  ASSERT_EQ(saveProjectFile(path, bytes), TProjectSaveFault::None);
+  ASSERT_EQ(saveProjectFile(path, bytes, "a.exe"), TProjectSaveFault::None);
   const TProjectRead r = readProjectFile(path);
   ASSERT_FALSE(r.error);
   expectSameContents(r.contents, sampleContents());
 
   const std::string folder = dir.file("missing") + "/sample.ryx";
-  EXPECT_EQ(saveProjectFile(folder, bytes), TProjectSaveFault::Create);
+  EXPECT_EQ(saveProjectFile(folder, bytes, "a.exe"), TProjectSaveFault::Create);
   const TProjectMessage create = projectSaveMessage(TProjectSaveFault::Create, folder);
   EXPECT_EQ(create.text, folder);
   EXPECT_EQ(create.caption, "文件错误: 不能创建文件:");
   EXPECT_EQ(projectSaveMessage(TProjectSaveFault::Write, folder).text, "文件错误当写入项目文件!");
 
+  // Never onto the executable the project names, nor onto a folder.
+  const std::string exe = dir.write("a.exe", "MZ");
+  EXPECT_EQ(saveProjectFile(exe, bytes, exe), TProjectSaveFault::Create);
+  EXPECT_EQ(test::TempDir::read(exe), "MZ");
+  EXPECT_EQ(saveProjectFile(dir.file(""), bytes, exe), TProjectSaveFault::Create);
+
+  // Only regular files are read: a folder is a file that cannot be opened.
+  for (const std::string& path : {dir.file("none.ryx"), dir.file("")}) {
+    const TProjectRead r = readProjectFile(path);
+    ASSERT_TRUE(r.error) << path;
+    EXPECT_EQ(r.error->fault, TProjectFault::Open) << path;
+  }
   const TProjectRead missing = readProjectFile(dir.file("none.ryx"));
   ASSERT_TRUE(missing.error);
   const TProjectMessage open = projectErrorMessage(*missing.error, dir.file("none.ryx"));
