@@ -29,8 +29,11 @@ TCommentContainer::TCommentContainer(int32_t initialCapacity, int32_t delta)
     : initialCapacity_(std::max(initialCapacity, 1)), capacity_(initialCapacity_), delta_(std::max(delta, 1)) {}
 
 TComment* TCommentContainer::locate(uint32_t address) {
+  bool filtered = false;
   for (TRun& run : runs_) {
     if (address < run.front().address || address > run.back().address) continue;
+    if (!filtered && !filter_.mayHold(address)) return nullptr;
+    filtered = true;
     auto it = std::lower_bound(run.begin(), run.end(), address, byAddress);
     if (it->address == address) return &*it;
   }
@@ -45,8 +48,14 @@ uint32_t TCommentContainer::indexOf(uint32_t address) const {
 
 void TCommentContainer::insertNew(uint32_t address, const char* text) {
   // Growing by at least the current capacity keeps bulk loads linear.
-  const int32_t n = int32_t(std::min<uint32_t>(count(), INT32_MAX));
-  if (n >= capacity_) capacity_ += std::max(delta_, capacity_);
+  const uint32_t n = count();
+  if (int64_t(n) >= capacity_) capacity_ += std::max(delta_, capacity_);
+  if (n >= filter_.room()) {  // a fuller filter would answer "may" too often
+    filter_.reset(2 * size_t(n) + 16);
+    for (const TRun& run : runs_)
+      for (const TComment& e : run) filter_.add(e.address);
+  }
+  filter_.add(address);
   const TComment entry{address, pool_.allocText(text)};
   if (!runs_.empty() && runs_.back().back().address < address) {
     runs_.back().push_back(entry);  // in order: the common case stays one run
@@ -143,6 +152,7 @@ void TCommentContainer::clear() {
   Guard guard(lock_);
   pool_.clear();
   std::vector<TRun>().swap(runs_);
+  filter_ = TAddressFilter();
   capacity_ = initialCapacity_;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/project/address_filter.h"
 #include "core/project/text_pool.h"
 
 namespace ryx {
@@ -80,7 +81,8 @@ class TCommentContainer {
   // The entries lie in sorted runs, no address in two of them, each run more
   // than twice the size of the next: a name added out of order starts a run
   // of its own and runs merge as they grow, so a bulk load in any order costs
-  // n log n. Index-based calls merge them into one first.
+  // n log n. Index-based calls merge them into one first. The filter spares
+  // most lookups of addresses without a name the search through the runs.
   using TRun = std::vector<TComment>;
 
   TComment* locate(uint32_t address);  // null when the address has none
@@ -95,6 +97,7 @@ class TCommentContainer {
   // for it can still notice a request to stop.
   std::recursive_timed_mutex lock_;
   std::vector<TRun> runs_;
+  TAddressFilter filter_;
   TTextPool pool_;
   int32_t initialCapacity_;
   int32_t capacity_;

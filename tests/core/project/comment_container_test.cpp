@@ -93,8 +93,9 @@ TEST(CommentContainerTest, DuplicatesInEveryOrder) {
   }
 }
 
-// Many adds in each order against a plain map holding the same rules: every
-// answer, every lookup between them and the final entries agree.
+// Many adds in each order, with a name removed now and then, against a plain
+// map holding the same rules: every answer, every lookup between them and the
+// final entries agree.
 TEST(CommentContainerTest, ManyAddsInAnyOrderAnswerAsOneSortedArray) {
   std::mt19937 random(7);
   for (const char* order : {"ascending", "descending", "shuffled"}) {
@@ -113,6 +114,10 @@ TEST(CommentContainerTest, ManyAddsInAnyOrderAnswerAsOneSortedArray) {
       else if (it->second != text && mode == TCommentContainer::kAsk) want = uint32_t(std::distance(model.begin(), it)) + 1;
       else if (mode == TCommentContainer::kReplace) it->second = text;
       ASSERT_EQ(store.add(address, text.c_str(), mode), want) << order << " " << address;
+      if (random() % 16 == 0) {  // the name dialog empties a name; it may come again later
+        store.setName(address, "");
+        model.erase(address);
+      }
       ASSERT_EQ(store.textOf(address + 16), model.count(address + 16) ? std::optional<std::string>(model[address + 16])
                                                                         : std::nullopt);
     }
