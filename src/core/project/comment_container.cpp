@@ -47,7 +47,8 @@ uint32_t TCommentContainer::indexOf(uint32_t address) const {
 }
 
 void TCommentContainer::insertNew(uint32_t address, const char* text) {
-  // Growing by at least the current capacity keeps bulk loads linear.
+  // The capacity grows as the entry array's always did; the first run takes
+  // it as its room, so that a load in order fills one array.
   const uint32_t n = count();
   if (int64_t(n) >= capacity_) capacity_ += std::max(delta_, capacity_);
   if (n >= filter_.room()) {  // a fuller filter would answer "may" too often
