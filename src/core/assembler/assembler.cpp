@@ -105,7 +105,7 @@ class Assembler {
   // The address size of a memory operand without registers: 16 bits when
   // its number is written the listing's 16-bit way, or in 16-bit code when
   // it fits; else 32.
-  bool absolute16(const TAsmOperand& m) const { return m.letterNumber || (code16_ && fitsIn(m.value, 2)); }
+  bool absolute16(const TAsmOperand& m) const { return m.letterNumber || (code16_ && fitsIn(m.value, m.negative, 2)); }
 
   // Builds every candidate of one form and choice; none when the operands
   // do not fit the form's slots.
@@ -147,16 +147,18 @@ class Assembler {
             return;
           break;
         case op::Iv: case op::Is:
-          if (!isNumber || !fitsIn(o.value, sizeWidth) || !tail.put(o.value, sizeWidth)) return;
+          if (!isNumber || !fitsIn(o.value, o.negative, sizeWidth) || !tail.put(o.value, sizeWidth)) return;
           break;
         case op::Ib: case op::Isb:
-          if (!isNumber || !fitsIn(o.value, 1) || !tail.put(o.value, 1)) return;
+          // A sign-extended byte stands for a number of the operand size;
+          // the decoded text tells which numbers the byte really takes.
+          if (!isNumber || !fitsIn(o.value, o.negative, sizeWidth) || !tail.put(o.value, 1)) return;
           break;
         case op::Iw:
-          if (!isNumber || !fitsIn(o.value, 2) || !tail.put(o.value, 2)) return;
+          if (!isNumber || !fitsIn(o.value, o.negative, 2) || !tail.put(o.value, 2)) return;
           break;
         case op::Moffs:
-          if (!isMemory || o.registerCount || !fitsIn(o.value, addr16 ? 2 : 4) || !tail.put(o.value, addr16 ? 2 : 4))
+          if (!isMemory || o.registerCount || !fitsIn(o.value, o.negative, addr16 ? 2 : 4) || !tail.put(o.value, addr16 ? 2 : 4))
             return;
           break;
         case op::Jb: case op::Jv: case op::Cv:
@@ -166,7 +168,7 @@ class Assembler {
           if (!tail.put(0, uint32_t(relativeWidth))) return;
           break;
         case op::Ap:
-          if (o.type != AsmOperandType::FarPointer || !fitsIn(o.value, opSize16 ? 2 : 4) ||
+          if (o.type != AsmOperandType::FarPointer || !fitsIn(o.value, o.negative, opSize16 ? 2 : 4) ||
               !tail.put(o.value, opSize16 ? 2 : 4) || !tail.put(o.selector, 2))
             return;
           break;
@@ -213,7 +215,7 @@ class Assembler {
       if (!b.put(tail.b[i], 1)) return;
     if (relativeWidth) {
       const uint32_t disp = target - (address_ + b.n);
-      if (relativeWidth == 1 && !fitsSignedByte(disp, 32)) return;
+      if (relativeWidth == 1 && !fitsSignedByte(disp, int32_t(disp) < 0, 32)) return;
       uint32_t at = tailStart + tail.n - uint32_t(relativeWidth);
       for (int i = 0; i < relativeWidth; ++i) b.b[at + uint32_t(i)] = uint8_t(disp >> (8 * i));
     }

@@ -257,17 +257,18 @@ class TProjectParser {
       c.impRefs.push_back(std::move(r));
     });
   }
-  static void addIdRef(TIdRefs& table, TIdRef r) {
-    std::stable_sort(r.refs.begin(), r.refs.end(),
-                     [](const TMIntType& a, const TMIntType& b) { return a.offset < b.offset; });
-    insertById(table, std::move(r));
+  // Lookups search the table by id, also when only part of it was read.
+  bool idRefs(const char* label, TIdRefs& table) {
+    const bool whole = records<TIdRef>(label, readIdRef, 12, [&table](TIdRef r) {
+      std::stable_sort(r.refs.begin(), r.refs.end(),
+                       [](const TMIntType& a, const TMIntType& b) { return a.offset < b.offset; });
+      table.push_back(std::move(r));
+    });
+    sortById(table);
+    return whole;
   }
-  bool strings(TProjectContents& c) {
-    return records<TIdRef>("载入字串参考", readIdRef, 12, [&c](TIdRef r) { addIdRef(c.strRefs, std::move(r)); });
-  }
-  bool menus(TProjectContents& c) {
-    return records<TIdRef>("载入菜单参考", readIdRef, 12, [&c](TIdRef r) { addIdRef(c.menuRefs, std::move(r)); });
-  }
+  bool strings(TProjectContents& c) { return idRefs("载入字串参考", c.strRefs); }
+  bool menus(TProjectContents& c) { return idRefs("载入菜单参考", c.menuRefs); }
 
   bool history(TProjectContents& c) {
     TReturnManager scratch;

@@ -50,6 +50,8 @@ class LiteralScan {
     t.jc.sort();
     for (const TResourceId& id : stringTableIds(image_)) searchId(id, false, t.strings);
     for (const TResourceId& id : menuItemIds(image_)) searchId(id, true, t.menus);
+    sortById(t.strings);
+    sortById(t.menus);
     return t;
   }
 
@@ -157,7 +159,7 @@ class LiteralScan {
         if (!std::strncmp(text, "cm", 2) || text[0] == 'j' || (menus && !std::strncmp(text, "db", 2))) continue;
         if (isOperand(text, id.id)) ref.refs.push_back({c, kindOf(text)});
       }
-    if (!ref.refs.empty()) insertById(out, std::move(ref));
+    if (!ref.refs.empty()) out.push_back(std::move(ref));
   }
 
   const TImageInfo& model_;

@@ -347,6 +347,34 @@ TEST(ProjectFile, RecordsOutOfOrderAreSorted) {
   EXPECT_EQ(r.contents.impRefs[0].refs, (std::vector<TMInt>{0x404, 0x440}));
 }
 
+// String and menu records come back sorted by id whatever order the file
+// has; records that share an id keep the order they had in the file.
+TEST(ProjectFile, IdRecordsSortByIdAndKeepTheFileOrderOfEqualIds) {
+  struct Case {
+    const char* order;
+    std::vector<uint32_t> ids;  // record i has text offset i
+    std::vector<std::pair<uint32_t, uint32_t>> read;  // id, text offset
+  };
+  const Case cases[] = {
+      {"ascending", {1, 2, 2, 3, 3, 3}, {{1, 0}, {2, 1}, {2, 2}, {3, 3}, {3, 4}, {3, 5}}},
+      {"descending", {3, 3, 2, 2, 1, 1}, {{1, 4}, {1, 5}, {2, 2}, {2, 3}, {3, 0}, {3, 1}}},
+      {"shuffled", {2, 9, 1, 2, 9, 1, 2}, {{1, 2}, {1, 5}, {2, 0}, {2, 3}, {2, 6}, {9, 1}, {9, 4}}},
+  };
+  for (const Case& k : cases) {
+    TProjectContents c = sampleContents();
+    c.strRefs.clear();
+    for (uint32_t i = 0; i < k.ids.size(); ++i) c.strRefs.push_back({k.ids[i], i, {{0x400 + i, kPlainUse}}});
+    c.menuRefs = c.strRefs;
+    const TProjectRead r = readBytes(writeProject(c));
+    ASSERT_FALSE(r.error) << k.order;
+    for (const TIdRefs* table : {&r.contents.strRefs, &r.contents.menuRefs}) {
+      std::vector<std::pair<uint32_t, uint32_t>> read;
+      for (const TIdRef& ref : *table) read.emplace_back(ref.id, ref.textOffset);
+      EXPECT_EQ(read, k.read) << k.order;
+    }
+  }
+}
+
 TEST(ProjectFile, ProgressReportsEachSectionFromZeroToAHundred) {
   std::vector<std::string> shown;
   TProjectContents c = sampleContents();
