@@ -1,5 +1,6 @@
 #include "core/tracer/instruction_step.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/cpu/alu.h"
@@ -57,6 +58,27 @@ void TStepEngine::mapSandbox(TFixedRegs& regs, uint8_t* fileBytes, uint32_t file
   store32(fsCells_ + 8, regs.stackBase);
 }
 
+const cpu::TGuestInstruction& TStepEngine::readInstruction(const uint8_t* fileBytes, uint32_t offset,
+                                                           uint32_t fileSize, uint32_t address, bool sixteen) {
+  if (!read_) read_.reset(new TReadInstruction[kReadEntries]());
+  TReadInstruction& entry = read_[address % kReadEntries];
+  const uint8_t* code = fileBytes + offset;
+  const uint32_t rest = fileSize - offset;
+  if (entry.fileSize == fileSize && entry.address == address && entry.offset == offset && entry.sixteen == sixteen &&
+      std::memcmp(entry.bytes, code, std::min(entry.guest.length(), rest)) == 0)
+    return entry.guest;
+  cpu::readGuestInstruction(code, rest, address, sixteen, sixteen, entry.guest);
+  // Only what was decoded whole from at most 16 bytes is kept: the bytes
+  // compared are then all the read depended on.
+  const uint32_t length = entry.guest.length();
+  entry.fileSize = entry.guest.decoded && length <= sizeof entry.bytes ? fileSize : 0;
+  entry.address = address;
+  entry.offset = offset;
+  entry.sixteen = sixteen;
+  std::memcpy(entry.bytes, code, std::min(length, rest));
+  return entry.guest;
+}
+
 int TStepEngine::TInstructionStep::run() {
   r_.exceptionCode = TFixedRegs::kAccessViolation;
   if (r_.trapPending) return kTraceException;
@@ -67,8 +89,7 @@ int TStepEngine::TInstructionStep::run() {
   if (!ignoreBreakPoints_ && r_.isBreakPoint(offset_)) return kTraceBreakPoint;
   if (offset_ >= fileSize_ || fileSize_ > 0u - kSandboxFile) return kTraceUnsupported;
   e_.mapSandbox(r_, file_, fileSize_);
-  const bool sixteen = t_.sixteenBit();
-  cpu::readGuestInstruction(file_ + offset_, fileSize_ - offset_, r_.eip, sixteen, sixteen, g_);
+  g_ = e_.readInstruction(file_, offset_, fileSize_, r_.eip, t_.sixteenBit());
   opsize_ = g_.insn.opSize == 1 ? 2 : 4;
   const uint32_t slot = fileSize_ - offset_ < kSlotBytes ? fileSize_ - offset_ : kSlotBytes;
   slotBody_ = slot > g_.prefixCount ? slot - g_.prefixCount : 0;

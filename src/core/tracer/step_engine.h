@@ -3,10 +3,13 @@
 // it from the record and runs it through our interpreter over a sandboxed
 // address space, or emulates it (control transfers, stack frames, kernel32
 // calls, the time-stamp counter), or refuses it with a result code. It owns
-// the sandbox and the time-stamp counter; the context owns the engine.
+// the sandbox, the time-stamp counter and the instructions it has read; the
+// context owns the engine.
 #pragma once
 #include <cstdint>
+#include <memory>
 
+#include "core/cpu/guest_instruction.h"
 #include "core/cpu/guest_memory.h"
 
 namespace ryx {
@@ -34,6 +37,24 @@ class TStepEngine {
   // Maps the FS cells, the stack window and the file; the FS cells take the
   // context's values.
   void mapSandbox(TFixedRegs& regs, uint8_t* fileBytes, uint32_t fileSize);
+  // The instruction at a file offset and its guest address, read again only
+  // when its bytes changed (a guest write, an edit, an undo, a project load)
+  // or the read depends on something else than before.
+  const cpu::TGuestInstruction& readInstruction(const uint8_t* fileBytes, uint32_t offset, uint32_t fileSize,
+                                                uint32_t address, bool sixteen);
+
+  // An instruction as last read, with the bytes it was read from.
+  struct TReadInstruction {
+    uint32_t address;
+    uint32_t offset;
+    uint32_t fileSize;  // 0: the entry holds nothing
+    bool sixteen;
+    uint8_t bytes[16];
+    cpu::TGuestInstruction guest;
+  };
+  static constexpr uint32_t kReadEntries = 512;
+  // By guest address; made at the first step.
+  std::unique_ptr<TReadInstruction[]> read_;
 
   cpu::TGuestMemory memory_;
   const uint8_t* mappedFile_ = nullptr;

@@ -484,6 +484,9 @@ TEST_F(StepEngine, RefusedInstructions) {
       {"cs prefix", {0x2E, 0x8B, 0x00}, kTraceUnsupported},
       {"lock prefix", {0xF0, 0x01, 0x00}, kTraceUnsupported},
       {"jmp [eax]", {0xFF, 0x20}, kTraceUnsupported},
+      {"cpuid, decodable but not carried out", {0x0F, 0xA2}, kTraceUnsupported},
+      {"cs override after an fs prefix", {0x64, 0x2E, 0x8B, 0x00}, kTraceUnsupported},
+      {"prefixes filling the slot", cat(std::vector<uint8_t>(16, 0xF3), {0x90}), kTraceTooLong},
       {"too long once rewritten", {0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x8B, 0x40, 0x04},
        kTraceTooLong},
   };
@@ -497,6 +500,29 @@ TEST_F(StepEngine, RefusedInstructions) {
     EXPECT_EQ(regs.eip, kCodeAddress);
     EXPECT_EQ(regs.reg(4), esp);
   }
+}
+
+// Instructions are read once and kept; changed bytes are read again,
+// whoever changed them.
+TEST_F(StepEngine, RewrittenInstructionsAreReadAgain) {
+  regs.setReg(0, 5);
+  code(cat(cat({0x40,                 // inc eax
+                0xC6, 0x05},          // mov byte [code],48h (dec eax)
+               le32(kCodeAddress)),
+           {0x48,
+            0xEB, 0xF6}));            // jmp code
+  ASSERT_EQ(step(), kTraceOk);
+  EXPECT_EQ(regs.reg(0), 6u);
+  ASSERT_EQ(step(), kTraceOk);
+  ASSERT_EQ(step(), kTraceOk);
+  ASSERT_EQ(step(), kTraceOk) << "the guest's own write";
+  EXPECT_EQ(regs.reg(0), 5u);
+  regs.eip = kCodeAddress;
+  target.bytes[TFlatTarget::kCode] = 0x41;  // an edit from outside: inc ecx
+  const uint32_t ecx = regs.reg(1);
+  ASSERT_EQ(step(), kTraceOk);
+  EXPECT_EQ(regs.reg(0), 5u);
+  EXPECT_EQ(regs.reg(1), ecx + 1);
 }
 
 TEST_F(StepEngine, DivisionByZeroIsRefused) {
