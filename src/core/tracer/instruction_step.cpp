@@ -10,8 +10,9 @@ namespace ryx {
 namespace {
 
 constexpr uint32_t kNone32 = 0xFFFFFFFFu;
-// The instruction bytes a step may read, prefixes included.
-constexpr uint32_t kSlotBytes = 16;
+// The instruction bytes a step may read, prefixes included: the size rules
+// (results 3, 7 and 8) count against them.
+constexpr uint32_t kStepBytes = 16;
 
 void store32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
@@ -91,15 +92,15 @@ int TStepEngine::TInstructionStep::run() {
   e_.mapSandbox(r_, file_, fileSize_);
   g_ = e_.readInstruction(file_, offset_, fileSize_, r_.eip, t_.sixteenBit());
   opsize_ = g_.insn.opSize == 1 ? 2 : 4;
-  const uint32_t slot = fileSize_ - offset_ < kSlotBytes ? fileSize_ - offset_ : kSlotBytes;
-  slotBody_ = slot > g_.prefixCount ? slot - g_.prefixCount : 0;
+  const uint32_t readable = fileSize_ - offset_ < kStepBytes ? fileSize_ - offset_ : kStepBytes;
+  readableBody_ = readable > g_.prefixCount ? readable - g_.prefixCount : 0;
   return dispatch();
 }
 
 // A whitelist of what the tracer carries out; everything else is refused.
 int TStepEngine::TInstructionStep::dispatch() {
   if (!g_.decoded) return kTraceUnsupported;
-  if (g_.prefixCount >= kSlotBytes) return kTraceTooLong;
+  if (g_.prefixCount >= kStepBytes) return kTraceTooLong;
   const TInstruction& insn = g_.insn;
   const uint8_t o = insn.opcode;
   const uint32_t reg = insn.modrm >> 3 & 7;
@@ -207,11 +208,11 @@ int TStepEngine::TInstructionStep::modRmForm(bool isWrite, uint32_t width) {
 int TStepEngine::TInstructionStep::stackPush() {
   const uint8_t o = g_.insn.opcode;
   pushesEsp_ = o == 0x54 || (o == 0xFF && g_.insn.modrm == 0xF4);
-  uint32_t rewritten = g_.bodyLength, host = 0;
+  uint32_t counted = g_.bodyLength, host = 0;
   if (o == 0xFF && !registerOperandForm()) {
     if (truncated()) return kTraceIllegalAddress;
     if (!translate(guestAddress(), g_.fs, false, opsize_, host)) return kTraceIllegalAddress;
-    rewritten = 6;
+    counted = 6;
   }
   const uint32_t top = r_.reg(4) - 4;
   if (top - r_.stackBase < TFixedRegs::kStackLimit) {
@@ -223,18 +224,18 @@ int TStepEngine::TInstructionStep::stackPush() {
     writesFile_ = true;
     espDelta_ = kSandboxFile + off - top;
   }
-  return runInterpreted(rewritten, host);
+  return runInterpreted(counted, host);
 }
 
 int TStepEngine::TInstructionStep::stackPop() {
   const uint8_t o = g_.insn.opcode;
   espLoaded_ = o == 0x5C || (o == 0x8F && g_.insn.modrm == 0xC4);
-  uint32_t rewritten = g_.bodyLength, destination = 0;
+  uint32_t counted = g_.bodyLength, destination = 0;
   if (o == 0x8F && !registerOperandForm()) {
     // The destination is addressed with ESP as the pop leaves it.
     if (truncated()) return kTraceIllegalAddress;
     if (!translate(guestAddress(), g_.fs, true, opsize_, destination)) return kTraceIllegalAddress;
-    rewritten = 6;
+    counted = 6;
   }
   const uint32_t top = r_.reg(4);
   uint32_t host = 0;
@@ -257,7 +258,7 @@ int TStepEngine::TInstructionStep::stackPop() {
       if (host >= kSandboxFile) writesFile_ = true;
     }
   }
-  return runInterpreted(rewritten, destination);
+  return runInterpreted(counted, destination);
 }
 
 // One iteration; the engine counts ECX and keeps EIP on the instruction
@@ -309,10 +310,10 @@ int TStepEngine::TInstructionStep::loadEffectiveAddress() {
   return runInterpreted(g_.bodyLength, guestAddress());
 }
 
-int TStepEngine::TInstructionStep::checkBeforeRun(uint32_t rewrittenLength) {
+int TStepEngine::TInstructionStep::checkBeforeRun(uint32_t countedLength) {
   const uint32_t prefixes = g_.prefixCount;
-  if (prefixes + rewrittenLength > 15) return kTraceTooLong;
-  if (uint64_t(offset_) + prefixes + rewrittenLength - 1 >= fileSize_) return kTraceOverlapsEnd;
+  if (prefixes + countedLength > 15) return kTraceTooLong;
+  if (uint64_t(offset_) + prefixes + countedLength - 1 >= fileSize_) return kTraceOverlapsEnd;
   if (!ignoreBreakPoints_ && r_.traceVis && !r_.smcIgnore &&
       r_.traceVis->wasWrittenOrRead(offset_, g_.length(), 7)) {
     const MsgAnswer answer = questions_.ask({"该下列的命令有可能地已是改变!\n你要继续跟踪？（取消忽略，直到突破中断)",
@@ -323,8 +324,8 @@ int TStepEngine::TInstructionStep::checkBeforeRun(uint32_t rewrittenLength) {
   return kTraceOk;
 }
 
-int TStepEngine::TInstructionStep::runInterpreted(uint32_t rewrittenLength, uint32_t address) {
-  const int checked = checkBeforeRun(rewrittenLength);
+int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32_t address) {
+  const int checked = checkBeforeRun(countedLength);
   if (checked != kTraceOk) return checked;
   if (trapFlagByte_) {
     *trapFlagByte_ &= 0xFE;

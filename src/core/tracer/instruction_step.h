@@ -28,7 +28,7 @@ class TStepEngine::TInstructionStep {
   bool mapsIntoFile(uint32_t guest) const;
   uint32_t fileOffsetOf(uint32_t guest) const;
   // Whether the bytes the step may read end before the instruction does.
-  bool truncated() const { return g_.bodyLength > slotBody_; }
+  bool truncated() const { return g_.bodyLength > readableBody_; }
   bool registerOperandForm() const { return g_.insn.modrm >= 0xC0; }
 
   // Classes run by the interpreter.
@@ -53,10 +53,10 @@ class TStepEngine::TInstructionStep {
   int timeStamp();
 
   // Checks before running, the run, and the end of a carried-out step.
-  // rewrittenLength: the instruction with a memory operand as a 32-bit
-  // absolute address, the length the rules of an instruction's size count.
-  int checkBeforeRun(uint32_t rewrittenLength);
-  int runInterpreted(uint32_t rewrittenLength, uint32_t address);
+  // countedLength: what the size rules count of the instruction after its
+  // prefixes, a memory operand as a 32-bit absolute address (five bytes).
+  int checkBeforeRun(uint32_t countedLength);
+  int runInterpreted(uint32_t countedLength, uint32_t address);
   int finish(uint32_t length);
   int jumpTo(uint32_t target, uint32_t length, bool record);
 
@@ -73,7 +73,7 @@ class TStepEngine::TInstructionStep {
   uint32_t offset_ = 0;
   cpu::TGuestInstruction g_;
   uint32_t opsize_ = 4;
-  uint32_t slotBody_ = 0;  // body bytes within the first 16 bytes of the instruction
+  uint32_t readableBody_ = 0;  // body bytes within the first 16 bytes of the instruction
   bool writesFile_ = false;
   // Host adjustments of ESP, ESI and EDI for the run.
   uint32_t espDelta_ = 0, esiDelta_ = 0, ediDelta_ = 0;
