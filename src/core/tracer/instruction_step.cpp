@@ -196,12 +196,35 @@ bool TStepEngine::TInstructionStep::translate(uint32_t guest, bool fsPrefix, boo
 
 // An r/m operand: a memory operand goes through the sandbox.
 int TStepEngine::TInstructionStep::modRmForm(bool isWrite, uint32_t width) {
-  const TInstruction& insn = g_.insn;
   if (registerOperandForm()) return runInterpreted(g_.bodyLength, 0);
-  if (truncated()) return kTraceIllegalAddress;
   uint32_t host = 0;
-  if (!translate(guestAddress(), g_.fs, isWrite, width, host)) return kTraceIllegalAddress;
-  return runInterpreted((insn.twoByte ? 2 : 1) + 5 + immediateBytes(insn), host);
+  if (!operandHost(isWrite, width, host)) return kTraceIllegalAddress;
+  return runInterpreted(memoryFormLength(), host);
+}
+
+bool TStepEngine::TInstructionStep::operandHost(bool isWrite, uint32_t width, uint32_t& host) {
+  return !truncated() && translate(guestAddress(), g_.fs, isWrite, width, host);
+}
+
+uint32_t TStepEngine::TInstructionStep::memoryFormLength() const {
+  return (g_.insn.twoByte ? 2 : 1) + 5 + immediateBytes(g_.insn);
+}
+
+// ESP becomes a host address for the run: the dword at `top` lies in the
+// stack window, or its four bytes in the file.
+bool TStepEngine::TInstructionStep::convertStack(uint32_t top, bool isWrite, uint32_t& host) {
+  if (top - r_.stackBase < TFixedRegs::kStackLimit) {
+    espDelta_ = kSandboxStack - r_.stackBase;
+    host = kSandboxStack + (top - r_.stackBase);
+    return true;
+  }
+  const uint32_t off = fileOffsetOf(top);
+  if (off == kNone32 || uint64_t(off) + 4 > fileSize_) return false;
+  if (r_.traceVis) r_.traceVis->setMemoryAccessed(off, isWrite, opsize_);
+  if (isWrite) writesFile_ = true;
+  espDelta_ = kSandboxFile + off - top;
+  host = kSandboxFile + off;
+  return true;
 }
 
 // The new top (ESP - 4) in the stack window, or its four bytes in the file.
@@ -210,20 +233,11 @@ int TStepEngine::TInstructionStep::stackPush() {
   pushesEsp_ = o == 0x54 || (o == 0xFF && g_.insn.modrm == 0xF4);
   uint32_t counted = g_.bodyLength, host = 0;
   if (o == 0xFF && !registerOperandForm()) {
-    if (truncated()) return kTraceIllegalAddress;
-    if (!translate(guestAddress(), g_.fs, false, opsize_, host)) return kTraceIllegalAddress;
-    counted = 6;
+    if (!operandHost(false, opsize_, host)) return kTraceIllegalAddress;
+    counted = memoryFormLength();
   }
-  const uint32_t top = r_.reg(4) - 4;
-  if (top - r_.stackBase < TFixedRegs::kStackLimit) {
-    espDelta_ = kSandboxStack - r_.stackBase;
-  } else {
-    const uint32_t off = fileOffsetOf(top);
-    if (off == kNone32 || uint64_t(off) + 4 > fileSize_) return kTraceIllegalStack;
-    if (r_.traceVis) r_.traceVis->setMemoryAccessed(off, true, opsize_);
-    writesFile_ = true;
-    espDelta_ = kSandboxFile + off - top;
-  }
+  uint32_t top = 0;
+  if (!convertStack(r_.reg(4) - 4, true, top)) return kTraceIllegalStack;
   return runInterpreted(counted, host);
 }
 
@@ -233,22 +247,11 @@ int TStepEngine::TInstructionStep::stackPop() {
   uint32_t counted = g_.bodyLength, destination = 0;
   if (o == 0x8F && !registerOperandForm()) {
     // The destination is addressed with ESP as the pop leaves it.
-    if (truncated()) return kTraceIllegalAddress;
-    if (!translate(guestAddress(), g_.fs, true, opsize_, destination)) return kTraceIllegalAddress;
-    counted = 6;
+    if (!operandHost(true, opsize_, destination)) return kTraceIllegalAddress;
+    counted = memoryFormLength();
   }
-  const uint32_t top = r_.reg(4);
   uint32_t host = 0;
-  if (top - r_.stackBase < TFixedRegs::kStackLimit) {
-    espDelta_ = kSandboxStack - r_.stackBase;
-    host = kSandboxStack + (top - r_.stackBase);
-  } else {
-    const uint32_t off = fileOffsetOf(top);
-    if (off == kNone32 || uint64_t(off) + 4 > fileSize_) return kTraceIllegalStack;
-    if (r_.traceVis) r_.traceVis->setMemoryAccessed(off, false, opsize_);
-    espDelta_ = kSandboxFile + off - top;
-    host = kSandboxFile + off;
-  }
+  if (!convertStack(r_.reg(4), false, host)) return kTraceIllegalStack;
   if (o == 0x9D) {
     // POPFD never loads the trap flag: runInterpreted clears it in memory
     // and leaves the trap pending.

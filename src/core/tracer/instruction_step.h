@@ -27,6 +27,11 @@ class TStepEngine::TInstructionStep {
   bool translate(uint32_t guest, bool fsPrefix, bool isWrite, uint32_t width, uint32_t& host);
   bool mapsIntoFile(uint32_t guest) const;
   uint32_t fileOffsetOf(uint32_t guest) const;
+  // The sandbox address of the r/m memory operand; false, with the fault
+  // recorded when the address is illegal, for an illegal or cut operand.
+  bool operandHost(bool isWrite, uint32_t width, uint32_t& host);
+  // The counted length of an r/m memory form (see checkBeforeRun).
+  uint32_t memoryFormLength() const;
   // Whether the bytes the step may read end before the instruction does.
   bool truncated() const { return g_.bodyLength > readableBody_; }
   bool registerOperandForm() const { return g_.insn.modrm >= 0xC0; }
@@ -34,6 +39,7 @@ class TStepEngine::TInstructionStep {
   // Classes run by the interpreter.
   int modRmForm(bool isWrite, uint32_t width);
   int fixedForm() { return runInterpreted(g_.bodyLength, 0); }
+  bool convertStack(uint32_t top, bool isWrite, uint32_t& host);
   int stackPush();
   int stackPop();
   int stringInstruction();
