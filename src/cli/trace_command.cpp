@@ -2,7 +2,8 @@
 // starts a trace as a load does (or at the entry point, or at TLS callback N
 // counted from 1) and runs up to N steps as the continuous trace does. Per
 // step: EIP before it, the result code, the registers after it; at the end
-// the last result's message. A refused step with a handler on the guest's
+// the last result's message. The steps go through the document, as the
+// window's trace commands take them. A refused step with a handler on the guest's
 // exception chain asks whether to run it; Yes (--yes) prints the exception
 // code and the handler and goes on there.
 #include <cstdio>
@@ -12,8 +13,6 @@
 #include "cli/loaded_document.h"
 #include "core/settings/settings.h"
 #include "core/tracer/fixed_regs.h"
-#include "core/tracer/image_trace_target.h"
-#include "core/tracer/return_manager.h"
 #include "core/ui/message.h"
 
 namespace ryx::cli {
@@ -54,35 +53,34 @@ int traceCommand(const Args& args) {
   std::unique_ptr<TDocument> document = loadDocument(a.file(), "trace");
   if (!document) return 1;
   const TImageInfo& image = document->image();
-  TReturnManager history;
-  TImageTraceTarget target(image, document->imports(), &history);
+  // The load's start: the first TLS callback or the entry point, as the
+  // settings say.
   document->placeViewAfterLoad(TSettings());
-  target.setSixteenBit(document->view.Bits == 16);
-  TFixedRegs regs;
+  TDocumentTrace& trace = document->trace();
   if (a.has("--tls")) {
     if (tls > image.tlsCallbackCount) return commandError("trace", "the file has no TLS callback " + std::to_string(tls));
-    regs.initTlsCallback(tls - 1, target);
+    trace.startAtTlsCallback(tls - 1);
   } else if (a.has("--entry")) {
-    regs.initEntryPoint(target);
-  } else {
-    regs.initTrace(target, TSettings().Start_tracer_at_TLS_callback != 0);
+    trace.startAtEntryPoint();
   }
-  if (target.rvaToOffset(regs.eip - image.imageBase) == kNone) return commandError("trace", "no trace point");
+  const TFixedRegs& regs = trace.regs();
+  if (image.rvaToOffset(regs.eip - image.imageBase, true) == kNone) return commandError("trace", "no trace point");
   for (uint32_t offset : breaks)
-    if (!regs.isBreakPoint(offset)) regs.toggleBreakPoint(offset);
+    if (!regs.isBreakPoint(offset)) trace.regs().toggleBreakPoint(offset);
 
+  // Steps as the continuous trace takes them: the first one leaves a
+  // breakpoint it starts on.
   TFixedAnswers answers(a.has("--yes"));
-  TBlockLock lock(document->block());
   int result = kTraceOk;
   for (uint32_t i = 0; i < steps; ++i) {
     const uint32_t eip = regs.eip;
-    result = regs.executeCommand(target, lock.bytes(), i == 0, answers);
+    result = document->traceStep(i == 0, answers);
     std::printf("%08X  %d  eax=%08X ecx=%08X edx=%08X ebx=%08X esp=%08X ebp=%08X esi=%08X edi=%08X efl=%08X\n",
                 eip, result, regs.reg(0), regs.reg(1), regs.reg(2), regs.reg(3), regs.reg(4), regs.reg(5),
                 regs.reg(6), regs.reg(7), regs.eflags());
     if (result == kTraceOk) continue;
     const uint32_t code = regs.exceptionCode;
-    if (!regs.offerException(result, true, target, lock.bytes(), answers)) break;
+    if (!document->traceException(result, true, answers)) break;
     std::printf("exception %08X  handler=%08X\n", code, regs.eip);
   }
   std::printf("%s\n", traceResultMessage(result));
