@@ -80,7 +80,7 @@ void ryxLength(benchmark::State& state) {
   run(state, [](const Code& c) {
     int64_t n = 0;
     for (const uint8_t* p = c.begin; p < c.end; ++n)
-      ryx::decodeInstruction(p, ryx::DISASM_LENGTH, c.base, 0, nullptr, 0, false);
+      ryx::decodeInstruction(p, ryx::DISASM_LENGTH, c.base, 0, nullptr, 0, false, ryx::TInstructionSet::Classic);
     return n;
   });
 }
@@ -91,7 +91,7 @@ void ryxPlain(benchmark::State& state) {
     char text[400];
     for (const uint8_t* p = c.begin; p < c.end; ++n) {
       text[0] = 0;
-      ryx::decodeInstruction(p, ryx::DISASM_PLAIN, c.base, 0, text, sizeof text, false);
+      ryx::decodeInstruction(p, ryx::DISASM_PLAIN, c.base, 0, text, sizeof text, false, ryx::TInstructionSet::Classic);
       benchmark::DoNotOptimize(text);
     }
     return n;

@@ -41,15 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t start = 0; start < n; ++start) {
     for (bool code16 : {false, true}) {
       const uint8_t* length = image.get() + start;
-      ryx::decodeInstruction(length, ryx::DISASM_LENGTH, image.get(), 0, nullptr, 0, code16, known);
+      ryx::decodeInstruction(length, ryx::DISASM_LENGTH, image.get(), 0, nullptr, 0, code16, ryx::TInstructionSet::Classic, known);
       check(length > image.get() + start && length <= end);
       ryx::TInstruction remembered;
-      ryx::decodeInstruction(image.get() + start, image.get(), 0, code16, remembered, &runs[code16]);
+      ryx::decodeInstruction(image.get() + start, image.get(), 0, code16, ryx::TInstructionSet::Classic, remembered, &runs[code16]);
       check(image.get() + start + remembered.length == length);
       for (ryx::DisasmMode mode : {ryx::DISASM_PLAIN, ryx::DISASM_SYMBOLS}) {
         std::unique_ptr<char[]> text(new char[textSize]());
         const uint8_t* p = image.get() + start;
-        ryx::decodeInstruction(p, mode, image.get(), int32_t(start), text.get(), textSize, code16, known);
+        ryx::decodeInstruction(p, mode, image.get(), int32_t(start), text.get(), textSize, code16, ryx::TInstructionSet::Classic, known);
         check(p == length);
         check(std::strlen(text.get()) < textSize);
       }

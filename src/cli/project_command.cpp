@@ -28,6 +28,7 @@
 #include "core/settings/settings.h"
 #include "core/tracer/fixed_regs.h"
 #include "core/tracer/return_manager.h"
+#include "core/listing/listing_view.h"
 
 namespace ryx::cli {
 namespace {
@@ -124,7 +125,7 @@ int save(const Args& args) {
   if (!document) return 1;
   document->placeViewAfterLoad(TSettings());
   document->nameExports();
-  document->runScan(TScanOptions{a.has("--extreme")}, TScanCallbacks{});
+  document->runScan(TScanOptions{a.has("--extreme"), instructionSetOf(TSettings())}, TScanCallbacks{});
   return write(projectOf(*document, fullPath(a.file())), out);
 }
 

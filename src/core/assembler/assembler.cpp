@@ -239,7 +239,7 @@ class Assembler {
     uint8_t buffer[kMaxAssembledLength + 16] = {};
     std::memcpy(buffer, b.b, b.n);
     TInstruction insn;
-    const uint32_t length = decodeInstruction(buffer, buffer, int32_t(0u - address_), code16_, insn);
+    const uint32_t length = decodeInstruction(buffer, buffer, int32_t(0u - address_), code16_, TInstructionSet::Classic, insn);
     if (!insn.valid || length != b.n) return false;
     char text[disasm::kPlainTextRoom + 1] = {};
     disasm::TextOut out(text, sizeof text);

@@ -3,6 +3,7 @@
 // per instruction, and a call of its own cost a fifth of the operand's time.
 #pragma once
 #include "core/disasm/decode_context.h"
+#include "core/disasm/vector_operands.h"
 
 namespace ryx::disasm {
 namespace operand_stage {
@@ -101,6 +102,7 @@ inline bool decodeOperand(DisasmContext& c, operand::Kind kind, const TOperand& 
     o.size = uint8_t(far ? uint32_t(kFar) : kind == Ew ? uint32_t(kWord) : kind == Eb ? uint32_t(kByte) : c.out.opSize);
     return true;
   }
+  if (kind >= Mv) return decodeVectorOperand(c, kind, rm, o);
   o = emptyOperand();
   o.form = kind;
   const uint32_t reg = c.out.modrm >> 3 & 7;

@@ -163,6 +163,7 @@ class TDWin : public TWindow, private IReturnView {
   void CmViewOffsProg();
   void CmAutoStrings();
   void CmRelocMarks();
+  void CmModernInstructions();
   void CmRescan();
   LRESULT EvLoadFile(WPARAM wp, LPARAM lp);
   LRESULT EvDropFiles(WPARAM wp, LPARAM lp);

@@ -29,12 +29,14 @@ void TDWin::OnViewCommands() {
   OnCommand(CM_VIRTUALOFFSETS, &TDWin::CmViewOffsProg);
   OnCommand(CM_AUTOSTRINGS, &TDWin::CmAutoStrings);
   OnCommand(CM_RELOCMARKS, &TDWin::CmRelocMarks);
+  OnCommand(CM_MODERNINSTRUCTIONS, &TDWin::CmModernInstructions);
   for (const TCommandRule& rule : commandRules())
     if (rule.enabled) OnEnabler(rule.command, [this, enabled = rule.enabled] { return enabled(CommandContext()); });
 }
 
 TCommandContext TDWin::CommandContext() const {
-  return TCommandContext{document_, app_.Settings().MarkBasedRelocations != 0};
+  return TCommandContext{document_, app_.Settings().MarkBasedRelocations != 0,
+                         app_.Settings().Modern_instructions != 0};
 }
 
 void TDWin::ShowCommandStates() {
@@ -112,6 +114,17 @@ void TDWin::CmRelocMarks() {
   Repaint();
   const bool marks = app_.Settings().MarkBasedRelocations != 0;
   TProfileFile(app_.IniPath()).writeString("General", "MarkBasedRelocations", marks ? "1" : "0");
+}
+
+// The listing decodes with the other tables at once; the references are
+// scanned again with them.
+void TDWin::CmModernInstructions() {
+  app_.Settings().Modern_instructions = !app_.Settings().Modern_instructions;
+  ShowCommandStates();
+  Repaint();
+  const bool modern = app_.Settings().Modern_instructions != 0;
+  TProfileFile(app_.IniPath()).writeString("General", "Modern_instructions", modern ? "1" : "0");
+  CmRescan();
 }
 
 void TDWin::SetScrollBar(BOOL redrawRange) {

@@ -39,10 +39,10 @@ struct RoundTrip {
 uint32_t decodeAt(const uint8_t* p, const uint8_t* base, uint32_t address, TInstruction& insn, char* text,
                   bool code16 = false) {
   const int32_t delta = int32_t(uint32_t(p - base) - address);
-  uint32_t length = decodeInstruction(p, base, delta, code16, insn);
+  uint32_t length = decodeInstruction(p, base, delta, code16, TInstructionSet::Classic, insn);
   const uint8_t* q = p;
   text[0] = 0;
-  decodeInstruction(q, DISASM_PLAIN, base, delta, text, 400, code16);
+  decodeInstruction(q, DISASM_PLAIN, base, delta, text, 400, code16, TInstructionSet::Classic);
   stripMarkup(text);
   return length;
 }

@@ -51,7 +51,7 @@ inline Decoded decodeBytes(const std::vector<uint8_t>& bytes, bool code16, Disas
   std::copy(bytes.begin(), bytes.end(), image.begin() + at);
   const uint8_t* p = image.data() + at;
   char text[400] = "";
-  decodeInstruction(p, mode, image.data(), delta, text, sizeof text, code16, regs, symbols);
+  decodeInstruction(p, mode, image.data(), delta, text, sizeof text, code16, TInstructionSet::Classic, regs, symbols);
   return {text, uint32_t(p - (image.data() + at))};
 }
 

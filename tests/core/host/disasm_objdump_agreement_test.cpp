@@ -162,7 +162,7 @@ Agreement compareFile(const std::string& path) {
     for (;;) {
       const uint8_t* p = base + offset;
       char text[400] = "";
-      decodeInstruction(p, DISASM_PLAIN, base, 0, text, sizeof text, false);
+      decodeInstruction(p, DISASM_PLAIN, base, 0, text, sizeof text, false, TInstructionSet::Classic);
       uint32_t length = uint32_t(p - (base + offset));
       // objdump folds waits, with the prefixes before them, into the x87
       // control instruction that follows ("fstsw"): separate instructions here.
