@@ -17,6 +17,8 @@ struct DisasmContext {
   bool memoryOperand = false;  // an operand that a segment override can apply to
   SizeClass size = kNoSize;    // the row's size class after group resolution
   bool wide = false;           // VEX.L names ymm registers for this row
+  uint8_t sibIndex = kNoSib;   // the SIB byte's index field, for the gathers
+  static constexpr uint8_t kNoSib = 0xFF;
 };
 
 inline TOperand emptyOperand() {

@@ -291,7 +291,7 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
     if (!word) mnemonic = &row.alternative;
   } else if (c.size == kByte || c.size == kWord) {
     out.opSize = c.size;
-  } else if (c.size >= kVectorByW && (c.size == kByVexL ? out.vexL : out.vexW)) {
+  } else if (c.size >= kVectorByW && c.size <= kByVexL && (c.size == kByVexL ? out.vexL : out.vexW)) {
     mnemonic = &row.alternative;
   }
   out.mnemonic = mnemonic;

@@ -178,7 +178,12 @@ class Writer {
         t_.hex(1u << m.scale, 1);
         t_.put('*');
       }
-      t_.put(kRegisterNames[kVar][index - 1]);
+      if (m.form >= operand::VsibX) {  // a gather's vector index
+        t_.put(kVectorNames[m.form - operand::VsibX]);
+        t_.hex(index - 1, 1);
+      } else {
+        t_.put(kRegisterNames[kVar][index - 1]);
+      }
     }
     if (disp) {
       bool negative = int32_t(disp) < 0;

@@ -87,7 +87,7 @@ constexpr TModernRow kRows[] = {
     old(kMap0F, 0xB8, _F3, Row("popcnt", M, v, G, E)),
     old(kMap0F, 0xBC, _F3, Row("tzcnt", M, v, G, E)),
     old(kMap0F, 0xBD, _F3, Row("lzcnt", M, v, G, E)),
-    old(kMap0F, 0xC3, _n, Row("movnti", M, x, Mx, Gd)),
+    old(kMap0F, 0xC3, _n, Row("movnti", M, d, Mx, Gd)),
     old(kMap0F, 0xC7, _n, group(kCmpxchgC7), kMemoryForm),
     old(kMap0F, 0xC7, _n, group(kRandomC7, v), kRegisterForm),
     old(kMap0F38, 0xF0, _n, Row("movbe", M, v, G, Mv)),
@@ -114,7 +114,7 @@ constexpr TModernRow kRows[] = {
     nds(kMap0F, 0x12, _n, Row("movhlps", M, x, V, U), kRegisterForm),
     nds(kMap0F, 0x12, _66, Row("movlpd", M, q, V, Mx), kMemoryForm),
     two(kMap0F, 0x12, _F3, Row("movsldup", M, y, V, W)),
-    two(kMap0F, 0x12, _F2, Row("movddup", M, q, V, W)),
+    two(kMap0F, 0x12, _F2, Row("movddup", M, kDupVector, V, W)),
     two(kMap0F, 0x13, _n, Row("movlps", M, q, Mx, V), kMemoryForm),
     two(kMap0F, 0x13, _66, Row("movlpd", M, q, Mx, V), kMemoryForm),
     nds(kMap0F, 0x14, _n, Row("unpcklps", M, y, V, W)),
@@ -187,6 +187,8 @@ constexpr TModernRow kRows[] = {
 #define RYX_PACKED(op, name, mmxSize)                 \
   old(kMap0F, op, _n, Row(name, M, mmxSize, P, Q)), \
       nds(kMap0F, op, _66, Row(name, M, y, V, W))
+// Shifts by a count in an xmm register or 128 bits of memory.
+#define RYX_SHIFT(op, name) old(kMap0F, op, _n, Row(name, M, q, P, Q)), nds(kMap0F, op, _66, Row(name, M, o, V, Wx))
     RYX_PACKED(0x60, "punpcklbw", d), RYX_PACKED(0x61, "punpcklwd", d), RYX_PACKED(0x62, "punpckldq", d),
     RYX_PACKED(0x63, "packsswb", q), RYX_PACKED(0x64, "pcmpgtb", q), RYX_PACKED(0x65, "pcmpgtw", q),
     RYX_PACKED(0x66, "pcmpgtd", q), RYX_PACKED(0x67, "packuswb", q), RYX_PACKED(0x68, "punpckhbw", q),
@@ -232,7 +234,7 @@ constexpr TModernRow kRows[] = {
     nds(kMap0F, 0xC6, _66, Row("shufpd", M, y, V, W, Ib)),
     nds(kMap0F, 0xD0, _66, Row("addsubpd", M, y, V, W)),
     nds(kMap0F, 0xD0, _F2, Row("addsubps", M, y, V, W)),
-    RYX_PACKED(0xD1, "psrlw", q), RYX_PACKED(0xD2, "psrld", q), RYX_PACKED(0xD3, "psrlq", q),
+    RYX_SHIFT(0xD1, "psrlw"), RYX_SHIFT(0xD2, "psrld"), RYX_SHIFT(0xD3, "psrlq"),
     RYX_PACKED(0xD4, "paddq", q), RYX_PACKED(0xD5, "pmullw", q),
     two(kMap0F, 0xD6, _66, Row("movq", M, q, W, V)),
     old(kMap0F, 0xD6, _F3, Row("movq2dq", M, x, V, Nm), kRegisterForm),
@@ -242,7 +244,7 @@ constexpr TModernRow kRows[] = {
     RYX_PACKED(0xD8, "psubusb", q), RYX_PACKED(0xD9, "psubusw", q), RYX_PACKED(0xDA, "pminub", q),
     RYX_PACKED(0xDB, "pand", q), RYX_PACKED(0xDC, "paddusb", q), RYX_PACKED(0xDD, "paddusw", q),
     RYX_PACKED(0xDE, "pmaxub", q), RYX_PACKED(0xDF, "pandn", q), RYX_PACKED(0xE0, "pavgb", q),
-    RYX_PACKED(0xE1, "psraw", q), RYX_PACKED(0xE2, "psrad", q), RYX_PACKED(0xE3, "pavgw", q),
+    RYX_SHIFT(0xE1, "psraw"), RYX_SHIFT(0xE2, "psrad"), RYX_PACKED(0xE3, "pavgw", q),
     RYX_PACKED(0xE4, "pmulhuw", q), RYX_PACKED(0xE5, "pmulhw", q),
     two(kMap0F, 0xE6, _66, Row("cvttpd2dq", M, y, Vx, W)),
     two(kMap0F, 0xE6, _F3, Row("cvtdq2pd", M, h, V, W)),
@@ -253,7 +255,7 @@ constexpr TModernRow kRows[] = {
     RYX_PACKED(0xEB, "por", q), RYX_PACKED(0xEC, "paddsb", q), RYX_PACKED(0xED, "paddsw", q),
     RYX_PACKED(0xEE, "pmaxsw", q), RYX_PACKED(0xEF, "pxor", q),
     two(kMap0F, 0xF0, _F2, Row("lddqu", M, x, V, Mx), kMemoryForm),
-    RYX_PACKED(0xF1, "psllw", q), RYX_PACKED(0xF2, "pslld", q), RYX_PACKED(0xF3, "psllq", q),
+    RYX_SHIFT(0xF1, "psllw"), RYX_SHIFT(0xF2, "pslld"), RYX_SHIFT(0xF3, "psllq"),
     RYX_PACKED(0xF4, "pmuludq", q), RYX_PACKED(0xF5, "pmaddwd", q), RYX_PACKED(0xF6, "psadbw", q),
     old(kMap0F, 0xF7, _n, Row("maskmovq", M, x, P, Nm), kRegisterForm),
     two(kMap0F, 0xF7, _66, Row("maskmovdqu", M, x, V, U), kRegisterForm),
@@ -361,6 +363,10 @@ constexpr TModernRow kRows[] = {
     vx(kMap0F38, 0x5A, _66, 0, Row("vbroadcasti128", M, o, V, Mx), kMemoryForm),
     vx(kMap0F38, 0x78, _66, 0, Row("vpbroadcastb", M, b, V, Wx)),
     vx(kMap0F38, 0x79, _66, 0, Row("vpbroadcastw", M, w, V, Wx)),
+    vx(kMap0F38, 0x90, _66, 0, byW("vpgatherdd", "vpgatherdq", kScalarByW, V, Vsib, H), kMemoryForm),
+    vx(kMap0F38, 0x91, _66, 0, byW("vpgatherqd", "vpgatherqq", kScalarByW, V, Vsib, H), kMemoryForm),
+    vx(kMap0F38, 0x92, _66, 0, byW("vgatherdps", "vgatherdpd", kScalarByW, V, Vsib, H), kMemoryForm),
+    vx(kMap0F38, 0x93, _66, 0, byW("vgatherqps", "vgatherqpd", kScalarByW, V, Vsib, H), kMemoryForm),
     vx(kMap0F38, 0x8C, _66, 2, byW("vpmaskmovd", "vpmaskmovq", kVectorByW, V, Mx), kMemoryForm),
     vx(kMap0F38, 0x8E, _66, 2, byW("vpmaskmovd", "vpmaskmovq", kVectorByW, Mx, V), kMemoryForm),
 #define RYX_FMA(op, name)                                                                        \
@@ -407,6 +413,7 @@ constexpr TModernRow kRows[] = {
     vx(kMap0F3A, 0xF0, _F2, 0, Row("rorx", M, x, Gd, Ed, Ib)),
 };
 #undef RYX_PACKED
+#undef RYX_SHIFT
 
 constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
 static_assert(kRowCount < 0xFFFF, "row numbers fit the index");

@@ -37,7 +37,8 @@ enum SizeClass : uint8_t {
   // kVector, or dword (W0) / qword (W1).
   kVectorByW = 20,
   kScalarByW = 21,
-  kByVexL = 22  // mnemonic by VEX.L: the row's for 128 bits, `alternative` for 256
+  kByVexL = 22,  // mnemonic by VEX.L: the row's for 128 bits, `alternative` for 256
+  kDupVector = 23  // movddup: qword, or with VEX.L a whole ymmword
 };
 
 // Operand kinds. The numbers are fixed operand codes, gaps included.
@@ -91,7 +92,13 @@ enum Kind : uint8_t {
   Rd = 49,    // dword register from r/m, or memory sized by the size class (pextrw, pinsrb)
   Bd = 50,    // dword register from VEX.vvvv (BMI)
   Xmm0 = 51,  // the implicit xmm0 of the blend instructions
-  Lx = 52     // xmm (ymm by VEX.L) register from the immediate's high four bits
+  Lx = 52,    // xmm (ymm by VEX.L) register from the immediate's high four bits
+  // Gathers: memory whose SIB index names a vector register, xmm or ymm by
+  // VEX.L (Vsib), xmm whatever VEX.L says (Vsibx); decoded as VsibX or VsibY.
+  Vsib = 53,
+  Vsibx = 54,
+  VsibX = 55,
+  VsibY = 56
 };
 }  // namespace operand
 

@@ -77,6 +77,7 @@ inline void decodeModRM(DisasmContext& c, uint8_t modrm, TOperand& m) {
     uint32_t index = sib >> 3 & 7;
     rm = sib & 7;
     m.index = uint8_t(index == 4 ? 0 : index + 1);
+    c.sibIndex = uint8_t(index);
     m.scale = uint8_t(sib >> 6);
   }
   if (mod == 0 && rm == 5) {

@@ -19,6 +19,7 @@ inline uint8_t vectorMemorySize(SizeClass s, bool wide, bool w) {
     case kZmmword: return kZmmword;
     case kVector:
     case kVectorByW: return wide ? kYmmword : kXmmword;
+    case kDupVector: return wide ? kYmmword : kQword;
     case kHalfVector: return wide ? kXmmword : kQword;
     case kQuarterVector: return wide ? kQword : kVar;
     case kEighthVector: return wide ? kVar : kWord;
@@ -38,7 +39,7 @@ inline bool decodeVectorOperand(DisasmContext& c, operand::Kind kind, const TOpe
   using namespace operand;
   const uint32_t reg = c.out.modrm >> 3 & 7;
   const bool memory = rm.type == OperandType::Memory;
-  const bool wideRm = c.wide && (c.size == kVector || c.size == kVectorByW);
+  const bool wideRm = c.wide && (c.size == kVector || c.size == kVectorByW || c.size == kDupVector);
   switch (kind) {
     case Mv:
     case Mx:
@@ -49,15 +50,21 @@ inline bool decodeVectorOperand(DisasmContext& c, operand::Kind kind, const TOpe
     case U:
     case Ed:
     case Rd:
+    case Vsib:
+    case Vsibx:
       if (memory) {
         if (kind == Nm || kind == U) return false;
         c.memoryOperand = true;
         o = rm;
-        o.form = kind;
+        o.form = kind < Vsib ? kind : kind == Vsib && c.out.vexL ? VsibY : VsibX;
+        if (kind >= Vsib) {  // the index field names a vector register, xmm4 too
+          if (c.sibIndex == DisasmContext::kNoSib) return false;
+          o.index = uint8_t(c.sibIndex + 1);
+        }
         o.size = kind == Mv ? c.out.opSize : kind == Ed ? uint8_t(kVar) : vectorMemorySize(c.size, c.out.vexL, c.out.vexW);
         return true;
       }
-      if (kind == Mv || kind == Mx) return false;
+      if (kind == Mv || kind == Mx || kind >= Vsib) return false;
       o = emptyOperand();
       o.form = kind;
       if (kind == Q || kind == Nm) vectorRegister(o, OperandType::Mmx, rm.reg, false);
