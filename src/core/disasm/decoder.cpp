@@ -214,7 +214,8 @@ bool modernRowOf(DisasmContext& c, bool& twoByte, uint8_t& op, const OpcodeEntry
       if (out.repeat == 0xF3) row = &pauseRow(), out.repeat = 0;
       return true;
     }
-    if (c.in.p[0] < 0xC0) return true;  // LES, LDS
+    if (c.in.p[0] < 0xC0) return true;  // LES, LDS, BOUND
+    if (op == 0x62) return false;        // EVEX: not decoded
     twoByte = true;
     return vexRow(c, op, row, vvvvAt);
   }
@@ -256,7 +257,7 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
   if (twoByte) op = c.in.u8();
   const OpcodeEntry* found = twoByte ? &twoByteEntry(op) : &kOneByteMap[op];
   uint8_t vvvvAt = 0;
-  if (c.modern && (twoByte || op == 0x90 || op == 0xC4 || op == 0xC5) &&
+  if (c.modern && (twoByte || op == 0x90 || op == 0xC4 || op == 0xC5 || op == 0x62) &&
       !modernRowOf(c, twoByte, op, found, vvvvAt))
     return false;
   const OpcodeEntry& row = *found;

@@ -1,8 +1,10 @@
 // Instruction lengths against an independent disassembler: every instruction
 // start that the MinGW objdump reports in the code sections of real Wine DLLs
-// must decode to the same length here. Where objdump decodes something our
-// decoder shows as "db" by design (later instruction sets, prefixes that apply
-// to nothing), the comparison resumes at objdump's next start.
+// must decode to the same length here, with the modern tables (the later
+// instruction sets are compared as well). Where objdump decodes something
+// our decoder shows as "db" by design (sets beyond those tables, such as
+// AVX-512, prefixes that apply to nothing), the comparison resumes at
+// objdump's next start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,7 +126,7 @@ Agreement compareFile(const std::string& path) {
     for (;;) {
       const uint8_t* p = base + offset;
       char text[400] = "";
-      decodeInstruction(p, DISASM_PLAIN, base, 0, text, sizeof text, false, TInstructionSet::Classic);
+      decodeInstruction(p, DISASM_PLAIN, base, 0, text, sizeof text, false, TInstructionSet::Modern);
       uint32_t length = uint32_t(p - (base + offset));
       // objdump folds waits, with the prefixes before them, into the x87
       // control instruction that follows ("fstsw"): separate instructions here.
