@@ -68,7 +68,9 @@ constexpr Row kShiftQ73[8] = {_, _, Row("psrlq", M, y, U, Ib), Row("psrldq", M, 
 constexpr Row kBmiF3[8] = {_, Row("blsr", M, x, Bd, Ed), Row("blsmsk", M, x, Bd, Ed), Row("blsi", M, x, Bd, Ed), _, _, _, _};
 
 constexpr TModernRow kRows[] = {
-    // The P6 and later integer instructions.
+    // The P6 and later integer instructions; the hint NOP that compilers
+    // emit first, so that the assembler chooses it among equal lengths.
+    old(kMap0F, 0x1F, _n, Row("nop", M, v, E)),
     old(kMap0F, 0x0D, _n, group(kPrefetch0D), kMemoryForm),
     old(kMap0F, 0x0D, _n, Row("nop", M, v, E), kRegisterForm),
     old(kMap0F, 0x18, _n, group(kPrefetch18), kMemoryForm),
@@ -79,7 +81,6 @@ constexpr TModernRow kRows[] = {
     old(kMap0F, 0x1C, _n, Row("nop", M, v, E)),
     old(kMap0F, 0x1D, _n, Row("nop", M, v, E)),
     old(kMap0F, 0x1E, _n, Row("nop", M, v, E)),
-    old(kMap0F, 0x1F, _n, Row("nop", M, v, E)),
     old(kMap0F, 0x34, _n, Row("sysenter", N, x)),
     old(kMap0F, 0x35, _n, Row("sysexit", N, x)),
     old(kMap0F, 0xAE, _n, group(kStateAE), kMemoryForm),
@@ -438,16 +439,14 @@ constexpr RowIndex rowIndex() {
 
 constexpr RowIndex kIndex = rowIndex();
 
-struct SystemForm {
-  uint8_t modrm;
-  Row row;
-};
-constexpr SystemForm kSystemForms[] = {
+constexpr TSystemForm kSystemForms[] = {
     {0xC8, Row("monitor", M, x)}, {0xC9, Row("mwait", M, x)},   {0xD0, Row("xgetbv", M, x)},
     {0xD1, Row("xsetbv", M, x)},  {0xF9, Row("rdtscp", M, x)},
 };
 
 }  // namespace
+
+TModernRows modernRows() { return {kRows, kRowCount}; }
 
 const TModernRow* modernRow(ModernMap map, uint8_t opcode, MandatoryPrefix prefix, bool registerForm) {
   const uint16_t n = kIndex.slot[RowIndex::key(map, opcode, prefix, registerForm)];
@@ -455,10 +454,12 @@ const TModernRow* modernRow(ModernMap map, uint8_t opcode, MandatoryPrefix prefi
 }
 
 const OpcodeEntry* systemRegisterForm(uint8_t modrm) {
-  for (const SystemForm& f : kSystemForms)
+  for (const TSystemForm& f : kSystemForms)
     if (f.modrm == modrm) return &f.row;
   return nullptr;
 }
+
+TSystemForms systemForms() { return {kSystemForms, uint32_t(sizeof kSystemForms / sizeof kSystemForms[0])}; }
 
 const OpcodeEntry& pauseRow() {
   static constexpr Row kPause("pause", N, x);

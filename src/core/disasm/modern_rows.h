@@ -35,12 +35,28 @@ struct TModernRow {
   OpcodeEntry row;
 };
 
+// Every row, for the assembler's index.
+struct TModernRows {
+  const TModernRow* rows;
+  uint32_t count;
+};
+TModernRows modernRows();
+
 // The row for these keys, or null.
 const TModernRow* modernRow(ModernMap map, uint8_t opcode, MandatoryPrefix prefix, bool registerForm);
 
 // 0F 01 with a register ModRM: the instructions named by the whole byte
-// (rdtscp, xgetbv, ...), or null.
+// (rdtscp, xgetbv, ...), or null; all of them for the assembler.
 const OpcodeEntry* systemRegisterForm(uint8_t modrm);
+struct TSystemForm {
+  uint8_t modrm;
+  OpcodeEntry row;
+};
+struct TSystemForms {
+  const TSystemForm* forms;
+  uint32_t count;
+};
+TSystemForms systemForms();
 
 // F3 90.
 const OpcodeEntry& pauseRow();
