@@ -108,22 +108,21 @@ void TDWin::CmAutoStrings() {
   Repaint();
 }
 
-void TDWin::CmRelocMarks() {
-  app_.Settings().MarkBasedRelocations = !app_.Settings().MarkBasedRelocations;
+// A switch of the settings file's General section: flipped, shown and stored.
+void TDWin::ToggleGeneralSetting(uint32_t TSettings::*setting, const char* key) {
+  uint32_t& value = app_.Settings().*setting;
+  value = !value;
   ShowCommandStates();
   Repaint();
-  const bool marks = app_.Settings().MarkBasedRelocations != 0;
-  TProfileFile(app_.IniPath()).writeString("General", "MarkBasedRelocations", marks ? "1" : "0");
+  TProfileFile(app_.IniPath()).writeString("General", key, value ? "1" : "0");
 }
+
+void TDWin::CmRelocMarks() { ToggleGeneralSetting(&TSettings::MarkBasedRelocations, "MarkBasedRelocations"); }
 
 // The listing decodes with the other tables at once; the references are
 // scanned again with them.
 void TDWin::CmModernInstructions() {
-  app_.Settings().Modern_instructions = !app_.Settings().Modern_instructions;
-  ShowCommandStates();
-  Repaint();
-  const bool modern = app_.Settings().Modern_instructions != 0;
-  TProfileFile(app_.IniPath()).writeString("General", "Modern_instructions", modern ? "1" : "0");
+  ToggleGeneralSetting(&TSettings::Modern_instructions, "Modern_instructions");
   CmRescan();
 }
 
