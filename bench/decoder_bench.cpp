@@ -1,7 +1,9 @@
 // Decoder speed on the code of a large real DLL, side by side with Zydis and
 // Capstone on the same bytes: a linear sweep per iteration, instructions per
-// second, and at the end the ratio of ours to each other engine.
-//   decoder_bench [benchmark flags]; RYX_BENCH_DLL=path picks another file.
+// second, and at the end the ratio of ours to each other engine. Ours decodes
+// with the modern tables, the setting's default.
+//   decoder_bench [benchmark flags]; RYX_BENCH_DLL=path picks another file,
+//   e.g. the fixture of -march=haswell code, fixtures/vector_haswell.dll.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -81,7 +83,7 @@ void ryxLength(benchmark::State& state) {
   run(state, [](const Code& c) {
     int64_t n = 0;
     for (const uint8_t* p = c.begin; p < c.end; ++n)
-      ryx::decodeInstruction(p, ryx::DISASM_LENGTH, c.base, 0, nullptr, 0, false);
+      ryx::decodeInstruction(p, ryx::DISASM_LENGTH, c.base, 0, nullptr, 0, false, ryx::TInstructionSet::Modern);
     return n;
   });
 }
@@ -92,7 +94,7 @@ void ryxPlain(benchmark::State& state) {
     char text[400];
     for (const uint8_t* p = c.begin; p < c.end; ++n) {
       text[0] = 0;
-      ryx::decodeInstruction(p, ryx::DISASM_PLAIN, c.base, 0, text, sizeof text, false);
+      ryx::decodeInstruction(p, ryx::DISASM_PLAIN, c.base, 0, text, sizeof text, false, ryx::TInstructionSet::Modern);
       benchmark::DoNotOptimize(text);
     }
     return n;

@@ -23,6 +23,7 @@
 #include "cli/commands.h"
 #include "cli/loaded_document.h"
 #include "cli/output_file.h"
+#include "core/listing/listing_view.h"
 #include "core/project/project_apply.h"
 #include "core/settings/settings.h"
 #include "core/tracer/fixed_regs.h"
@@ -124,7 +125,7 @@ int save(const Args& args) {
   if (!document) return 1;
   document->placeViewAfterLoad(TSettings());
   document->nameExports();
-  document->runScan(TScanOptions{a.has("--extreme")}, TScanCallbacks{});
+  document->runScan(TScanOptions{a.has("--extreme"), instructionSetOf(TSettings())}, TScanCallbacks{});
   return write(projectOf(*document, fullPath(a.file())), out);
 }
 

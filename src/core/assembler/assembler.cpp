@@ -129,11 +129,15 @@ class Assembler {
       const bool isReg = o.type == AsmOperandType::Register, isNumber = o.type == AsmOperandType::Number;
       const bool isMemory = o.type == AsmOperandType::Memory;
       switch (f.slots[i]) {
-        case op::E: case op::Ef: case op::Ew: case op::Eb:
+        case op::E: case op::Ef: case op::Ew: case op::Eb: case op::Ed:
           if (isMemory && f.modrm == disasm::kModRM && !memory) memory = &o;
           else if (!(isReg && !f.memoryOnly && o.reg.cls <= RegClass::Gen32 && setField(rm, o.reg.number))) return;
           break;
-        case op::G: case op::Gw: case op::Sw: case op::Cr: case op::Dr: case op::Tr:
+        case op::Mv: case op::Mx:
+          if (!isMemory || memory) return;
+          memory = &o;
+          break;
+        case op::G: case op::Gw: case op::Gd: case op::Sw: case op::Cr: case op::Dr: case op::Tr:
           if (!isReg || !setField(reg, o.reg.number)) return;
           break;
         case op::Z:
@@ -183,7 +187,9 @@ class Assembler {
     if (c.segment >= 0) head.put(kSegmentPrefixes[c.segment], 1);
     if (c.sizePrefix) head.put(0x66, 1);
     if (c.addressPrefix) head.put(0x67, 1);
+    if (f.mandatoryPrefix) head.put(f.mandatoryPrefix, 1);
     if (f.twoByte) head.put(0x0F, 1);
+    if (f.escape) head.put(f.escape, 1);
     head.put(f.opcode, 1);
     if (f.modrm == disasm::kNoModRM) {
       if (memory) return;
@@ -241,7 +247,7 @@ class Assembler {
     uint8_t buffer[kMaxAssembledLength + 16] = {};
     std::memcpy(buffer, b.b, b.n);
     TInstruction insn;
-    const uint32_t length = decodeInstruction(buffer, buffer, int32_t(0u - address_), code16_, insn);
+    const uint32_t length = decodeInstruction(buffer, buffer, int32_t(0u - address_), code16_, TInstructionSet::Modern, insn);
     if (!insn.valid || length != b.n) return false;
     char text[disasm::kPlainTextRoom + 1] = {};
     disasm::TextOut out(text, sizeof text);

@@ -31,7 +31,9 @@ void readGuestInstruction(const uint8_t* code, uint32_t size, uint32_t address, 
   const uint32_t body = size - p < 16 ? size - p : 16;
   std::memcpy(bytes + n, code + p, body);
   const int32_t delta = -int32_t(address + p - kept);
-  decodeInstruction(bytes, bytes, delta, false, out.insn);
+  // The classic tables: the interpreter runs none of the later sets, and with
+  // the repeat prefixes taken off above, a later form could pass for an older one.
+  decodeInstruction(bytes, bytes, delta, false, TInstructionSet::Classic, out.insn);
   out.bodyLength = out.insn.valid ? out.insn.length - kept : 1;
   out.decoded = out.insn.valid && out.insn.prefixCount == kept;
 }

@@ -41,6 +41,8 @@ struct TSettings {
   uint32_t MarkBasedRelocations = 0;
   uint32_t KeepUndoAfterSave = 1;
   uint32_t Auto_mode = 0;
+  // Decode the later instruction sets (MMX, SSE, AVX, ...); 0: the classic tables only.
+  uint32_t Modern_instructions = 1;
 };
 
 enum class Greeting { None, FirstStart, Upgrade };

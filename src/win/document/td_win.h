@@ -163,6 +163,8 @@ class TDWin : public TWindow, private IReturnView {
   void CmViewOffsProg();
   void CmAutoStrings();
   void CmRelocMarks();
+  void CmModernInstructions();
+  void ToggleGeneralSetting(uint32_t TSettings::*setting, const char* key);
   void CmRescan();
   LRESULT EvLoadFile(WPARAM wp, LPARAM lp);
   LRESULT EvDropFiles(WPARAM wp, LPARAM lp);

@@ -29,12 +29,14 @@ void TDWin::OnViewCommands() {
   OnCommand(CM_VIRTUALOFFSETS, &TDWin::CmViewOffsProg);
   OnCommand(CM_AUTOSTRINGS, &TDWin::CmAutoStrings);
   OnCommand(CM_RELOCMARKS, &TDWin::CmRelocMarks);
+  OnCommand(CM_MODERNINSTRUCTIONS, &TDWin::CmModernInstructions);
   for (const TCommandRule& rule : commandRules())
     if (rule.enabled) OnEnabler(rule.command, [this, enabled = rule.enabled] { return enabled(CommandContext()); });
 }
 
 TCommandContext TDWin::CommandContext() const {
-  return TCommandContext{document_, app_.Settings().MarkBasedRelocations != 0};
+  return TCommandContext{document_, app_.Settings().MarkBasedRelocations != 0,
+                         app_.Settings().Modern_instructions != 0};
 }
 
 void TDWin::ShowCommandStates() {
@@ -106,12 +108,22 @@ void TDWin::CmAutoStrings() {
   Repaint();
 }
 
-void TDWin::CmRelocMarks() {
-  app_.Settings().MarkBasedRelocations = !app_.Settings().MarkBasedRelocations;
+// A switch of the settings file's General section: flipped, shown and stored.
+void TDWin::ToggleGeneralSetting(uint32_t TSettings::*setting, const char* key) {
+  uint32_t& value = app_.Settings().*setting;
+  value = !value;
   ShowCommandStates();
   Repaint();
-  const bool marks = app_.Settings().MarkBasedRelocations != 0;
-  TProfileFile(app_.IniPath()).writeString("General", "MarkBasedRelocations", marks ? "1" : "0");
+  TProfileFile(app_.IniPath()).writeString("General", key, value ? "1" : "0");
+}
+
+void TDWin::CmRelocMarks() { ToggleGeneralSetting(&TSettings::MarkBasedRelocations, "MarkBasedRelocations"); }
+
+// The listing decodes with the other tables at once; the references are
+// scanned again with them.
+void TDWin::CmModernInstructions() {
+  ToggleGeneralSetting(&TSettings::Modern_instructions, "Modern_instructions");
+  CmRescan();
 }
 
 void TDWin::SetScrollBar(BOOL redrawRange) {

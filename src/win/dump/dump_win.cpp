@@ -7,6 +7,7 @@
 #include "core/listing/coloured_runs.h"
 #include "core/symbols/listing_annotations.h"
 #include "core/ui/prompt.h"
+#include "core/listing/listing_view.h"
 #include "win/document/td_win.h"
 #include "win/listing/listing_painter.h"
 #include "win/shell/app.h"
@@ -151,7 +152,8 @@ void TDumpWin::Move(DumpMove move, uint32_t thumb) {
   TDocument& doc = document_.Document();
   TBlockLock lock(doc.block());
   if (!lock.bytes()) return;
-  view_.topOffset = dumpMoved(view_, move, thumb, lock.bytes(), doc.fileSize(), doc.view.Bits == 16);
+  view_.topOffset = dumpMoved(view_, move, thumb, lock.bytes(), doc.fileSize(), doc.view.Bits == 16,
+                             instructionSetOf(document_.App().Settings()));
   SetScrollPos(hwnd_, SB_VERT, dumpScrollRange(view_, doc.fileSize()).position, TRUE);
   InvalidateRect(hwnd_, nullptr, FALSE);
 }

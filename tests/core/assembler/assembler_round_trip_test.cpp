@@ -41,12 +41,24 @@ struct RoundTrip {
 uint32_t decodeAt(const uint8_t* p, const uint8_t* base, uint32_t address, TInstruction& insn, char* text,
                   bool code16 = false) {
   const int32_t delta = int32_t(uint32_t(p - base) - address);
-  uint32_t length = decodeInstruction(p, base, delta, code16, insn);
+  uint32_t length = decodeInstruction(p, base, delta, code16, TInstructionSet::Modern, insn);
   const uint8_t* q = p;
   text[0] = 0;
-  decodeInstruction(q, DISASM_PLAIN, base, delta, text, 400, code16);
+  decodeInstruction(q, DISASM_PLAIN, base, delta, text, 400, code16, TInstructionSet::Modern);
   stripMarkup(text);
   return length;
+}
+
+// The assembler takes the integer instructions; the vector registers' ones
+// (MMX, SSE, AVX) are listed, not retyped.
+bool retypable(const TInstruction& insn) {
+  if (!insn.valid || insn.vex) return false;
+  using namespace disasm::operand;
+  for (int i = 0; i < insn.operandCount; ++i) {
+    const uint8_t form = insn.operands[i].form;
+    if ((form >= P && form <= Wx) || form >= Xmm0) return false;  // a vector register, or memory in its place
+  }
+  return true;
 }
 
 struct Retyped {
@@ -107,7 +119,7 @@ void roundTripFile(const std::string& path, uint64_t limit, RoundTrip& r) {
       char text[400];
       const uint32_t length = decodeAt(base + offset, base, address, insn, text);
       offset += length;
-      if (!insn.valid || offset > end) continue;
+      if (!retypable(insn) || offset > end) continue;
       ++done;
       ++r.instructions;
       const std::string where = name + " " + std::to_string(address) + " '" + text + "': ";
@@ -176,7 +188,7 @@ TEST(AssemblerRoundTripTest, EveryOpcodeBothModes) {
             TInstruction insn;
             char text[400];
             const uint32_t length = decodeAt(bytes, bytes, address, insn, text, code16);
-            if (!insn.valid) continue;
+            if (!retypable(insn)) continue;
             ++r.instructions;
             const std::string where = std::string(code16 ? "16" : "32") + "-bit '" + text + "': ";
             const std::optional<Retyped> again = retype(text, insn, address, code16, where, r);

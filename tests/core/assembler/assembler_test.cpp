@@ -71,7 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
         Form{"fld tbyte ptr [eax]", false, 0, "DB 28"}, Form{"fxch st(1)", false, 0, "D9 C9"},
         Form{"fsubp st(1),st", false, 0, "DE E9"}, Form{"fnstsw ax", false, 0, "DF E0"}, Form{"aad", false, 0, "D5 0A"},
         Form{"mov cr0,eax", false, 0, "0F 22 C0"}, Form{"int 3", false, 0, "CC"}, Form{"xchg eax,ecx", false, 0, "91"},
-        Form{"cwde", true, 0, "66 98"}, Form{"xlat", false, 0, "D7"}));
+        Form{"cwde", true, 0, "66 98"}, Form{"xlat", false, 0, "D7"},
+        // The later integer instructions: mandatory prefixes before an
+        // operand-size prefix, the 0F 38 map, memory-only and register forms.
+        Form{"cmovnle eax,dword ptr [ebx]", false, 0, "0F 4F 03"}, Form{"nop", false, 0, "90"},
+        Form{"nop dword ptr [eax+eax]", false, 0, "0F 1F 04 00"}, Form{"nop ax", false, 0, "66 0F 1F C0"},
+        Form{"pause", false, 0, "F3 90"}, Form{"popcnt ax,cx", false, 0, "66 F3 0F B8 C1"},
+        Form{"lzcnt eax,dword ptr [ecx]", false, 0, "F3 0F BD 01"}, Form{"tzcnt edx,esi", false, 0, "F3 0F BC D6"},
+        Form{"bts dword ptr [eax],05", false, 0, "0F BA 28 05"}, Form{"cmpxchg8b qword ptr [esi]", false, 0, "0F C7 0E"},
+        Form{"movbe word ptr [ecx],ax", false, 0, "66 0F 38 F1 01"}, Form{"crc32 eax,byte ptr [ecx]", false, 0, "F2 0F 38 F0 01"},
+        Form{"crc32 eax,cx", false, 0, "66 F2 0F 38 F1 C1"}, Form{"lfence", false, 0, "0F AE E8"},
+        Form{"rdtscp", false, 0, "0F 01 F9"}, Form{"popcnt ax,cx", true, 0, "F3 0F B8 C1"}));
 
 // Assembled, then decoded again: the operands hold the numbers the text
 // says, at the width the processor reads them; a narrower field is used only
@@ -85,7 +95,7 @@ TEST_P(AssemblerValueTest, DecodesToTheTypedValues) {
   uint8_t bytes[kMaxAssembledLength + 16] = {};
   std::memcpy(bytes, a.bytes, a.length);
   TInstruction insn;
-  EXPECT_EQ(decodeInstruction(bytes, bytes, int32_t(0u - f.address), f.code16, insn), a.length) << f.text;
+  EXPECT_EQ(decodeInstruction(bytes, bytes, int32_t(0u - f.address), f.code16, TInstructionSet::Modern, insn), a.length) << f.text;
   EXPECT_EQ(test::instructionValues(insn), f.bytes) << f.text << ": " << hexOf(a);
 }
 
@@ -132,7 +142,8 @@ TEST_P(AssemblerRefusalTest, SaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, AssemblerRefusalTest,
     ::testing::Values(Refusal{"", "no instruction"}, Refusal{"   ", "no instruction"},
-                      Refusal{"frob eax", "unknown instruction 'frob'"}, Refusal{"mov eax,[ebx", "missing ']'"},
+                      Refusal{"frob eax", "unknown instruction 'frob'"},
+                      Refusal{"movbe eax,ecx", "no form of 'movbe' takes these operands"}, Refusal{"mov eax,[ebx", "missing ']'"},
                       Refusal{"mov eax,123456789", "does not fit in 32 bits"}, Refusal{"mov eax,12x", "not a number"},
                       Refusal{"mov eax,[ebx*3]", "factor"}, Refusal{"mov eax,[eax+ebx+ecx]", "two registers"},
                       Refusal{"mov eax,[-ebx]", "subtracted"}, Refusal{"mov eax,[es]", "cannot address"},

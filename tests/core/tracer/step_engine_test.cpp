@@ -309,6 +309,32 @@ TEST_F(StepEngine, PauseRunsOnceAndKeepsEcx) {
   EXPECT_EQ(regs.eip, kCodeAddress + 2);
 }
 
+// The decoder's later instruction sets are listed, not run: each is refused
+// and changes nothing.
+TEST_F(StepEngine, LaterInstructionSetsAreRefused) {
+  const std::vector<std::vector<uint8_t>> codes = {
+      {0x0F, 0x1F, 0x00},                    // multi-byte nop
+      {0x66, 0x0F, 0x6F, 0xC1},              // movdqa
+      {0x0F, 0x28, 0xC1},                    // movaps
+      {0xF3, 0x0F, 0xB8, 0xC1},              // popcnt
+      {0x0F, 0x38, 0xF0, 0x01},              // movbe
+      {0x0F, 0xC7, 0x08},                    // cmpxchg8b
+      {0x0F, 0xAE, 0xE8},                    // lfence
+      {0xC5, 0xF8, 0x77},                    // vzeroupper
+      {0xC4, 0xE2, 0x60, 0xF2, 0xC1},        // andn
+      {0x62, 0xF1, 0x7C, 0x48, 0x58, 0xC1},  // an EVEX vaddps
+  };
+  for (const std::vector<uint8_t>& c : codes) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    regs.initEntryPoint(target);
+    code(c);
+    const uint32_t eax = regs.reg(0);
+    EXPECT_EQ(step(), kTraceUnsupported);
+    EXPECT_EQ(regs.eip, kCodeAddress);
+    EXPECT_EQ(regs.reg(0), eax);
+  }
+}
+
 // --- Control transfers -----------------------------------------------------------
 
 TEST_F(StepEngine, ConditionalJumpsAndTheirHistory) {
