@@ -21,7 +21,6 @@
 #include "cli/loaded_document.h"
 #include "core/document/view_modes.h"
 #include "core/listing/listing_walker.h"
-#include "core/symbols/listing_annotations.h"
 #include "core/ui/prompt.h"
 
 namespace ryx::cli {
@@ -103,19 +102,16 @@ int listCommand(const Args& args) {
   for (const auto& [kind, path] : o.nameFiles)
     if (document->importNames(kind, path, replace, reportingNameFileCallbacks()).refused) return 1;
   if (!o.noScan) document->runScan(TScanOptions{o.extreme, instructionSetOf(settings)}, reportingScanCallbacks());
-  const TListingAnnotations annotations(image, document->imports(), document->names(), document->refTables());
-
-  TBlockLock lock(document->block());
-  TLineSources src = document->lineSources(lock.bytes());
+  // The file as it is: no trace has run.
+  const TListingContext listing = document->listing(TTraceMarks::Hidden);
   std::vector<TMessage> faults;
-  src.faults = &faults;
 
   TListingWindow window;
   window.rows = o.hasLines ? o.lines : 0;
   window.columns = o.columns;
   HotSpot spots[kMaxHotSpots];
   THotSpotList spotList{spots, kMaxHotSpots};
-  TListingWalker walker(annotations.annotate(src), view, fmt, annotations.extras(), window, spotList, from);
+  TListingWalker walker = listing.walker(view, fmt, window, spotList, from, &faults);
   TListingRow row;
   if (o.hasLines && o.lines == 0) return 0;
   while (!(o.hasTo && walker.betweenLines() && walker.position() >= o.to) && walker.next(row)) {

@@ -34,9 +34,11 @@ class TDocumentTrace : public ITracerState {
   // Start points of the trace menu; the record of traced bytes stays.
   void startAtEntryPoint() { regs_.initEntryPoint(target_); }
   void startAtTlsCallback(uint32_t index) { regs_.initTlsCallback(index, target_); }
-  // One instruction at EIP over the locked file bytes.
-  int step(uint8_t* fileBytes, bool ignoreBreakPoints, IQuestions& questions) {
+  // One instruction at EIP over the locked file bytes, with the default
+  // operand and address size of 16-bit or 32-bit code.
+  int step(uint8_t* fileBytes, bool sixteenBit, bool ignoreBreakPoints, IQuestions& questions) {
     vis();
+    target_.setSixteenBit(sixteenBit);
     return regs_.executeCommand(target_, fileBytes, ignoreBreakPoints, questions);
   }
   // A refused step's exception offered to the guest's handler.

@@ -1,6 +1,7 @@
 // Project files: load (103) reads the file on a worker thread and applies it
 // here, on the window's thread; save (104) and save as (105) write it. No
-// save runs while a worker (scan or project loader) still runs.
+// save runs while a worker (scan, project loader, map or def import) still
+// runs.
 #include "core/analysis/check_scan.h"
 #include "core/document/command_ids.h"
 #include "core/project/project_apply.h"
@@ -23,11 +24,13 @@ void TDWin::SetupProjectCommands() {
   OnCommand(CM_LOADPROJECT, &TDWin::CmFileLoadProject);
   OnCommand(CM_SAVEPROJECT, &TDWin::CmFileSaveProject);
   OnCommand(CM_SAVEPROJECTAS, &TDWin::CmFileSaveProjectAs);
-  OnEnabler(CM_SAVEPROJECT, &TDWin::CeFileSaveProject);
   OnMessage(WM_PROJECTREAD, &TDWin::EvProjectRead);
 }
 
-bool TDWin::WorkersActive() const { return document_.scanRunning() || projectLoader_.running(); }
+bool TDWin::WorkersActive() const {
+  return document_.scanRunning() || projectLoader_.running() || document_.nameImportRunning(TNameFileKind::Map) ||
+         document_.nameImportRunning(TNameFileKind::Def);
+}
 
 void TDWin::StopWorkers() {
   // The map and def loaders first, while this window can still answer them.
@@ -127,8 +130,6 @@ void TDWin::RunViewCommand(uint32_t command) {
     default: return;
   }
 }
-
-bool TDWin::CeFileSaveProject() const { return document_.ProjectChanged; }
 
 void TDWin::CmFileSaveProject() { SaveProjectCommand(); }
 

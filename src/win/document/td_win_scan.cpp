@@ -41,7 +41,10 @@ void TDWin::StopCheckThread() { document_.stopScan(); }
 
 void TDWin::CmRescan() {
   // Without a file there is nothing to scan (and no buffer to lock).
-  if (document_.loaded() && !TraceRunning) StartCheckThread();
+  if (!document_.loaded() || TraceRunning) return;
+  // The imports dialog lists the tables the scan is about to rebuild.
+  if (TImportsDlg* dialog = ImportsDialog()) dialog->CloseWindow(IDCANCEL);
+  StartCheckThread();
 }
 
 }  // namespace ryx::win

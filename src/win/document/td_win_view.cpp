@@ -30,6 +30,7 @@ void TDWin::OnViewCommands() {
   OnCommand(CM_AUTOSTRINGS, &TDWin::CmAutoStrings);
   OnCommand(CM_RELOCMARKS, &TDWin::CmRelocMarks);
   OnCommand(CM_MODERNINSTRUCTIONS, &TDWin::CmModernInstructions);
+  // Every command's enabler, the buttons' and the menu bar's included.
   for (const TCommandRule& rule : commandRules())
     if (rule.enabled) OnEnabler(rule.command, [this, enabled = rule.enabled] { return enabled(CommandContext()); });
 }
@@ -81,8 +82,7 @@ void TDWin::CmHexMode() {
 void TDWin::CmViewOffsRaw() {
   if (selectAddressKind(View(), false, document_.image())) {
     if (View().CursorState) app_.SetOffsetText(View().CursorOffset);
-    if (TExportsDlg* dialog = ExportsDialog()) dialog->SetShowAddresses(false);
-    Repaint();
+    ShowAddressKind();
   }
   // Also a button pressed for nothing goes back up.
   ShowCommandStates();
@@ -96,10 +96,18 @@ void TDWin::CmViewOffsProg() {
       else
         showMessage(kLockFailedText, kLockFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok, hwnd_);
     }
-    if (TExportsDlg* dialog = ExportsDialog()) dialog->SetShowAddresses(true);
-    Repaint();
+    ShowAddressKind();
   }
   ShowCommandStates();
+}
+
+void TDWin::ShowAddressKind() {
+  const bool memoryAddresses = View().VirtualOffsets != 0;
+  if (TDumpWin* dump = DumpWin()) dump->SetAddressKind(memoryAddresses);
+  if (TExportsDlg* dialog = ExportsDialog()) dialog->SetShowAddresses(memoryAddresses);
+  // The history's entries read in the new kind.
+  historyChanged();
+  Repaint();
 }
 
 void TDWin::CmAutoStrings() {

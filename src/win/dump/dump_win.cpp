@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core/listing/coloured_runs.h"
-#include "core/symbols/listing_annotations.h"
 #include "core/ui/prompt.h"
 #include "core/listing/listing_view.h"
 #include "win/document/td_win.h"
@@ -69,6 +68,11 @@ void TDumpWin::Retarget(uint32_t top, uint32_t mark, bool hexMode) {
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+void TDumpWin::SetAddressKind(bool virtualOffsets) {
+  view_.virtualOffsets = virtualOffsets;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void TDumpWin::BytesChanged(uint32_t offset, uint32_t count) {
   if (hwnd_ && dumpShows(view_, page_, offset, count)) InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -97,16 +101,13 @@ void TDumpWin::PaintTo(HDC dc) {
   SetBkColor(dc, kBackground);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
   TDocument& doc = document_.Document();
-  TBlockLock lock(doc.block());
-  if (!lock.bytes()) {
+  const TListingContext listing = doc.listing();
+  if (!listing.ok()) {
     page_ = {};
     showMessage("Unable to lock memory!!!", "TDumpWin::Paint() : Memory error", MsgIcon::None, MsgButtons::Ok, hwnd_);
     return;
   }
-  const TListingAnnotations annotations(doc.image(), doc.imports(), doc.names(), doc.refTables());
-  TLineSources src = annotations.annotate(doc.lineSources(lock.bytes()));
-  src.tracer = &doc.trace();
-  page_ = dumpPage(view_, src, document_.CodeLineFormat());
+  page_ = dumpPage(view_, listing.sources(), document_.CodeLineFormat());
 
   const TColors& colors = document_.App().Settings().colors;
   const int32_t charWidth = std::max(1, document_.CharWidth);
