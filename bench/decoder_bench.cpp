@@ -44,7 +44,7 @@ const Code& code() {
       return c;
     }
     ryx::TImageInfo image;
-    image.parse(c.file.block.get(), c.file.size, path);
+    image.parse(c.file.block->bytes(), c.file.size, path);
     const ryx::TSection* best = nullptr;
     for (const ryx::TSection& s : image.sections)
       if ((s.characteristics & kCodeSection) && uint64_t(s.rawPointer) + s.rawSize <= c.file.size &&

@@ -27,9 +27,9 @@ void listRows(ryx::TDocument& document, const ryx::TSettings& settings, bool hex
   using namespace ryx;
   TListingView view = listingViewOf(document.view, false, true);
   view.hexMode = hex;
-  const TListingAnnotations annotations(document.image(), document.imports(), document.names(),
-                                        document.refTables());
   TBlockLock lock(document.block());
+  const TListingAnnotations annotations(document.image(), lock.bytes(), document.imports(), document.names(),
+                                        document.refTables());
   TListingWindow window;
   window.rows = kRows;
   HotSpot spots[kMaxHotSpots];

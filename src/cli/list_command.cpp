@@ -100,9 +100,9 @@ int listCommand(const Args& args) {
   for (const auto& [kind, path] : o.nameFiles)
     if (document->importNames(kind, path, replace, reportingNameFileCallbacks()).refused) return 1;
   if (!o.noScan) document->runScan(TScanOptions{o.extreme}, reportingScanCallbacks());
-  const TListingAnnotations annotations(image, document->imports(), document->names(), document->refTables());
-
   TBlockLock lock(document->block());
+  const TListingAnnotations annotations(image, lock.bytes(), document->imports(), document->names(),
+                                        document->refTables());
   TLineSources src = document->lineSources(lock.bytes());
   std::vector<TMessage> faults;
   src.faults = &faults;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/image/image_info.h"
-#include "core/image/pe_layout.h"
 #include "core/util/byte_reader.h"
 
 namespace ryx {
@@ -11,22 +10,15 @@ namespace ryx {
 TScanImage::TScanImage(const TImageInfo& image, const uint8_t* bytes)
     : image_(image), bytes_(bytes), size_(image.fileSize), isPE_(image.isPE != 0) {
   if (!isPE_) return;
-  const THeaderFields& f = image.fields;
-  pe_ = f.newHeader;
-  headersFit_ = uint64_t(pe_) + 0x8C <= size_;
-  if (!headersFit_) return;
-  imageBase_ = f.imageBase;
-  // The image model keeps the low byte of NumberOfSections, and so does the scan.
-  const size_t count = std::min<size_t>(f.headers.size(), f.sectionCount & 0xFF);
-  for (size_t i = 0; i < count && f.headers[i].whole; ++i) {
-    const TSectionHeader& h = f.headers[i];
-    sections_.push_back({h.virtualAddress, h.rawPointer, h.rawSize, h.characteristics});
-  }
+  imageBase_ = image.imageBase;
+  for (const TSection& s : image.sections)
+    sections_.push_back({s.virtualAddress, s.rawPointer, s.rawSize, s.characteristics});
   // The shown address changes its form only at the raw data edges of the
   // headers that displayAddress reads.
-  for (const TSectionHeader& h : f.headers) {
-    boundaries_.push_back(h.rawPointer);
-    boundaries_.push_back(uint64_t(h.rawPointer) + h.rawSize);
+  for (const TSectionHeader& h : image.fields.sections) {
+    if (!h.addressPart()) break;
+    boundaries_.push_back(h.section.rawPointer);
+    boundaries_.push_back(uint64_t(h.section.rawPointer) + h.section.rawSize);
   }
   boundaries_.push_back(0);
   boundaries_.push_back(uint64_t(size_) + 1);
@@ -69,10 +61,7 @@ std::vector<TScanSection> eachByteOnce(const std::vector<TScanSection>& sections
 uint32_t TScanImage::u32(uint64_t at) const { return ByteReader(bytes_, size_).u32or0(at); }
 uint16_t TScanImage::u16(uint64_t at) const { return ByteReader(bytes_, size_).u16or0(at); }
 
-uint32_t TScanImage::directoryRva(uint32_t index) const {
-  if (!headersFit_ || index >= u32(uint64_t(pe_) + pe::kNumberOfRvaAndSizes)) return 0;
-  return u32(uint64_t(pe_) + pe::kDataDirectories + 8ull * index);
-}
+uint32_t TScanImage::directoryRva(uint32_t index) const { return isPE_ ? image_.directoryRva(index) : 0; }
 
 uint32_t TScanImage::rvaToOffset(uint32_t rva) const {
   uint32_t off = image_.rawOffsetOfRva(rva);

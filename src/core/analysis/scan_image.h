@@ -31,8 +31,6 @@ class TScanImage {
   const uint8_t* bytes() const { return bytes_; }
   uint32_t size() const { return size_; }
   bool isPE() const { return isPE_; }
-  // The NT headers reach 8Ch bytes into the file: the PE scan may run.
-  bool headersFit() const { return headersFit_; }
   uint32_t imageBase() const { return imageBase_; }
   // The section headers that lie inside the file, in header order.
   const std::vector<TScanSection>& sections() const { return sections_; }
@@ -57,8 +55,6 @@ class TScanImage {
   const uint8_t* bytes_;
   uint32_t size_;
   bool isPE_;
-  bool headersFit_ = false;
-  uint32_t pe_ = 0;
   uint32_t imageBase_ = 0;
   std::vector<TScanSection> sections_;
 

@@ -74,6 +74,8 @@ class TDocument {
   bool loaded() const { return block_ != nullptr; }
 
   TFileBlock* block() const { return block_.get(); }
+  // The file's bytes, bounded by its size; empty when none is loaded.
+  ByteReader fileBytes() const { return ByteReader(block_ ? block_->bytes() : nullptr, fileSize_); }
   uint32_t fileSize() const { return fileSize_; }
 
   bool ChangeMemory(uint32_t offset, const uint8_t* bytes, uint32_t count);

@@ -52,11 +52,8 @@ TImportListState importModules(const TImageInfo& image, const ByteReader& file, 
                                std::vector<TImportModuleEntry>& out) {
   out.clear();
   if (!image.isPE) return TImportListState::NotPe;
-  const uint64_t header = image.peOffset;
   // No directory (RVA 0) is no imports, not the file header read as one.
-  const uint32_t rva = file.u32or0(header + pe::kNumberOfRvaAndSizes) > pe::kImportDir
-                           ? file.u32or0(header + pe::kDataDirectories + 8 * pe::kImportDir)
-                           : 0;
+  const uint32_t rva = image.directoryRva(pe::kImportDir);
   const uint32_t dir = rva ? image.rvaToOffset(rva, true) : kNone;
   if (dir == kNone) return TImportListState::BadDirectory;
   for (uint64_t d = dir; file.has(d, kDescriptorSize); d += kDescriptorSize) {

@@ -159,17 +159,14 @@ bool exportsUsable(const TNameTarget& target, const TNameFileCallbacks& callback
 
 }  // namespace
 
-TNameTarget nameTargetOf(const TImageInfo& image) {
+TNameTarget nameTargetOf(const TImageInfo& image, const ByteReader& file) {
   TNameTarget t;
   t.isPE = image.isPE != 0;
   t.imageBase = image.imageBase;
   t.dosHeaderSize = image.dosHeaderSize;
   for (const TSection& s : image.sections) t.sectionRvas.push_back(s.virtualAddress);
-  {
-    TBlockLock lock(image.hImage);
-    t.bytesLocked = lock.bytes() != nullptr;
-  }
-  if (t.isPE && t.bytesLocked) t.exportTables = exportedOrdinals(image, t.exports);
+  t.bytesLocked = file.data() != nullptr;
+  if (t.isPE && t.bytesLocked) t.exportTables = exportedOrdinals(image, file, t.exports);
   return t;
 }
 

@@ -16,6 +16,7 @@
 
 namespace ryx {
 
+class ByteReader;
 class TImageInfo;
 
 enum class TNameFileKind { Map, Def };
@@ -32,7 +33,8 @@ struct TNameTarget {
   std::vector<TExportOrdinal> exports;  // by ordinal
 };
 
-TNameTarget nameTargetOf(const TImageInfo& image);
+// `file` holds the bytes the image was parsed from (empty: none to read).
+TNameTarget nameTargetOf(const TImageInfo& image, const ByteReader& file);
 
 struct TNameFileCallbacks {
   std::function<void(const std::string&)> SetStatus;

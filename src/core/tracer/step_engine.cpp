@@ -543,7 +543,7 @@ int TStepEngine::importedCall() {
   if (!ok) return kTraceIllegalAddress;
   const uint32_t length = prefixCount_ + (pos - op_);
   std::string module, function;
-  if (!t_.importNameAt(slotAddress, module, function) || !equalsNoCase(module, "kernel32.dll"))
+  if (!t_.importNameAt(file_, slotAddress, module, function) || !equalsNoCase(module, "kernel32.dll"))
     return kTraceUnsupported;
   auto nameAt = [&](uint32_t guest, std::string& name) {
     const uint32_t off = fileOffsetOf(guest);

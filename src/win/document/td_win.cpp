@@ -165,8 +165,7 @@ uint32_t TDWin::offsetToDisplay(uint32_t offset) const {
   if (!document_.loaded()) return 0;
   const TImageInfo& image = document_.image();
   const bool memoryAddresses = View().VirtualOffsets != 0;
-  if (memoryAddresses && image.isMZ && !image.isPE) offset -= image.dosHeaderSize;
-  return image.displayAddress(offset, memoryAddresses);
+  return image.displayAddress(offset - image.dosAddressShift(memoryAddresses), memoryAddresses);
 }
 
 bool TDWin::CanClose() {

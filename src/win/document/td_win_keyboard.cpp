@@ -77,7 +77,7 @@ void TDWin::MoveCursor(CursorKey key) {
     if (v.HexMode) {
       topMoved = moveHexCursor(v, key, scroll);
     } else {
-      const TListingAnnotations annotations(image, document_.imports(), document_.names(), document_.refTables());
+      const TListingAnnotations annotations(image, lock.bytes(), document_.imports(), document_.names(), document_.refTables());
       const TLineSources annotated = annotations.annotate(src);
       const TListingWindow window = ListingWindow();
       TCodeCursorContext c;

@@ -68,7 +68,7 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
   window.columns = uint32_t(client.right / window.charWidth);
   const TListingView view = ListingView();
   const TImageInfo& image = document_.image();
-  const TListingAnnotations annotations(image, document_.imports(), document_.names(), document_.refTables());
+  const TListingAnnotations annotations(image, lock.bytes(), document_.imports(), document_.names(), document_.refTables());
   TViewState& v = View();
   TLineSources src = document_.lineSources(lock.bytes());
   src.tracer = &document_.trace();

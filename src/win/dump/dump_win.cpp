@@ -102,7 +102,7 @@ void TDumpWin::PaintTo(HDC dc) {
     showMessage("Unable to lock memory!!!", "TDumpWin::Paint() : Memory error", MsgIcon::None, MsgButtons::Ok, hwnd_);
     return;
   }
-  const TListingAnnotations annotations(doc.image(), doc.imports(), doc.names(), doc.refTables());
+  const TListingAnnotations annotations(doc.image(), lock.bytes(), doc.imports(), doc.names(), doc.refTables());
   TLineSources src = annotations.annotate(doc.lineSources(lock.bytes()));
   src.tracer = &doc.trace();
   page_ = dumpPage(view_, src, document_.CodeLineFormat());

@@ -47,7 +47,7 @@ void TShowResMenuDlg::fillMenuList() {
     return;
   }
   TScanImage image(host_.document.image(), lock.bytes());
-  if (!image.isPE() || !image.headersFit()) return;
+  if (!image.isPE()) return;
   TMenuResources list = listMenuResources(image);
   menus_ = std::move(list.menus);
   for (size_t i = 0; i < menus_.size(); ++i)

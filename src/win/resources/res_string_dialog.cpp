@@ -47,7 +47,7 @@ void TShowResStringDlg::fillStringList() {
       return;
     }
     TScanImage image(host_.document.image(), lock.bytes());
-    if (!image.isPE() || !image.headersFit()) {
+    if (!image.isPE()) {
       showStringReferences();
       return;
     }

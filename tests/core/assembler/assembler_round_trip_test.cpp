@@ -81,7 +81,7 @@ void roundTripFile(const std::string& path, uint64_t limit, RoundTrip& r) {
   TLoadedFile file = readFileIntoBlock(path);
   if (file.error != LoadError::None) return;
   TImageInfo image;
-  image.parse(file.block.get(), file.size, path);
+  image.parse(file.block->bytes(), file.size, path);
   if (!image.isPE) return;
   TBlockLock lock(file.block.get());
   const uint8_t* base = lock.bytes();

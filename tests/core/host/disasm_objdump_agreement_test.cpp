@@ -153,7 +153,7 @@ Agreement compareFile(const std::string& path) {
   TLoadedFile file = readFileIntoBlock(path);
   if (file.error != LoadError::None) return a;
   TImageInfo image;
-  image.parse(file.block.get(), file.size, path);
+  image.parse(file.block->bytes(), file.size, path);
   if (!image.isPE) return a;
   TBlockLock lock(file.block.get());
   const uint8_t* base = lock.bytes();

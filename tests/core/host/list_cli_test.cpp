@@ -170,8 +170,9 @@ std::string screenRows(const std::string& path, uint32_t top, uint32_t rows, con
   document.nameExports();
   document.runScan(TScanOptions(), TScanCallbacks());
   const TImageInfo& image = document.image();
-  const TListingAnnotations annotations(image, document.imports(), document.names(), document.refTables());
   TBlockLock lock(document.block());
+  const TListingAnnotations annotations(image, lock.bytes(), document.imports(), document.names(),
+                                        document.refTables());
   TListingScreen screen;
   screen.resize(rows + 1);
   screen.paint(annotations.annotate(document.lineSources(lock.bytes())), view,

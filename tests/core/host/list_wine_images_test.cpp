@@ -86,7 +86,7 @@ TEST(ListingWineImagesTest, WholeFilesInEveryCodeView) {
     TLoadedFile file = readFileIntoBlock((dir / name).string());
     ASSERT_EQ(file.error, LoadError::None);
     TImageInfo image;
-    image.parse(file.block.get(), file.size, name);
+    image.parse(file.block->bytes(), file.size, name);
     TBlockLock lock(file.block.get());
     TRelocationMarks relocations(image, lock.bytes());
     TLineSources src;

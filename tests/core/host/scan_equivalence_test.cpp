@@ -30,11 +30,11 @@ TEST_P(ScanEquivalenceTest, TablesEqualTheLiteralAlgorithms) {
   TLoadedFile f = readFileIntoBlock(path.string());
   ASSERT_EQ(f.error, LoadError::None);
   TImageInfo model;
-  model.parse(f.block.get(), f.size, GetParam().file);
+  model.parse(f.block->bytes(), f.size, GetParam().file);
 
   TRefTables fast;
   std::atomic<bool> stop{false};
-  runCheckScan(model, TScanOptions{GetParam().extreme}, fast, {}, stop);
+  runCheckScan(model, f.block->bytes(), TScanOptions{GetParam().extreme}, fast, {}, stop);
 
   TBlockLock lock(f.block.get());
   test::LiteralTables literal = test::LiteralScan(model, lock.bytes(), GetParam().extreme).run();

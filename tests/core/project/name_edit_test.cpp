@@ -109,7 +109,7 @@ TEST_P(NameAddress, OffsetAndAddressRoundTrip) {
   test::PeBuilder b = imageOfKind(c.image);
   auto block = b.block();
   TImageInfo image;
-  image.parse(block.get(), uint32_t(b.bytes.size()), "test");
+  image.parse(block->bytes(), uint32_t(b.bytes.size()), "test");
   EXPECT_EQ(nameAddressOf(image, c.offset), c.address);
   if (c.address != kNone) {
     EXPECT_EQ(nameOffsetOf(image, c.address), c.offset);
@@ -137,7 +137,7 @@ TEST(NameAddress, AddressesOutsideTheFileHaveNoOffset) {
     test::PeBuilder b = imageOfKind(c.image);
     auto block = b.block();
     TImageInfo image;
-    image.parse(block.get(), uint32_t(b.bytes.size()), "test");
+    image.parse(block->bytes(), uint32_t(b.bytes.size()), "test");
     EXPECT_EQ(nameOffsetOf(image, c.address), kNone) << c.image << " " << std::hex << c.address;
   }
 }

@@ -205,7 +205,7 @@ TEST(NameFileImportTest, TargetOfAnImageWithExports) {
   test::TempDir dir;
   TDocument doc;
   ASSERT_EQ(doc.load(dir.write("lib.dll", std::string(b.bytes.begin(), b.bytes.end()))), LoadError::None);
-  TNameTarget t = nameTargetOf(doc.image());
+  TNameTarget t = nameTargetOf(doc.image(), doc.fileBytes());
   EXPECT_TRUE(t.isPE);
   EXPECT_EQ(t.exportTables, TExportTables::Read);
   EXPECT_EQ(t.exports, (std::vector<TExportOrdinal>{{1, 0x1000}, {3, 0x1010}}));
@@ -213,7 +213,7 @@ TEST(NameFileImportTest, TargetOfAnImageWithExports) {
 
   b.u32(0x600 + 20, 0x100);  // the address table now runs past the file
   ASSERT_EQ(doc.load(dir.write("cut.dll", std::string(b.bytes.begin(), b.bytes.end()))), LoadError::None);
-  EXPECT_EQ(nameTargetOf(doc.image()).exportTables, TExportTables::Cut);
+  EXPECT_EQ(nameTargetOf(doc.image(), doc.fileBytes()).exportTables, TExportTables::Cut);
 }
 
 // A worker that waits for the user-interface thread's answer while that
