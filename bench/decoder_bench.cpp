@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 
 #ifdef RYX_HAVE_ZYDIS

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "core/listing/line_stepping.h"
 #include "core/listing/listing_screen.h"

@@ -19,7 +19,7 @@
 #include "core/analysis/check_scan.h"
 #include "core/analysis/code_phase.h"
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 
 namespace {

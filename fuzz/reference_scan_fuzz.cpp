@@ -11,7 +11,7 @@
 #include "core/image/exports.h"
 #include "core/image/image_info.h"
 #include "fuzz_block.h"
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 #include "core/image/import_registry.h"
 #include "core/symbols/image_symbols.h"
 

@@ -2,7 +2,7 @@
 // report lies inside the file (menu texts inside their menu's data), and
 // the menu scripts come out for every listed menu.
 
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 #include "core/image/image_info.h"
 #include "core/resources/menu_resources.h"
 #include "core/resources/string_table.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "app_harness.h"
+#include "core/analysis/import_uses.h"
 #include "core/document/command_ids.h"
 #include "core/image/exports.h"
-#include "core/image/import_list.h"
 #include "pe_builder.h"
 #include "win/ui/text_convert.h"
 

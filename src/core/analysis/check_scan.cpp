@@ -11,7 +11,7 @@
 #include "core/analysis/import_phase.h"
 #include "core/analysis/operand_cache.h"
 #include "core/analysis/resource_ids.h"
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 #include "core/image/image_info.h"
 #include "core/util/memory_text.h"
 

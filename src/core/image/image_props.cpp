@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/document/command_ids.h"
 #include "core/image/pe_layout.h"
 
 namespace ryx {
@@ -15,11 +14,6 @@ std::string hexText(uint32_t v) {
 }
 
 }  // namespace
-
-const TSectionFlag kSectionFlags[6] = {
-    {IDC_PROPS_CODE, 0x20},           {IDC_PROPS_INITDATA, 0x40},   {IDC_PROPS_UNINITDATA, 0x80},
-    {IDC_PROPS_EXECUTABLE, 0x20000000}, {IDC_PROPS_READABLE, 0x40000000}, {IDC_PROPS_WRITABLE, 0x80000000},
-};
 
 TImageProps readImageProps(const TImageInfo& image) {
   TImageProps p;

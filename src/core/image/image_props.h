@@ -50,12 +50,9 @@ TSectionView readSectionView(const TImageInfo& image, uint32_t headerOffset);
 // otherwise.
 const TSectionHeader* sectionHeaderAt(const TImageInfo& image, uint32_t headerOffset);
 
-// The six flags the dialog offers, in the order of its boxes.
-struct TSectionFlag {
-  int control;
-  uint32_t bit;
-};
-extern const TSectionFlag kSectionFlags[6];
+// The six flags the dialog offers, in the order of its boxes: code,
+// initialised and uninitialised data, executable, readable, writable.
+constexpr uint32_t kSectionFlagBits[6] = {0x20, 0x40, 0x80, 0x20000000, 0x40000000, 0x80000000};
 constexpr uint32_t kShownSectionFlags = 0xE00000E0u;
 
 // The Characteristics that Apply writes: the ticked flags, with every bit the

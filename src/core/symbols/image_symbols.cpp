@@ -7,10 +7,10 @@
 #include "core/analysis/ref_tables.h"
 #include "core/image/image_info.h"
 #include "core/image/import_registry.h"
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 #include "core/listing/plain_text.h"
 #include "core/listing/string_probe.h"
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 #include "core/util/byte_reader.h"
 
 namespace ryx {

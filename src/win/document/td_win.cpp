@@ -7,7 +7,7 @@
 
 #include "core/document/close_question.h"
 #include "core/document/command_ids.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/document/open_requests.h"
 #include "core/document/status_texts.h"
 #include "core/ui/prompt.h"

@@ -3,7 +3,7 @@
 // and the traced line scrolled into view. A refused step offers the guest's
 // own exception handler.
 #include "core/document/command_ids.h"
-#include "core/editing/undo_history.h"
+#include "core/document/undo_history.h"
 #include "core/ui/prompt.h"
 #include "win/document/td_win.h"
 #include "win/shell/app.h"

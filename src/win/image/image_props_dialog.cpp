@@ -13,6 +13,9 @@ const int kHeaderFields[] = {IDC_PROPS_SECTIONCOUNT, IDC_PROPS_ENTRYPOINT,   IDC
                              IDC_PROPS_SECTIONALIGN, IDC_PROPS_FILEALIGN, IDC_PROPS_DIRCOUNT};
 const int kSectionFields[] = {IDC_PROPS_VIRTUALSIZE, IDC_PROPS_VIRTUALADDRESS, IDC_PROPS_RAWSIZE,
                               IDC_PROPS_RAWPOINTER};
+// The boxes of kSectionFlagBits, in its order.
+const int kSectionFlagBoxes[6] = {IDC_PROPS_CODE,       IDC_PROPS_INITDATA, IDC_PROPS_UNINITDATA,
+                                  IDC_PROPS_EXECUTABLE, IDC_PROPS_READABLE, IDC_PROPS_WRITABLE};
 constexpr char kLockFailed[] = "无法至锁定内存!";
 
 }  // namespace
@@ -72,8 +75,8 @@ void TImPropDlg::ShowSection() {
   const TSectionView v = readSectionView(document_.image(), h);
   for (size_t i = 0; i < 4; ++i) SetDlgItemTextA(hwnd_, kSectionFields[i], v.texts[i].c_str());
   if (!v.valid) return;
-  for (const TSectionFlag& f : kSectionFlags)
-    CheckDlgButton(hwnd_, f.control, (v.characteristics & f.bit) ? BST_CHECKED : BST_UNCHECKED);
+  for (size_t i = 0; i < 6; ++i)
+    CheckDlgButton(hwnd_, kSectionFlagBoxes[i], (v.characteristics & kSectionFlagBits[i]) ? BST_CHECKED : BST_UNCHECKED);
   shownCharacteristics = v.characteristics;
 }
 
@@ -81,8 +84,8 @@ void TImPropDlg::CmApply() {
   const uint32_t h = SelectedHeader();
   if (h == kNone) return;
   uint32_t ticked = 0;
-  for (const TSectionFlag& f : kSectionFlags)
-    if (IsDlgButtonChecked(hwnd_, f.control) == BST_CHECKED) ticked |= f.bit;
+  for (size_t i = 0; i < 6; ++i)
+    if (IsDlgButtonChecked(hwnd_, kSectionFlagBoxes[i]) == BST_CHECKED) ticked |= kSectionFlagBits[i];
   const uint32_t c = appliedCharacteristics(shownCharacteristics, ticked);
   if (c == shownCharacteristics) return;
   const uint8_t bytes[4] = {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};

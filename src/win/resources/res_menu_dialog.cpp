@@ -1,7 +1,7 @@
 #include "win/resources/res_menu_dialog.h"
 
 #include "core/document/command_ids.h"
-#include "core/resources/resource_refs.h"
+#include "core/analysis/resource_refs.h"
 #include "core/resources/resource_texts.h"
 #include "core/ui/prompt.h"
 #include "core/tracer/return_manager.h"

@@ -12,7 +12,7 @@
 
 #include "core/analysis/decode_cache.h"
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 
 namespace ryx {

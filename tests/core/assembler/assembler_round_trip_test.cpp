@@ -16,7 +16,7 @@
 #include "core/assembler/assembler.h"
 #include "core/assembler/line_match.h"
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "core/listing/coloured_runs.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 
 namespace ryx {

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "core/listing/coloured_runs.h"
 #include "core/listing/line_stepping.h"

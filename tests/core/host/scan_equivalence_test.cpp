@@ -6,7 +6,7 @@
 
 #include "../analysis/literal_scan.h"
 #include "core/analysis/check_scan.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 
 namespace ryx {
 namespace {

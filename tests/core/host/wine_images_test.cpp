@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "run_command.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/image/exports.h"
 #include "core/image/image_info.h"
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 #include "../pe_builder.h"
 
 namespace ryx {

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "core/analysis/import_uses.h"
 #include "core/image/exports.h"
 #include "core/image/image_props.h"
 #include "core/image/import_list.h"
@@ -101,7 +102,7 @@ TEST(ImageProps, ApplyKeepsTheBitsTheDialogDoesNotShow) {
   };
   for (const Case& c : cases) EXPECT_EQ(appliedCharacteristics(c.shown, c.ticked), c.written) << std::hex << c.shown;
   uint32_t all = 0;
-  for (const TSectionFlag& f : kSectionFlags) all |= f.bit;
+  for (uint32_t bit : kSectionFlagBits) all |= bit;
   EXPECT_EQ(all, kShownSectionFlags);
 }
 

@@ -10,9 +10,9 @@
 #include "../disasm/decode_helpers.h"
 #include "core/image/image_info.h"
 #include "core/image/import_registry.h"
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 #include "core/symbols/image_symbols.h"
-#include "../project/store_lock.h"
+#include "../names/store_lock.h"
 
 namespace ryx {
 namespace {

@@ -1,6 +1,6 @@
 // Map-file lines: the public-symbol header and the entry lines, with their
 // 32- and 16-bit forms, the Idle word and names with inner blanks.
-#include "core/project/map_file.h"
+#include "core/names/map_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/project/name_file_thread.h"
+#include "core/names/name_file_thread.h"
 
 #include <chrono>
 

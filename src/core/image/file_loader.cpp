@@ -1,4 +1,4 @@
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 
 #include <sys/stat.h>
 

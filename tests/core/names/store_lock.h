@@ -2,7 +2,7 @@
 #pragma once
 #include <future>
 
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 
 namespace ryx::test {
 

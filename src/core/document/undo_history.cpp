@@ -1,4 +1,4 @@
-#include "core/editing/undo_history.h"
+#include "core/document/undo_history.h"
 
 #include <algorithm>
 

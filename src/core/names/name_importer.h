@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 
 namespace ryx {
 

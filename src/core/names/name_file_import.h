@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/image/exports.h"
-#include "core/project/name_importer.h"
+#include "core/names/name_importer.h"
 #include "core/ui/message.h"
 
 namespace ryx {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/image/image_info.h"
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 
 namespace ryx {
 

@@ -1,14 +1,14 @@
-#include "core/project/name_file_import.h"
+#include "core/names/name_file_import.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <thread>
 
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
-#include "core/project/def_file.h"
-#include "core/project/map_file.h"
+#include "core/names/def_file.h"
+#include "core/names/map_file.h"
 
 namespace ryx {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 #include "store_lock.h"
 
 namespace ryx {

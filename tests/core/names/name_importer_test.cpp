@@ -5,7 +5,7 @@
 #include <cstring>
 #include <future>
 
-#include "core/project/name_importer.h"
+#include "core/names/name_importer.h"
 
 namespace ryx {
 namespace {

@@ -1,7 +1,7 @@
 // Map and def imports into the names store: the addresses they name, the
 // lines they skip, their refusals, conflicts, stop requests and the loader
 // thread's cooperative stop.
-#include "core/project/name_file_import.h"
+#include "core/names/name_file_import.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "../prompt_recorder.h"
 #include "../temp_dir.h"
 #include "core/document/document.h"
-#include "core/project/name_file_thread.h"
+#include "core/names/name_file_thread.h"
 
 namespace ryx {
 namespace {

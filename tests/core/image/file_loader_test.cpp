@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "../temp_dir.h"
 
 namespace ryx {

@@ -1,4 +1,4 @@
-#include "core/project/name_importer.h"
+#include "core/names/name_importer.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 
 #include <algorithm>
 

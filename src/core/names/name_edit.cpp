@@ -1,4 +1,4 @@
-#include "core/project/name_edit.h"
+#include "core/names/name_edit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Def-file lines: comments, the EXPORTS section start and "NAME @ORDINAL".
-#include "core/project/def_file.h"
+#include "core/names/def_file.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/project/text_pool.h"
+#include "core/names/text_pool.h"
 
 namespace ryx {
 

@@ -6,7 +6,7 @@
 #include <future>
 #include <string>
 
-#include "core/project/name_edit.h"
+#include "core/names/name_edit.h"
 #include "../pe_builder.h"
 
 namespace ryx {

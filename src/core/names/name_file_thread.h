@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "core/project/name_file_import.h"
+#include "core/names/name_file_import.h"
 
 namespace ryx {
 

@@ -1,7 +1,7 @@
 // The resource viewers' reference lists and the string list's search.
 #include <gtest/gtest.h>
 
-#include "core/resources/resource_refs.h"
+#include "core/analysis/resource_refs.h"
 #include "core/resources/resource_texts.h"
 
 namespace ryx {

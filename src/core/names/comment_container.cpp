@@ -1,4 +1,4 @@
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 
 #include <algorithm>
 #include <chrono>

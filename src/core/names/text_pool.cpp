@@ -1,4 +1,4 @@
-#include "core/project/text_pool.h"
+#include "core/names/text_pool.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "core/project/def_file.h"
+#include "core/names/def_file.h"
 
 #include <cctype>
 

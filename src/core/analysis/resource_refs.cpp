@@ -1,4 +1,4 @@
-#include "core/resources/resource_refs.h"
+#include "core/analysis/resource_refs.h"
 
 #include <cctype>
 #include <cstdio>

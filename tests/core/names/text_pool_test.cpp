@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "core/project/text_pool.h"
+#include "core/names/text_pool.h"
 
 namespace ryx {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/project/map_file.h"
+#include "core/names/map_file.h"
 
 #include <cctype>
 
