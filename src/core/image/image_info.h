@@ -61,9 +61,10 @@ struct THeaderFields {
   bool firstHeaderWhole = false;
   uint32_t firstVirtualAddress = 0;
   uint32_t firstRawPointer = 0;
-  // The standard slots behind the optional header, whatever the count says.
+  // The sixteen standard directory slots, whatever directoryCount says.
   TDataDirectory directories[kDirectorySlots];
-  // The counted headers, up to the first that starts behind the file's end.
+  // The one reading of the section table (behind the counted directories):
+  // the counted headers, up to the first that starts behind the file's end.
   std::vector<TSectionHeader> sections;
 };
 
