@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "ratio_reporter.h"
 
@@ -47,7 +47,7 @@ const Code& code() {
       return c;
     }
     ryx::TImageInfo image;
-    image.parse(c.file.block.get(), c.file.size, path);
+    image.parse(c.file.block->bytes(), c.file.size, path);
     const ryx::TSection* best = nullptr;
     for (const ryx::TSection& s : image.sections)
       if ((s.characteristics & kCodeSection) && uint64_t(s.rawPointer) + s.rawSize <= c.file.size &&

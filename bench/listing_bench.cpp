@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "core/listing/line_stepping.h"
 #include "core/listing/listing_screen.h"
@@ -40,7 +40,7 @@ const Loaded& loaded(bool large) {
   const char* path = env ? env : large ? kLargeDll : kSmallExe;
   l->file = ryx::readFileIntoBlock(path);
   if (l->file.error != ryx::LoadError::None) return *l;
-  l->image.parse(l->file.block.get(), l->file.size, path);
+  l->image.parse(l->file.block->bytes(), l->file.size, path);
   l->src.image = l->file.block->lock();  // held for the process's lifetime
   l->src.fileSize = l->file.size;
   l->src.info = &l->image;

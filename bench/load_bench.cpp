@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "core/analysis/check_scan.h"
 #include "core/analysis/code_phase.h"
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 
 namespace {
@@ -70,7 +70,7 @@ const Loaded& loaded(int index) {
   std::string path = std::string(kWineDir) + kFiles[index];
   l->file = ryx::readFileIntoBlock(path);
   if (l->file.error != ryx::LoadError::None) return *l;
-  l->image.parse(l->file.block.get(), l->file.size, kFiles[index]);
+  l->image.parse(l->file.block->bytes(), l->file.size, kFiles[index]);
   l->ok = true;
   return *l;
 }
@@ -108,7 +108,7 @@ double cpuSecondsOf(const std::function<void()>& run) {
 void scan(const Loaded& l, bool extreme) {
   ryx::TRefTables tables;
   std::atomic<bool> stop{false};
-  ryx::runCheckScan(l.image, ryx::TScanOptions{extreme}, tables, {}, stop);
+  ryx::runCheckScan(l.image, l.file.block->bytes(), ryx::TScanOptions{extreme}, tables, {}, stop);
   benchmark::DoNotOptimize(tables.JCRefs()->count());
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/project/name_file_import.h"
+#include "core/names/name_file_import.h"
 #include "core/project/project_apply.h"
 #include "core/project/project_file.h"
 #include "core/tracer/fixed_regs.h"

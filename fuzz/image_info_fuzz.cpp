@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto block = fuzzBlock(data, size);
   if (!block) return 0;
   TImageInfo m;
-  m.parse(block.get(), uint32_t(size), "fuzz.exe");
+  m.parse(block->bytes(), uint32_t(size), "fuzz.exe");
   if (m.sections.size() != m.sectionCount) __builtin_trap();
   if (m.entryOffset != kNone && m.entryOffset >= size) __builtin_trap();
   if (m.entryOffset == kNone && m.entryAddress != kNone) __builtin_trap();

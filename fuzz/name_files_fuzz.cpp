@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/project/name_file_import.h"
+#include "core/names/name_file_import.h"
 #include "core/ui/prompt.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/image/exports.h"
 #include "core/image/image_info.h"
 #include "fuzz_block.h"
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 #include "core/image/import_registry.h"
 #include "core/symbols/image_symbols.h"
 
@@ -21,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto block = fuzzBlock(data, size);
   if (!block) return 0;
   TImageInfo m;
-  m.parse(block.get(), uint32_t(size), "fuzz.exe");
+  m.parse(block->bytes(), uint32_t(size), "fuzz.exe");
   TImportRegistry imports;
-  imports.readFrom(m);
+  const ByteReader file(block->bytes(), uint32_t(size));
+  imports.readFrom(m, file);
   const auto& functions = imports.functions();
   for (size_t i = 1; i < functions.size(); ++i)
     if (functions[i - 1].value > functions[i].value) __builtin_trap();
@@ -31,11 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mod.name.size() > kImportNameMax) __builtin_trap();
 
   TCommentContainer names;
-  for (const auto& [address, text] : exportedNames(m)) names.add(address, text.c_str(), TCommentContainer::kReplace);
+  for (const auto& [address, text] : exportedNames(m, file)) names.add(address, text.c_str(), TCommentContainer::kReplace);
 
   TRefTables tables;
   std::atomic<bool> stop{false};
-  runCheckScan(m, TScanOptions{size > 0 && (data[0] & 1)}, tables, {}, stop);
+  runCheckScan(m, block->bytes(), TScanOptions{size > 0 && (data[0] & 1)}, tables, {}, stop);
   const auto& jc = tables.JCRefs()->records();
   for (size_t i = 0; i < jc.size(); ++i) {
     if (jc[i].source >= size) __builtin_trap();
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
   }
 
-  TImageSymbols symbols(m, &imports, &names, &tables);
+  TImageSymbols symbols(m, block->bytes(), &imports, &names, &tables);
   char out[120];
   for (size_t at = 0; at + 4 <= size; at += 97) {
     uint32_t v;

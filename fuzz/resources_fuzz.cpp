@@ -2,7 +2,7 @@
 // report lies inside the file (menu texts inside their menu's data), and
 // the menu scripts come out for every listed menu.
 
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 #include "core/image/image_info.h"
 #include "core/resources/menu_resources.h"
 #include "core/resources/string_table.h"
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto block = fuzzBlock(data, size);
   if (!block) return 0;
   TImageInfo info;
-  info.parse(block.get(), uint32_t(size), "fuzz.exe");
+  info.parse(block->bytes(), uint32_t(size), "fuzz.exe");
   TBlockLock lock(block.get());
   TScanImage image(info, lock.bytes());
   for (const TResourceString& s : readStringTable(image).strings) {

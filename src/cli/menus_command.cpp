@@ -18,7 +18,7 @@ int menusCommand(const Args& args) {
   if (!document) return 1;
   TBlockLock lock(document->block());
   TScanImage image(document->image(), lock.bytes());
-  if (!image.isPE() || !image.headersFit()) return 0;
+  if (!image.isPE()) return 0;
   bool first = true;
   for (const TMenuResource& menu : listMenuResources(image).menus) {
     if (!first) std::printf("\n");

@@ -8,7 +8,7 @@
 #include "cli/loaded_document.h"
 #include "cli/output_file.h"
 #include "core/editing/hex_bytes.h"
-#include "core/editing/undo_history.h"
+#include "core/document/undo_history.h"
 #include "core/ui/prompt.h"
 
 namespace ryx::cli {

@@ -36,7 +36,7 @@ int stringsCommand(const Args& args) {
   if (!document) return 1;
   TBlockLock lock(document->block());
   TScanImage image(document->image(), lock.bytes());
-  if (!image.isPE() || !image.headersFit()) return 0;
+  if (!image.isPE()) return 0;
   for (const TResourceString& s : readStringTable(image).strings)
     std::printf("%u: %s\n", s.id, escaped(utf8FromUtf16(stringText(image, s))).c_str());
   return 0;

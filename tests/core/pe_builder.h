@@ -105,8 +105,10 @@ inline PeBuilder exportingImage() {
 // A builder's bytes loaded: the file block and its parsed image model.
 struct LoadedImage {
   explicit LoadedImage(const PeBuilder& b, const char* name = "test.exe") : block(b.block()) {
-    info.parse(block.get(), uint32_t(b.bytes.size()), name);
+    info.parse(block->bytes(), uint32_t(b.bytes.size()), name);
   }
+  // The bytes the image was parsed from.
+  ByteReader file() const { return ByteReader(block->bytes(), info.fileSize); }
   std::unique_ptr<TFileBlock> block;
   TImageInfo info;
 };

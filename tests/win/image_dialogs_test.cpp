@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "app_harness.h"
+#include "core/analysis/import_uses.h"
 #include "core/document/command_ids.h"
 #include "core/image/exports.h"
-#include "core/image/import_list.h"
 #include "pe_builder.h"
 #include "win/ui/text_convert.h"
 
@@ -56,11 +56,7 @@ void Choose(HWND dialog, int id, bool combo, int i) {
 bool Ticked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 uint32_t FileDword(win::TDWin& doc, uint32_t offset) {
-  const uint8_t* b = doc.Document().image().hImage->lock();
-  const uint32_t v = uint32_t(b[offset]) | uint32_t(b[offset + 1]) << 8 | uint32_t(b[offset + 2]) << 16 |
-                     uint32_t(b[offset + 3]) << 24;
-  doc.Document().image().hImage->unlock();
-  return v;
+  return doc.Document().fileBytes().u32or0(offset);
 }
 
 constexpr uint32_t kDataHeader = 0x80 + 0x78 + 8 * 16 + 40;
@@ -161,10 +157,7 @@ TEST(ImageDialogs, ImportsWithTheirUsesLeadIntoTheListing) {
 
   const TImageInfo& image = h.doc().Document().image();
   std::vector<TImportModuleEntry> modules;
-  {
-    TBlockLock lock(image.hImage);
-    importModules(image, ByteReader(lock.bytes(), image.fileSize), !Ticked(d, IDC_IMPORTS_KEEPORDER), modules);
-  }
+  importModules(image, h.doc().Document().fileBytes(), !Ticked(d, IDC_IMPORTS_KEEPORDER), modules);
   std::vector<std::string> names;
   for (const TImportModuleEntry& m : modules) names.push_back(m.name);
   ASSERT_FALSE(names.empty());
@@ -241,7 +234,7 @@ TEST(ImageDialogs, ExportsSortedWithAddressesAndGo) {
   HWND d = h.doc().ExportsDialog()->GetHandle();
   EXPECT_EQ(Caption(d), "导出的函数");
   std::vector<TListRow> rows;
-  ASSERT_EQ(exportRows(h.doc().Document().image(), rows), TExportTables::Read);
+  ASSERT_EQ(exportRows(h.doc().Document().image(), h.doc().Document().fileBytes(), rows), TExportTables::Read);
   std::vector<std::string> texts;
   for (const TListRow& r : rows) texts.push_back(r.text);
   const std::vector<std::string> shown = Entries(GetDlgItem(d, IDC_EXPORTS_LIST), false);

@@ -98,7 +98,7 @@ TEST(NameImport, MapFileNamesThroughTheReplaceDialog) {
 TEST(NameImport, DefFileNamesExportsByOrdinal) {
   ImportingDll dll;
   std::vector<TExportOrdinal> ordinals;
-  ASSERT_EQ(exportedOrdinals(dll.doc().Document().image(), ordinals), TExportTables::Read);
+  ASSERT_EQ(exportedOrdinals(dll.doc().Document().image(), dll.doc().Document().fileBytes(), ordinals), TExportTables::Read);
   ASSERT_FALSE(ordinals.empty());
   const TExportOrdinal exported = ordinals.front();
   const std::string text = "LIBRARY kernel32\r\nEXPORTS\r\n    Renamed @" + std::to_string(exported.first) + "\r\n";

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/project/name_edit.h"
+#include "core/names/name_edit.h"
 #include "listing_helpers.h"
 #include "names_dialog_driver.h"
 #include "win/ui/text_convert.h"

@@ -11,7 +11,7 @@
 #include "core/analysis/import_phase.h"
 #include "core/analysis/operand_cache.h"
 #include "core/analysis/resource_ids.h"
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 #include "core/image/image_info.h"
 #include "core/util/memory_text.h"
 
@@ -33,8 +33,8 @@ class Scan {
         options_(options),
         tables_(tables),
         control_(control),
-        strings_(image.headersFit() ? stringTableIds(image) : std::vector<TResourceId>()),
-        menus_(image.headersFit() ? menuItemIds(image) : std::vector<TResourceId>()),
+        strings_(image.isPE() ? stringTableIds(image) : std::vector<TResourceId>()),
+        menus_(image.isPE() ? menuItemIds(image) : std::vector<TResourceId>()),
         forms_(options.set),
         lengths_(image, forms_),
         operands_(image, allIds(), forms_) {}
@@ -44,7 +44,6 @@ class Scan {
       codePhase(nullptr, {{0, 0, image_.size(), 0x20}});
       return;
     }
-    if (!image_.headersFit()) return;
     auto imports = std::make_shared<TImpRefs>(searchImportUses(image_, importSlots(image_), lengths_, control_));
     publishImports(imports);
     if (control_.stopped()) return;
@@ -116,13 +115,12 @@ class Scan {
 
 }  // namespace
 
-void runCheckScan(const TImageInfo& model, const TScanOptions& options, TRefTables& tables,
+void runCheckScan(const TImageInfo& model, const uint8_t* bytes, const TScanOptions& options, TRefTables& tables,
                   const TScanCallbacks& callbacks, const std::atomic<bool>& stop) {
   TScanControl control(callbacks, stop);
   tables.markAllBusy();
   control.gauges(true);
-  TBlockLock lock(model.hImage);
-  if (!lock.bytes()) {
+  if (!bytes) {
     control.report({"错误: 无法至锁定内存!!!", "CheckThread()", MsgIcon::Exclamation});
     tables.publishEmptyForBusy();
     control.gauges(false);
@@ -130,7 +128,7 @@ void runCheckScan(const TImageInfo& model, const TScanOptions& options, TRefTabl
   }
   bool outOfMemory = false;
   try {
-    TScanImage image(model, lock.bytes());
+    TScanImage image(model, bytes);
     Scan(image, options, tables, control).run();
   } catch (const std::bad_alloc&) {
     // The tables found so far stay; the others end empty.

@@ -21,9 +21,10 @@ struct TScanOptions {
   TInstructionSet set = TInstructionSet::Classic;  // the tables that decode the code
 };
 
-// Scans the image's bytes (its file block) into tables. Ends early, with the
+// Scans the image's bytes (its file block: fileSize bytes and the zero
+// padding; null when they cannot be had) into tables. Ends early, with the
 // tables found so far and empty ones for the rest, once stop is set.
-void runCheckScan(const TImageInfo& image, const TScanOptions& options, TRefTables& tables,
+void runCheckScan(const TImageInfo& image, const uint8_t* bytes, const TScanOptions& options, TRefTables& tables,
                   const TScanCallbacks& callbacks, const std::atomic<bool>& stop);
 
 // The status text that ends a scan.

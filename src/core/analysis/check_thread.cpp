@@ -4,14 +4,14 @@
 
 namespace ryx {
 
-void TCheckThread::StartCheckThread(const TImageInfo& image, const TScanOptions& options) {
+void TCheckThread::StartCheckThread(const TImageInfo& image, const uint8_t* bytes, const TScanOptions& options) {
   StopCheckThread();
   if (callbacks_.SetStatus) callbacks_.SetStatus(std::string());
   tables_.markAllBusy();
   CheckStopRequested = false;
   running_ = true;
-  thread_ = std::thread([this, &image, options] {
-    runCheckScan(image, options, tables_, callbacks_, CheckStopRequested);
+  thread_ = std::thread([this, &image, bytes, options] {
+    runCheckScan(image, bytes, options, tables_, callbacks_, CheckStopRequested);
     running_ = false;
   });
 }

@@ -23,9 +23,9 @@ class TCheckThread {
   TCheckThread& operator=(const TCheckThread&) = delete;
 
   // Stops a running scan, clears the status text, marks every table busy and
-  // scans the image's bytes in a new thread. The image and its block must
+  // scans the image's bytes in a new thread. The image and its bytes must
   // stay unchanged until the scan ends: stop it before either changes.
-  void StartCheckThread(const TImageInfo& image, const TScanOptions& options);
+  void StartCheckThread(const TImageInfo& image, const uint8_t* bytes, const TScanOptions& options);
   // Asks the scan to stop and waits for the thread to end.
   void StopCheckThread();
   bool running() const { return running_.load(); }

@@ -9,7 +9,7 @@
 #include "core/analysis/opcode_forms.h"
 #include "core/analysis/ref_tables.h"
 #include "core/analysis/scan_control.h"
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 #include "core/disasm/decoder.h"
 
 namespace ryx {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/analysis/opcode_forms.h"
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 
 namespace ryx {
 

@@ -7,7 +7,7 @@
 #include "core/analysis/decode_cache.h"
 #include "core/analysis/ref_tables.h"
 #include "core/analysis/scan_control.h"
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 
 namespace ryx {
 

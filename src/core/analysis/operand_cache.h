@@ -10,7 +10,7 @@
 #include "core/analysis/id_operands.h"
 #include "core/analysis/opcode_forms.h"
 #include "core/analysis/resource_ids.h"
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 #include "core/disasm/decoder.h"
 
 namespace ryx {

@@ -14,7 +14,6 @@
 
 namespace ryx {
 
-class TImageInfo;
 
 enum DisasmMode : uint32_t {
   DISASM_LENGTH = 0,   // only the position advances
@@ -54,11 +53,11 @@ void decodeInstruction(const uint8_t*& pos, DisasmMode mode, const uint8_t* imag
                        int32_t addressDelta, char* out, uint32_t outSize, bool code16, TInstructionSet set,
                        const TKnownRegs* regs = nullptr, const TSymbolSource* symbols = nullptr);
 
-// The image offset `count` instructions before `offset` (offset <= file size),
-// found by decoding forward from up to 48 bytes before it. Returns `offset`
-// unchanged when the image cannot be locked.
-uint32_t previousInstruction(uint32_t offset, uint32_t count, bool code16, TInstructionSet set,
-                             const TImageInfo& image);
+// The image offset `count` instructions before `offset` (offset <= file size)
+// in the file's bytes, found by decoding forward from up to 48 bytes before
+// it. Returns `offset` unchanged without bytes.
+uint32_t previousInstruction(const uint8_t* bytes, uint32_t offset, uint32_t count, bool code16,
+                             TInstructionSet set);
 
 // ret / retf, with or without an immediate.
 inline bool isReturn(const uint8_t* p) { return p[0] == 0xC2 || p[0] == 0xC3 || p[0] == 0xCA || p[0] == 0xCB; }

@@ -14,7 +14,7 @@
 #include "core/disasm/known_registers.h"
 #include "core/disasm/opcode_entry.h"
 #include "core/disasm/symbol_source.h"
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 
 namespace ryx {
 

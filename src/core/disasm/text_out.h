@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/disasm/fixed_name.h"
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 #include "core/util/hex_digits.h"
 
 namespace ryx::disasm {

@@ -66,23 +66,22 @@ void TDocument::unload() {
 }
 
 void TDocument::rebuild() {
-  image_.parse(block_.get(), fileSize_, baseName(path_));
-  imports_.readFrom(image_);
-  TBlockLock lock(block_.get());
-  relocationMarks_ = lock.bytes() && image_.relocations ? std::make_unique<TRelocationMarks>(image_, lock.bytes())
-                                                        : nullptr;
+  const uint8_t* bytes = block_ ? block_->bytes() : nullptr;
+  image_.parse(bytes, fileSize_, baseName(path_));
+  imports_.readFrom(image_, ByteReader(bytes, fileSize_));
+  relocationMarks_ = bytes && image_.relocations ? std::make_unique<TRelocationMarks>(image_, bytes) : nullptr;
 }
 
 bool TDocument::startNameImport(TNameFileKind kind, const std::string& path, TConflictHandler ask,
                                 TNameFileCallbacks callbacks) {
   if (!loaded()) return false;
-  return loader(kind).start(path, nameTargetOf(image_), names_, std::move(ask), std::move(callbacks));
+  return loader(kind).start(path, nameTargetOf(image_, fileBytes()), names_, std::move(ask), std::move(callbacks));
 }
 
 TNameFileResult TDocument::importNames(TNameFileKind kind, const std::string& path, TConflictHandler ask,
                                        const TNameFileCallbacks& callbacks) {
   const std::atomic<bool> never{false};
-  return importNameFile(kind, path, nameTargetOf(image_), names_, std::move(ask), callbacks, never);
+  return importNameFile(kind, path, nameTargetOf(image_, fileBytes()), names_, std::move(ask), callbacks, never);
 }
 
 void TDocument::stopNameImports() {
@@ -185,7 +184,7 @@ TSaveOutcome TDocument::saved(const TSavePlan& plan, const std::string& path, bo
 }
 
 void TDocument::nameExports() {
-  for (const auto& [address, text] : exportedNames(image_)) names_.add(address, text.c_str(), TCommentContainer::kReplace);
+  for (const auto& [address, text] : exportedNames(image_, fileBytes())) names_.add(address, text.c_str(), TCommentContainer::kReplace);
 }
 
 void TDocument::setScanCallbacks(TScanCallbacks callbacks) {
@@ -198,7 +197,7 @@ void TDocument::startScan(const TScanOptions& options) {
   if (!block_) return;
   scanOptions_ = options;
   if (!scan_) scan_ = std::make_unique<TCheckThread>(refTables_, scanCallbacks_);
-  scan_->StartCheckThread(image_, options);
+  scan_->StartCheckThread(image_, block_->bytes(), options);
 }
 
 void TDocument::stopScan() {
@@ -208,7 +207,7 @@ void TDocument::stopScan() {
 void TDocument::runScan(const TScanOptions& options, const TScanCallbacks& callbacks) {
   stopScan();
   std::atomic<bool> stop{false};
-  runCheckScan(image_, options, refTables_, callbacks, stop);
+  runCheckScan(image_, block_ ? block_->bytes() : nullptr, options, refTables_, callbacks, stop);
 }
 
 void TDocument::placeViewAfterLoad(const TSettings& settings) {

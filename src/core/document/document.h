@@ -41,16 +41,16 @@
 
 #include "core/analysis/check_thread.h"
 #include "core/document/document_trace.h"
-#include "core/document/file_loader.h"
 #include "core/document/listing_context.h"
+#include "core/document/undo_history.h"
 #include "core/document/view_state.h"
-#include "core/editing/undo_history.h"
 #include "core/image/file_block.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "core/image/import_registry.h"
 #include "core/listing/relocation_marks.h"
-#include "core/project/comment_container.h"
-#include "core/project/name_file_thread.h"
+#include "core/names/comment_container.h"
+#include "core/names/name_file_thread.h"
 #include "core/saving/save_outcome.h"
 #include "core/saving/save_plan.h"
 #include "core/settings/settings.h"
@@ -74,6 +74,8 @@ class TDocument {
   bool loaded() const { return block_ != nullptr; }
 
   TFileBlock* block() const { return block_.get(); }
+  // The file's bytes, bounded by its size; empty when none is loaded.
+  ByteReader fileBytes() const { return ByteReader(block_ ? block_->bytes() : nullptr, fileSize_); }
   uint32_t fileSize() const { return fileSize_; }
 
   bool ChangeMemory(uint32_t offset, const uint8_t* bytes, uint32_t count);

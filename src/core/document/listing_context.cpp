@@ -6,7 +6,7 @@ namespace ryx {
 
 TListingContext::TListingContext(TDocument& document, TTraceMarks trace)
     : lock_(document.block()),
-      annotations_(document.image(), document.imports(), document.names(), document.refTables()) {
+      annotations_(document.image(), lock_.bytes(), document.imports(), document.names(), document.refTables()) {
   TLineSources src;
   src.image = lock_.bytes();
   src.fileSize = document.fileSize();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/listing/line_sources.h"
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 
 namespace ryx {
 

@@ -21,11 +21,12 @@ struct ExportDirectory {
 
 // The directory, read when it and its three tables lie wholly inside the file.
 TExportTables readDirectory(const TImageInfo& image, const ByteReader& file, ExportDirectory& dir) {
-  uint32_t pe = file.u32or0(pe::kELfanew);
-  if (file.size() <= 64 || !file.bytesEqual(0, "MZ", 2) || pe == 0 || file.size() <= uint64_t(pe) + 124 ||
-      !file.bytesEqual(pe, "PE", 2))
+  const THeaderFields& h = image.fields;
+  // The export entry is read whatever the header's directory count says.
+  if (file.size() <= 64 || !h.mzSignature || h.newHeader == 0 || file.size() <= uint64_t(h.newHeader) + 124 ||
+      !h.peSignature)
     return TExportTables::NoDirectory;
-  uint32_t d = image.rvaToOffset(file.u32or0(uint64_t(pe) + pe::kDataDirectories + 8 * pe::kExportDir), true);
+  uint32_t d = image.rvaToOffset(h.directories[pe::kExportDir].rva, true);
   if (d == kNone || !file.has(d, 40)) return TExportTables::NoDirectory;
   dir.base = file.u32or0(uint64_t(d) + 16);
   dir.functionCount = file.u32or0(uint64_t(d) + 20);
@@ -70,25 +71,19 @@ bool functionName(const TImageInfo& image, const ByteReader& file, const ExportD
   return true;
 }
 
-// Runs read(file, directory) over the locked bytes when the directory and its
-// tables lie in the file; else answers why not.
+// Runs read(directory) when the directory and its tables lie in the
+// file; else answers why not.
 template <class Read>
-TExportTables withDirectory(const TImageInfo& image, Read read) {
-  TBlockLock lock(image.hImage);
-  if (!lock.bytes()) return TExportTables::NoDirectory;
-  ByteReader file(lock.bytes(), image.fileSize);
+TExportTables withDirectory(const TImageInfo& image, const ByteReader& file, Read read) {
   ExportDirectory dir;
   const TExportTables state = readDirectory(image, file, dir);
-  return state == TExportTables::Read ? read(file, dir) : state;
+  return state == TExportTables::Read ? read(dir) : state;
 }
 
 }  // namespace
 
-std::vector<TExportName> exportedNames(const TImageInfo& image) {
+std::vector<TExportName> exportedNames(const TImageInfo& image, const ByteReader& file) {
   std::vector<TExportName> named;
-  TBlockLock lock(image.hImage);
-  if (!lock.bytes()) return named;
-  ByteReader file(lock.bytes(), image.fileSize);
   ExportDirectory dir;
   if (readDirectory(image, file, dir) != TExportTables::Read) return named;
   std::vector<uint32_t> firstName = firstNameOfFunction(file, dir);
@@ -106,9 +101,9 @@ std::vector<TExportName> exportedNames(const TImageInfo& image) {
   return named;
 }
 
-TExportTables exportedOrdinals(const TImageInfo& image, std::vector<TExportOrdinal>& out) {
+TExportTables exportedOrdinals(const TImageInfo& image, const ByteReader& file, std::vector<TExportOrdinal>& out) {
   out.clear();
-  return withDirectory(image, [&](const ByteReader& file, const ExportDirectory& dir) {
+  return withDirectory(image, file, [&](const ExportDirectory& dir) {
     for (uint32_t i = 0; i < dir.functionCount; ++i)
       if (uint32_t f = file.u32or0(uint64_t(dir.functions) + 4ull * i)) out.emplace_back(i + dir.base, f);
     // Ordinals ascend with the index unless the base pushes them past 2^32.
@@ -117,9 +112,9 @@ TExportTables exportedOrdinals(const TImageInfo& image, std::vector<TExportOrdin
   });
 }
 
-TExportTables exportRows(const TImageInfo& image, std::vector<TListRow>& out) {
+TExportTables exportRows(const TImageInfo& image, const ByteReader& file, std::vector<TListRow>& out) {
   out.clear();
-  const TExportTables state = withDirectory(image, [&](const ByteReader& file, const ExportDirectory& dir) {
+  const TExportTables state = withDirectory(image, file, [&](const ExportDirectory& dir) {
     std::vector<uint32_t> firstName = firstNameOfFunction(file, dir);
     for (uint32_t i = 0; i < dir.functionCount; ++i) {
       uint32_t f = file.u32or0(uint64_t(dir.functions) + 4ull * i);

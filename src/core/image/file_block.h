@@ -24,6 +24,9 @@ class TFileBlock {
     while (n > 0 && !lockCount_.compare_exchange_weak(n, n - 1)) {}
   }
   uint32_t lockCount() const { return lockCount_.load(); }
+  // The bytes, for the block's owner (the document), which keeps them alive
+  // as long as it hands them out.
+  const uint8_t* bytes() const { return bytes_.get(); }
   uint32_t fileSize() const { return fileSize_; }
 
  private:

@@ -1,6 +1,7 @@
 #include "core/image/image_info.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/image/pe_layout.h"
 
@@ -10,19 +11,6 @@ namespace {
 using namespace pe;
 
 uint32_t clampTo32(uint64_t v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(v); }
-
-struct PeHeader {
-  const ByteReader& file;
-  uint32_t pe;
-  uint32_t directoryCount;
-
-  // The directory's RVA and size, when the header has and holds that entry.
-  bool directory(uint32_t index, uint32_t& rva, uint32_t& size) const {
-    if (index >= directoryCount) return false;
-    uint64_t at = uint64_t(pe) + kDataDirectories + 8ull * index;
-    return file.u32(at, rva) && file.u32(at + 4, size);
-  }
-};
 
 }  // namespace
 
@@ -44,13 +32,14 @@ void TImageInfo::reset(const std::string& name) {
   fields = THeaderFields();
 }
 
-void TImageInfo::parse(TFileBlock* block, uint32_t size, const std::string& name) {
-  hImage = block;
+bool TSectionHeader::whole() const { return bytesInFile == kSectionHeaderSize; }
+bool TSectionHeader::addressPart() const { return bytesInFile >= kSectionAddressPart; }
+
+void TImageInfo::parse(const uint8_t* bytes, uint32_t size, const std::string& name) {
   fileSize = size;
   reset(name);
-  TBlockLock lockGuard(block);
-  if (!lockGuard.bytes()) return;
-  ByteReader file(lockGuard.bytes(), fileSize);
+  if (!bytes) return;
+  ByteReader file(bytes, fileSize);
   readFields(file);
   if (fileSize < 64 || !file.bytesEqual(0, "MZ", 2)) return;
   parseDos(file);
@@ -68,23 +57,37 @@ void TImageInfo::readFields(const ByteReader& file) {
   if (!f.newHeaderRead) f.newHeader = 0;
   const uint64_t pe = f.newHeader;
   f.peSignature = file.bytesEqual(pe, "PE", 2);
+  f.entryPointRva = file.u32or0(pe + kAddressOfEntryPoint);
   f.imageBase = file.u32or0(pe + kImageBase);
+  f.sectionAlignment = file.u32or0(pe + kSectionAlignment);
+  f.fileAlignment = file.u32or0(pe + kFileAlignment);
   f.directoryCount = file.u32or0(pe + kNumberOfRvaAndSizes);
   f.sectionCount = file.u16or0(pe + kNumberOfSections);
+  for (uint32_t i = 0; i < THeaderFields::kDirectorySlots; ++i) {
+    const uint64_t at = pe + kDataDirectories + 8ull * i;
+    TDataDirectory& d = f.directories[i];
+    d.inFile = file.u32(at, d.rva) && file.u32(at + 4, d.size);
+  }
+  // The one reading of the section table: it starts behind the directories
+  // the header counts (not where SizeOfOptionalHeader would put it).
   const uint64_t table = pe + kDataDirectories + 8ull * f.directoryCount;
   f.firstHeaderWhole = file.has(table, kSectionHeaderSize);
   f.firstVirtualAddress = file.u32or0(table + kSectionVirtualAddress);
   f.firstRawPointer = file.u32or0(table + kSectionRawPointer);
   for (uint32_t i = 0; i < f.sectionCount; ++i) {
     const uint64_t at = table + uint64_t(i) * kSectionHeaderSize;
-    if (!file.has(at, kSectionAddressPart)) break;
+    if (at >= file.size()) break;
     TSectionHeader h;
-    h.virtualAddress = file.u32or0(at + kSectionVirtualAddress);
-    h.rawSize = file.u32or0(at + kSectionRawSize);
-    h.rawPointer = file.u32or0(at + kSectionRawPointer);
-    h.whole = file.has(at, kSectionHeaderSize);
-    if (h.whole) h.characteristics = file.u32or0(at + kSectionCharacteristics);
-    f.headers.push_back(h);
+    h.headerOffset = uint32_t(at);
+    h.bytesInFile = uint32_t(std::min<uint64_t>(kSectionHeaderSize, file.size() - at));
+    TSection& s = h.section;
+    std::memcpy(s.name, file.data() + at, std::min<uint32_t>(8, h.bytesInFile));
+    s.virtualSize = file.u32or0(at + kSectionVirtualSize);
+    s.virtualAddress = file.u32or0(at + kSectionVirtualAddress);
+    s.rawSize = file.u32or0(at + kSectionRawSize);
+    s.rawPointer = file.u32or0(at + kSectionRawPointer);
+    s.characteristics = file.u32or0(at + kSectionCharacteristics);
+    f.sections.push_back(h);
   }
 }
 
@@ -100,18 +103,11 @@ void TImageInfo::parseDos(const ByteReader& file) {
   }
 }
 
-void TImageInfo::readSections(const ByteReader& file, uint64_t table, uint32_t count) {
-  sections.clear();
-  for (uint32_t i = 0; i < count; ++i) {
-    uint64_t at = table + uint64_t(i) * kSectionHeaderSize;
-    if (!file.has(at, kSectionHeaderSize)) break;
-    TSection s;
-    std::memcpy(s.name, file.data() + at, 8);
-    file.u32(at + kSectionVirtualSize, s.virtualSize);
-    file.u32(at + kSectionVirtualAddress, s.virtualAddress);
-    file.u32(at + kSectionRawSize, s.rawSize);
-    file.u32(at + kSectionRawPointer, s.rawPointer);
-    file.u32(at + kSectionCharacteristics, s.characteristics);
+// The model's sections: the whole headers among the first `count`, up to
+// the first that is not.
+void TImageInfo::keepSections(uint32_t count) {
+  for (uint32_t i = 0; i < count && i < fields.sections.size() && fields.sections[i].whole(); ++i) {
+    const TSection& s = fields.sections[i].section;
     minRawPointer = std::min(minRawPointer, s.rawPointer);
     minVirtualAddress = std::min(minVirtualAddress, s.virtualAddress);
     imageEnd = std::max(imageEnd, clampTo32(uint64_t(s.virtualAddress) + s.virtualSize));
@@ -121,27 +117,24 @@ void TImageInfo::readSections(const ByteReader& file, uint64_t table, uint32_t c
 }
 
 void TImageInfo::parsePe(const ByteReader& file, uint32_t pe) {
-  PeHeader header{file, pe, file.u32or0(uint64_t(pe) + kNumberOfRvaAndSizes)};
-  readSections(file, uint64_t(pe) + kDataDirectories + 8ull * header.directoryCount,
-               file.u16or0(uint64_t(pe) + kNumberOfSections) & 0xFF);
+  keepSections(fields.sectionCount & 0xFF);
   isPE = 1;
   peOffset = pe;
-  imageBase = file.u32or0(uint64_t(pe) + kImageBase);
+  imageBase = fields.imageBase;
 
-  uint32_t entryRva = file.u32or0(uint64_t(pe) + kAddressOfEntryPoint);
+  const uint32_t entryRva = fields.entryPointRva;
   uint32_t off = rvaToOffset(entryRva, true);
   if (off < fileSize) {
     entryOffset = off;
     entryAddress = entryRva + imageBase;
   }
 
-  uint32_t rva = 0, size = 0;
-  if (header.directory(kExportDir, rva, size)) {
-    off = rvaToOffset(rva, false);
+  if (const TDataDirectory* d = directory(kExportDir)) {
+    off = rvaToOffset(d->rva, false);
     if (off != kNone && uint64_t(off) + 40 <= fileSize) hasExports = 1;
   }
-  if (header.directory(kImportDir, rva, size)) {
-    off = rvaToOffset(rva, false);
+  if (const TDataDirectory* d = directory(kImportDir)) {
+    off = rvaToOffset(d->rva, false);
     if (off != kNone && uint64_t(off) + 20 <= fileSize) {
       hasImports = 1;
       importDirOffset = off;
@@ -150,17 +143,17 @@ void TImageInfo::parsePe(const ByteReader& file, uint32_t pe) {
       importSectionEnd = s ? clampTo32(uint64_t(s->rawPointer) + s->rawSize) : fileSize;
     }
   }
-  if (header.directory(kResourceDir, rva, size)) {
-    off = rvaToOffset(rva, false);
+  if (const TDataDirectory* d = directory(kResourceDir)) {
+    off = rvaToOffset(d->rva, false);
     if (off != kNone && uint64_t(off) + 0x15 < fileSize) readResourceRoot(file, off);
   }
-  if (header.directory(kRelocDir, rva, size)) {
-    off = rvaToOffset(rva, false);
-    if (off != kNone && uint64_t(off) + size <= fileSize)
-      relocations = std::make_unique<TRelocationTable>(off, size);
+  if (const TDataDirectory* d = directory(kRelocDir)) {
+    off = rvaToOffset(d->rva, false);
+    if (off != kNone && uint64_t(off) + d->size <= fileSize)
+      relocations = std::make_unique<TRelocationTable>(off, d->size);
   }
-  if (header.directory(kTlsDir, rva, size)) {
-    off = rvaToOffset(rva, false);
+  if (const TDataDirectory* d = directory(kTlsDir)) {
+    off = rvaToOffset(d->rva, false);
     if (off != kNone && uint64_t(off) + 16 < fileSize) readTlsCallbacks(file, off);
   }
 }
@@ -190,6 +183,12 @@ void TImageInfo::readTlsCallbacks(const ByteReader& file, uint32_t off) {
     tlsCallbackSlots.push_back(arr + 4 * i + 4);
   }
   tlsCallbackCount = count;
+}
+
+const TDataDirectory* TImageInfo::directory(uint32_t index) const {
+  if (index >= fields.directoryCount || index >= THeaderFields::kDirectorySlots) return nullptr;
+  const TDataDirectory& d = fields.directories[index];
+  return d.inFile ? &d : nullptr;
 }
 
 const TSection* TImageInfo::getSection(uint32_t index) const {
@@ -240,8 +239,8 @@ int32_t TImageInfo::tlsCallbackIndex(uint32_t offset) const {
 uint32_t TImageInfo::memoryAddressOf(uint32_t offset) const {
   if (fileSize < 512 || uint64_t(fields.newHeader) + 119 >= fileSize) return 0;
   for (uint32_t i = 0; i < fields.sectionCount; ++i) {
-    if (i >= fields.headers.size()) return 0;
-    const TSectionHeader& h = fields.headers[i];
+    if (i >= fields.sections.size() || !fields.sections[i].addressPart()) return 0;
+    const TSection& h = fields.sections[i].section;
     if (h.rawPointer <= offset && offset < uint64_t(h.rawPointer) + h.rawSize)
       return h.virtualAddress + offset - h.rawPointer + fields.imageBase;
   }
@@ -262,8 +261,9 @@ uint32_t TImageInfo::rawOffsetOfRva(uint32_t rva) const {
       !fields.firstHeaderWhole)
     return kNone;
   if (rva < fields.firstVirtualAddress && rva < fields.firstRawPointer) return rva;
-  for (const TSectionHeader& h : fields.headers) {
-    if (!h.whole) break;
+  for (const TSectionHeader& header : fields.sections) {
+    if (!header.whole()) break;
+    const TSection& h = header.section;
     if (h.virtualAddress <= rva && rva - h.virtualAddress < h.rawSize) {
       // As the image model: an offset past 4 GiB maps nothing.
       const uint64_t offset = uint64_t(h.rawPointer) + (rva - h.virtualAddress);

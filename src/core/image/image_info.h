@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/image/file_block.h"
 #include "core/image/relocation_table.h"
 #include "core/util/byte_reader.h"
 
@@ -24,33 +23,49 @@ struct TSection {
   uint32_t characteristics = 0;
 };
 
-// One section header as the address rules read it: its first
-// pe::kSectionAddressPart bytes lie in the file; whole when all of it does.
+// One header of the section table, as far as the file holds it.
 struct TSectionHeader {
-  uint32_t virtualAddress = 0;
-  uint32_t rawSize = 0;
-  uint32_t rawPointer = 0;
-  uint32_t characteristics = 0;  // 0 unless whole
-  bool whole = false;
+  uint32_t headerOffset = 0;  // file offset of the header
+  uint32_t bytesInFile = 0;   // of its 40 bytes; fields behind the file's end read 0
+  TSection section;
+
+  bool whole() const;
+  // Its fields up to the raw pointer lie in the file: what the address rules need.
+  bool addressPart() const;
+};
+
+// A data directory entry of the optional header.
+struct TDataDirectory {
+  uint32_t rva = 0;
+  uint32_t size = 0;
+  bool inFile = false;  // the entry's 8 bytes lie in the file
 };
 
 // The header fields as the file gives them, read whatever they say. The
-// image model below keeps what they validate; the listing's and the scan's
-// address rules work from these.
+// image model below keeps what they validate; the listing's, the scan's and
+// the dialogs' rules work from these.
 struct THeaderFields {
+  static constexpr uint32_t kDirectorySlots = 16;
+
   bool mzSignature = false;       // "MZ" at offset 0
   bool newHeaderRead = false;     // the file holds e_lfanew
   uint32_t newHeader = 0;         // e_lfanew, 0 when not read
   bool peSignature = false;       // "PE" at e_lfanew
+  uint32_t entryPointRva = 0;
   uint32_t imageBase = 0;
+  uint32_t sectionAlignment = 0;
+  uint32_t fileAlignment = 0;
   uint32_t directoryCount = 0;
   uint32_t sectionCount = 0;      // the full 16-bit count
   // The section table's first 40 bytes lie in the file, whatever the count.
   bool firstHeaderWhole = false;
   uint32_t firstVirtualAddress = 0;
   uint32_t firstRawPointer = 0;
-  // The counted headers, up to the first whose address part leaves the file.
-  std::vector<TSectionHeader> headers;
+  // The sixteen standard directory slots, whatever directoryCount says.
+  TDataDirectory directories[kDirectorySlots];
+  // The one reading of the section table (behind the counted directories):
+  // the counted headers, up to the first that starts behind the file's end.
+  std::vector<TSectionHeader> sections;
 };
 
 class TImageInfo {
@@ -59,12 +74,10 @@ class TImageInfo {
   TImageInfo(const TImageInfo&) = delete;
   TImageInfo& operator=(const TImageInfo&) = delete;
 
-  // Rebuilds every member from the block's first fileSize bytes. Never fails:
-  // malformed headers leave the corresponding flags at 0 and lists short.
-  void parse(TFileBlock* block, uint32_t fileSize, const std::string& fileName);
-
-  uint8_t* lock() { return hImage ? hImage->lock() : nullptr; }
-  void unlock() { if (hImage) hImage->unlock(); }
+  // Rebuilds every member from the file's bytes (null: the reset state).
+  // Never fails: malformed headers leave the corresponding flags at 0 and
+  // lists short. The model keeps values only, never the bytes.
+  void parse(const uint8_t* bytes, uint32_t fileSize, const std::string& fileName);
 
   // Null when index is out of range.
   const TSection* getSection(uint32_t index) const;
@@ -91,8 +104,19 @@ class TImageInfo {
   // for files below 512 bytes or without a PE signature and a whole first
   // section header. The result may lie behind a truncated file's end.
   uint32_t rawOffsetOfRva(uint32_t rva) const;
+  // The shift from a DOS program's file offsets to its memory addresses when
+  // those are shown: the DOS header size, else 0.
+  uint32_t dosAddressShift(bool memoryAddresses) const {
+    return memoryAddresses && isMZ && !isPE ? dosHeaderSize : 0;
+  }
+  // A data directory the header counts and holds; null otherwise.
+  const TDataDirectory* directory(uint32_t index) const;
+  // Its RVA, 0 without it.
+  uint32_t directoryRva(uint32_t index) const {
+    const TDataDirectory* d = directory(index);
+    return d ? d->rva : 0;
+  }
 
-  TFileBlock* hImage = nullptr;
   uint32_t fileSize = 0;
   uint32_t isMZ = 0;
   uint32_t isPE = 0;
@@ -127,7 +151,7 @@ class TImageInfo {
   void readFields(const ByteReader& file);
   void parseDos(const ByteReader& file);
   void parsePe(const ByteReader& file, uint32_t pe);
-  void readSections(const ByteReader& file, uint64_t table, uint32_t count);
+  void keepSections(uint32_t count);
   void readResourceRoot(const ByteReader& file, uint32_t off);
   void readTlsCallbacks(const ByteReader& file, uint32_t off);
 };

@@ -1,13 +1,13 @@
 // What the image properties dialog shows: a few header values, the section
-// table and the flags of one section, read straight from the file's bytes so
-// that a patched header shows as it now stands. Apply turns the ticked flags
-// back into the Characteristics value to write.
+// table and the flags of one section, from the header model (parsed again
+// after every change, so a patched header shows as it now stands). Apply
+// turns the ticked flags back into the Characteristics value to write.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/util/byte_reader.h"
+#include "core/image/image_info.h"
 
 namespace ryx {
 
@@ -28,7 +28,7 @@ struct TImageProps {
   std::vector<TSectionEntry> sections;
 };
 
-TImageProps readImageProps(const ByteReader& file);
+TImageProps readImageProps(const TImageInfo& image);
 
 // The header values as the dialog's static fields show them, in the order
 // number of sections, entry point, image base, section and file alignment,
@@ -44,14 +44,15 @@ struct TSectionView {
   std::string texts[4];
 };
 
-TSectionView readSectionView(const ByteReader& file, uint32_t headerOffset);
+TSectionView readSectionView(const TImageInfo& image, uint32_t headerOffset);
 
-// The six flags the dialog offers, in the order of its boxes.
-struct TSectionFlag {
-  int control;
-  uint32_t bit;
-};
-extern const TSectionFlag kSectionFlags[6];
+// The section header at a file offset when the file holds all of it; null
+// otherwise.
+const TSectionHeader* sectionHeaderAt(const TImageInfo& image, uint32_t headerOffset);
+
+// The six flags the dialog offers, in the order of its boxes: code,
+// initialised and uninitialised data, executable, readable, writable.
+constexpr uint32_t kSectionFlagBits[6] = {0x20, 0x40, 0x80, 0x20000000, 0x40000000, 0x80000000};
 constexpr uint32_t kShownSectionFlags = 0xE00000E0u;
 
 // The Characteristics that Apply writes: the ticked flags, with every bit the

@@ -52,11 +52,8 @@ TImportListState importModules(const TImageInfo& image, const ByteReader& file, 
                                std::vector<TImportModuleEntry>& out) {
   out.clear();
   if (!image.isPE) return TImportListState::NotPe;
-  const uint64_t header = image.peOffset;
   // No directory (RVA 0) is no imports, not the file header read as one.
-  const uint32_t rva = file.u32or0(header + pe::kNumberOfRvaAndSizes) > pe::kImportDir
-                           ? file.u32or0(header + pe::kDataDirectories + 8 * pe::kImportDir)
-                           : 0;
+  const uint32_t rva = image.directoryRva(pe::kImportDir);
   const uint32_t dir = rva ? image.rvaToOffset(rva, true) : kNone;
   if (dir == kNone) return TImportListState::BadDirectory;
   for (uint64_t d = dir; file.has(d, kDescriptorSize); d += kDescriptorSize) {
@@ -94,23 +91,5 @@ std::vector<TListRow> importFunctions(const TImageInfo& image, const ByteReader&
 bool readKeepImportOrder(const IProfile& profile) { return profile.getInt("Dialogs", "KeepOrigImport", 1) != 0; }
 
 void writeKeepImportOrder(IProfile& profile, bool keep) { profile.writeString("Dialogs", "KeepOrigImport", keep ? "1" : "0"); }
-
-std::vector<TListRow> importUses(const TImageInfo& image, const TImpRefs& table, const TImportModuleEntry& module,
-                                 uint32_t function) {
-  std::vector<TListRow> rows;
-  for (const TImportDescriptorRef& d : module.descriptors) {
-    auto found = std::find_if(table.begin(), table.end(), [&](const TImpRef& r) {
-      return r.moduleNameOffset == d.nameOffset && r.nameOffset == function;
-    });
-    if (found == table.end()) continue;
-    for (uint32_t p : found->refs) {
-      char text[32];
-      std::snprintf(text, sizeof text, " %.8X  -  :%.8X", p, image.offsetToAddress(p));
-      rows.push_back({text, p});
-    }
-    break;
-  }
-  return rows;
-}
 
 }  // namespace ryx

@@ -1,12 +1,11 @@
 // What the imports dialog lists: the modules of the import directory, the
 // functions of one module, and the places in the code that use a function
-// (from the scan's import reference table).
+// (the scan's part, core/analysis/import_uses.h).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/analysis/ref_tables.h"
 #include "core/image/image_info.h"
 #include "core/image/list_rows.h"
 #include "core/settings/profile.h"
@@ -43,17 +42,9 @@ TImportListState importModules(const TImageInfo& image, const ByteReader& file, 
 std::vector<TListRow> importFunctions(const TImageInfo& image, const ByteReader& file,
                                       const TImportModuleEntry& module, bool sorted);
 
-// The uses of a function, " %.8X  -  :%.8X" with each offset and its memory
-// address: those of the first descriptor of the module that has any.
-std::vector<TListRow> importUses(const TImageInfo& image, const TImpRefs& table,
-                                 const TImportModuleEntry& module, uint32_t function);
-
 // Whether the lists keep the file's order (Dialogs/KeepOrigImport, default
 // on; any nonzero value is on), and storing the choice.
 bool readKeepImportOrder(const IProfile& profile);
 void writeKeepImportOrder(IProfile& profile, bool keep);
-
-// The reference list while the scan still writes the import table.
-constexpr const char kImportScanBusy[] = "导入扫描不完成还!";
 
 }  // namespace ryx

@@ -54,12 +54,9 @@ void TImportRegistry::purgeFileImports() {
                  modules_.end());
 }
 
-void TImportRegistry::readFrom(const TImageInfo& image) {
+void TImportRegistry::readFrom(const TImageInfo& image, const ByteReader& file) {
   purgeFileImports();
-  if (!image.hasImports) return;
-  TBlockLock lock(image.hImage);
-  if (!lock.bytes()) return;
-  const ByteReader file(lock.bytes(), image.fileSize);
+  if (!image.hasImports || !file.data()) return;
   const uint64_t descriptorsEnd = std::min<uint64_t>(image.importSectionEnd, image.fileSize);
   // The functions read are sorted in once at the end; a lookup table that
   // several descriptors share is read once.
@@ -145,15 +142,12 @@ bool TImportRegistry::importNameOf(const TImageInfo& image, uint32_t value, char
   return true;
 }
 
-bool TImportRegistry::importNameAt(const TImageInfo& image, uint32_t address, char* moduleOut, uint32_t moduleMax,
+bool TImportRegistry::importNameAt(const TImageInfo& image, const ByteReader& file, uint32_t address, char* moduleOut, uint32_t moduleMax,
                                    char* nameOut, uint32_t nameMax) const {
   uint32_t slot = image.rvaToOffset(address - image.imageBase, true);
   if (slot == kNone) return false;
   uint32_t value = 0;
-  {
-    TBlockLock lock(image.hImage);
-    if (!ByteReader(lock.bytes(), image.fileSize).u32(slot, value)) return false;
-  }
+  if (!file.u32(slot, value)) return false;
   return importNameOf(image, value, moduleOut, moduleMax, nameOut, nameMax);
 }
 

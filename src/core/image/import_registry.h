@@ -11,6 +11,7 @@
 
 namespace ryx {
 
+class ByteReader;
 class TImageInfo;
 
 class TImportRegistry {
@@ -19,8 +20,9 @@ class TImportRegistry {
   const std::vector<TImportedModule>& modules() const { return modules_; }
   const std::vector<TImportedFunction>& functions() const { return functions_; }
 
-  // Drops the file's entries and reads the import directory of `image` again.
-  void readFrom(const TImageInfo& image);
+  // Drops the file's entries and reads the import directory of `image` again
+  // from the bytes it was parsed from.
+  void readFrom(const TImageInfo& image, const ByteReader& file);
 
   uint32_t findOrAddModule(const std::string& name, bool tracerUsed);
   void addFunction(uint32_t value, uint32_t moduleBase, const std::string& name, bool fromFile);
@@ -31,8 +33,9 @@ class TImportRegistry {
   // that value; false when there is none or the image has no imports.
   bool importNameOf(const TImageInfo& image, uint32_t value, char* moduleOut, uint32_t moduleMax, char* nameOut,
                     uint32_t nameMax) const;
-  // The same for the import address table slot at a memory address.
-  bool importNameAt(const TImageInfo& image, uint32_t address, char* moduleOut, uint32_t moduleMax, char* nameOut,
+  // The same for the import address table slot at a memory address, read
+  // from the file's bytes.
+  bool importNameAt(const TImageInfo& image, const ByteReader& file, uint32_t address, char* moduleOut, uint32_t moduleMax, char* nameOut,
                     uint32_t nameMax) const;
 
  private:

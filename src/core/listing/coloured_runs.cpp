@@ -1,6 +1,6 @@
 #include "core/listing/coloured_runs.h"
 
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 
 namespace ryx {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/disasm/instruction.h"
 #include "core/disasm/instruction_text.h"
 #include "core/listing/line_sources.h"
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 #include "core/listing/string_probe.h"
 
 namespace ryx {

@@ -162,8 +162,8 @@ class Markup {
     if (fmt_.memoryAddresses && isPE_) {
       target = src_.info->rawOffsetOfRva(n.value - imageBase_);
       digits = 8;
-    } else if (fmt_.memoryAddresses) {
-      shown = n.value - dosHeaderSize_;  // the DOS load module starts behind the header
+    } else if (fmt_.memoryAddresses && src_.info) {
+      shown = n.value - src_.info->dosAddressShift(true);
     }
     if (!inFile(target)) {
       w_.hex(shown & digitMask(digits), int(digits));

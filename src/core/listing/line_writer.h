@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 #include "core/util/hex_digits.h"
 
 namespace ryx {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 
 namespace ryx {
 

@@ -37,8 +37,7 @@ TLineFormat lineFormatOf(const TListingView& view, const TImageInfo& image, cons
   f.code16 = view.bits == 16;
   f.set = instructionSetOf(settings);
   f.minStringLength = settings.Min_string_length;
-  // Memory addresses of a DOS program count from its load module, behind the header.
-  f.dosAdjustment = view.virtualOffsets && image.isMZ && !image.isPE ? image.dosHeaderSize : 0;
+  f.dosAdjustment = image.dosAddressShift(view.virtualOffsets);
   return f;
 }
 

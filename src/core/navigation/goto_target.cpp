@@ -64,8 +64,7 @@ uint32_t entryTarget(const TImageInfo& image, bool sixteenBit) {
 }
 
 uint32_t referenceTarget(const TImageInfo& image, uint32_t target, uint32_t kind, bool memoryAddresses) {
-  if (kind == kHotSpotJump && memoryAddresses && image.isMZ && !image.isPE) return target + image.dosHeaderSize;
-  return target;
+  return kind == kHotSpotJump ? target + image.dosAddressShift(memoryAddresses) : target;
 }
 
 int32_t referenceHistoryKind(uint32_t kind) {

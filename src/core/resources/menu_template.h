@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 
 namespace ryx {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 
 namespace ryx {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/saving/new_file.h"
+#include "core/util/new_file.h"
 #include "core/util/file_checks.h"
 
 namespace ryx {

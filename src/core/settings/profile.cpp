@@ -5,8 +5,9 @@
 #include <sstream>
 #include <vector>
 
-#include "core/saving/file_save.h"
+#include "core/util/file_checks.h"
 #include "core/util/file_read.h"
+#include "core/util/new_file.h"
 
 namespace ryx {
 namespace {
@@ -124,9 +125,11 @@ bool TProfileFile::writeString(const std::string& section, const std::string& ke
   std::ostringstream text;
   for (const std::string& line : lines) text << line << (line.empty() || line.back() != '\r' ? "\r\n" : "\n");
   const std::string bytes = text.str();
-  return writePlan(path_, wholeImagePlan(uint32_t(bytes.size())), reinterpret_cast<const uint8_t*>(bytes.data()),
-                   bytes.size(), false)
-      .ok();
+  // Written as every other file is: a new file that takes the name when whole.
+  if (fileKind(path_) == TFileKind::Other) return false;
+  TNewFile f(path_);
+  return f.created() && f.write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) && f.finish(path_) &&
+         f.replaceTarget();
 }
 
 }  // namespace ryx

@@ -7,10 +7,10 @@
 #include "core/analysis/ref_tables.h"
 #include "core/image/image_info.h"
 #include "core/image/import_registry.h"
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 #include "core/listing/plain_text.h"
 #include "core/listing/string_probe.h"
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 #include "core/util/byte_reader.h"
 
 namespace ryx {
@@ -73,21 +73,19 @@ bool startAnnotation(char* out, uint32_t size) {
 void TImageSymbols::symbolise(uint32_t value, char* out, uint32_t size, bool memory, SymbolHint hint,
                               int32_t addressDelta) const {
   if (!startAnnotation(out, size)) return;
-  TBlockLock lock(image_.hImage);
-  if (!lock.bytes()) return;
+  if (!bytes_) return;
   Writer w(out, size);
-  annotate(value, w, memory, false, hint, addressDelta, lock.bytes());
+  annotate(value, w, memory, false, hint, addressDelta);
 }
 
-void TImageSymbols::annotate(uint32_t value, Writer& w, bool memory, bool thunk, SymbolHint hint, int32_t delta,
-                             const uint8_t* bytes) const {
+void TImageSymbols::annotate(uint32_t value, Writer& w, bool memory, bool thunk, SymbolHint hint, int32_t delta) const {
   if (!image_.isPE) return;
   if (!importName(value, w, memory)) {
     if (hint == SymbolHint::BranchTarget) {
-      jumpChain(value, w, thunk ? 2 : 5, delta, bytes);
-      stringResource(value, w, bytes);
-    } else if (!pointerChain(value, w, thunk ? 1 : 4, hint, bytes)) {
-      stringResource(value, w, bytes);
+      jumpChain(value, w, thunk ? 2 : 5, delta);
+      stringResource(value, w);
+    } else if (!pointerChain(value, w, thunk ? 1 : 4, hint)) {
+      stringResource(value, w);
     }
   }
   name(hint == SymbolHint::Value ? value : keyOfOffset(value), w);
@@ -96,7 +94,7 @@ void TImageSymbols::annotate(uint32_t value, Writer& w, bool memory, bool thunk,
 bool TImageSymbols::importName(uint32_t value, Writer& w, bool memory) const {
   char module[kImportTextSize], function[kImportTextSize];
   if (!imports_) return false;
-  bool found = memory ? imports_->importNameAt(image_, value, module, sizeof module, function, sizeof function)
+  bool found = memory ? imports_->importNameAt(image_, ByteReader(bytes_, image_.fileSize), value, module, sizeof module, function, sizeof function)
                       : imports_->importNameOf(image_, value, module, sizeof module, function, sizeof function);
   if (!found) return false;
   if (std::strlen(module) + 11 > w.room()) return true;
@@ -106,12 +104,12 @@ bool TImageSymbols::importName(uint32_t value, Writer& w, bool memory) const {
   return true;
 }
 
-void TImageSymbols::jumpChain(uint32_t offset, Writer& w, int hops, int32_t delta, const uint8_t* bytes) const {
-  ByteReader file(bytes, image_.fileSize);
+void TImageSymbols::jumpChain(uint32_t offset, Writer& w, int hops, int32_t delta) const {
+  ByteReader file(bytes_, image_.fileSize);
   for (int hop = 0; hop < hops && file.has(offset, 5); ++hop) {
     uint64_t destination;
-    if (bytes[offset] == 0xE9) destination = uint64_t(offset) + 5 + int64_t(int32_t(file.u32or0(offset + 1)));
-    else if (bytes[offset] == 0xEB) destination = uint64_t(offset) + 2 + int8_t(bytes[offset + 1]);
+    if (bytes_[offset] == 0xE9) destination = uint64_t(offset) + 5 + int64_t(int32_t(file.u32or0(offset + 1)));
+    else if (bytes_[offset] == 0xEB) destination = uint64_t(offset) + 2 + int8_t(bytes_[offset + 1]);
     else return;
     if (destination >= image_.fileSize) return;
     uint32_t next = uint32_t(destination);
@@ -125,8 +123,8 @@ void TImageSymbols::jumpChain(uint32_t offset, Writer& w, int hops, int32_t delt
   }
 }
 
-bool TImageSymbols::pointerChain(uint32_t value, Writer& w, int hops, SymbolHint hint, const uint8_t* bytes) const {
-  ByteReader file(bytes, image_.fileSize);
+bool TImageSymbols::pointerChain(uint32_t value, Writer& w, int hops, SymbolHint hint) const {
+  ByteReader file(bytes_, image_.fileSize);
   uint32_t o = image_.rvaToOffset(value - image_.imageBase, true);
   if (o == kNone) return false;
   for (int hop = 0; hop < hops; ++hop) {
@@ -134,7 +132,7 @@ bool TImageSymbols::pointerChain(uint32_t value, Writer& w, int hops, SymbolHint
     if (!file.u32(o, d)) return false;
     uint32_t next = (d >> 24) == (image_.imageBase >> 24) ? image_.rvaToOffset(d - image_.imageBase, true) : kNone;
     if (next == kNone) {
-      if (hint == SymbolHint::Value) text(o, w, bytes);
+      if (hint == SymbolHint::Value) text(o, w);
       return true;
     }
     if (!w.put(std::string(" -> ") + kMemoryMarker + hex8(d))) return true;
@@ -144,9 +142,9 @@ bool TImageSymbols::pointerChain(uint32_t value, Writer& w, int hops, SymbolHint
   return true;
 }
 
-void TImageSymbols::text(uint32_t offset, Writer& w, const uint8_t* bytes) const {
-  const uint8_t* p = bytes + offset;
-  const uint8_t* end = bytes + image_.fileSize;
+void TImageSymbols::text(uint32_t offset, Writer& w) const {
+  const uint8_t* p = bytes_ + offset;
+  const uint8_t* end = bytes_ + image_.fileSize;
   auto shown = [](uint8_t c) { return c == 0x0A || c == 0x0D || c == 0x09 ? '.' : char(c); };
   // A run longer than the room left cannot fit whole: its text ends one
   // character past the room, so that the piece is refused as before.
@@ -163,12 +161,12 @@ void TImageSymbols::text(uint32_t offset, Writer& w, const uint8_t* bytes) const
   }
 }
 
-void TImageSymbols::stringResource(uint32_t value, Writer& w, const uint8_t* bytes) const {
+void TImageSymbols::stringResource(uint32_t value, Writer& w) const {
   if (!tables_ || w.full()) return;
   auto strings = tables_->StrRefs();  // null while the scan builds it
   const TIdRef* r = strings ? findById(*strings, value) : nullptr;
   if (!r) return;
-  ByteReader file(bytes, image_.fileSize);
+  ByteReader file(bytes_, image_.fileSize);
   uint16_t length = file.u16or0(r->textOffset);
   std::string head = std::string(" => ") + kTextColour + "'";
   std::string tail = std::string("'") + kPlainColour;
@@ -204,9 +202,7 @@ void TImageSymbols::name(uint32_t key, Writer& w) const {
 void TImageSymbols::symboliseTarget(uint32_t value, char* out, uint32_t size, bool memory, bool branch,
                                     int32_t addressDelta) const {
   if (!startAnnotation(out, size)) return;
-  TBlockLock lock(image_.hImage);
-  const uint8_t* bytes = lock.bytes();
-  if (!bytes || !image_.isPE) return;
+  if (!bytes_ || !image_.isPE) return;
   Writer w(out, size);
   // The decoder hands over a branch target as shown: at a memory address
   // when the listing shows those (a delta other than 0).
@@ -214,17 +210,17 @@ void TImageSymbols::symboliseTarget(uint32_t value, char* out, uint32_t size, bo
     value = image_.rvaToOffset(value - image_.imageBase, true);
     if (value == kNone) return;
   }
-  ByteReader file(bytes, image_.fileSize);
-  if (value >= 1 && uint64_t(value) + 6 <= image_.fileSize && bytes[value] == 0xFF && bytes[value + 1] == 0x25) {
+  ByteReader file(bytes_, image_.fileSize);
+  if (value >= 1 && uint64_t(value) + 6 <= image_.fileSize && bytes_[value] == 0xFF && bytes_[value + 1] == 0x25) {
     // An import thunk: what its slot holds, "->" turned into "=>".
-    annotate(file.u32or0(uint64_t(value) + 2), w, true, true, SymbolHint::IndirectBranch, addressDelta, bytes);
+    annotate(file.u32or0(uint64_t(value) + 2), w, true, true, SymbolHint::IndirectBranch, addressDelta);
     char* t = w.text();
     if (w.length() > 3 && t[3] == '-') t[3] = '=';
     else if (w.length() > 1 && t[1] == '-') t[1] = '=';
     name(branch ? keyOfOffset(value) : value, w);
     return;
   }
-  annotate(value, w, memory, false, branch ? SymbolHint::BranchTarget : SymbolHint::Value, addressDelta, bytes);
+  annotate(value, w, memory, false, branch ? SymbolHint::BranchTarget : SymbolHint::Value, addressDelta);
 }
 
 }  // namespace ryx

@@ -17,11 +17,12 @@ class TRefTables;
 
 class TImageSymbols final : public TSymbolSource {
  public:
-  // imports, names and tables may be null: then no import names, no names,
-  // no string-table texts.
-  TImageSymbols(const TImageInfo& image, const TImportRegistry* imports, TCommentContainer* names,
-                const TRefTables* tables)
-      : image_(image), imports_(imports), names_(names), tables_(tables) {}
+  // bytes: the file's bytes the image was parsed from (null: no
+  // annotations). imports, names and tables may be null: then no import
+  // names, no names, no string-table texts.
+  TImageSymbols(const TImageInfo& image, const uint8_t* bytes, const TImportRegistry* imports,
+                TCommentContainer* names, const TRefTables* tables)
+      : image_(image), bytes_(bytes), imports_(imports), names_(names), tables_(tables) {}
 
   void symbolise(uint32_t value, char* out, uint32_t size, bool memory, SymbolHint hint,
                  int32_t addressDelta) const override;
@@ -30,19 +31,19 @@ class TImageSymbols final : public TSymbolSource {
 
  private:
   class Writer;
-  void annotate(uint32_t value, Writer& w, bool memory, bool thunk, SymbolHint hint, int32_t delta,
-                const uint8_t* bytes) const;
+  void annotate(uint32_t value, Writer& w, bool memory, bool thunk, SymbolHint hint, int32_t delta) const;
   bool importName(uint32_t value, Writer& w, bool memory) const;
-  void jumpChain(uint32_t offset, Writer& w, int hops, int32_t delta, const uint8_t* bytes) const;
+  void jumpChain(uint32_t offset, Writer& w, int hops, int32_t delta) const;
   // False when the chain ended where the string-table string is to be tried.
-  bool pointerChain(uint32_t value, Writer& w, int hops, SymbolHint hint, const uint8_t* bytes) const;
-  void text(uint32_t offset, Writer& w, const uint8_t* bytes) const;
-  void stringResource(uint32_t value, Writer& w, const uint8_t* bytes) const;
+  bool pointerChain(uint32_t value, Writer& w, int hops, SymbolHint hint) const;
+  void text(uint32_t offset, Writer& w) const;
+  void stringResource(uint32_t value, Writer& w) const;
   void name(uint32_t key, Writer& w) const;
   // The names store's key of an image offset.
   uint32_t keyOfOffset(uint32_t offset) const;
 
   const TImageInfo& image_;
+  const uint8_t* bytes_;
   const TImportRegistry* imports_;
   TCommentContainer* names_;
   const TRefTables* tables_;

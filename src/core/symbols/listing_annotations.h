@@ -11,9 +11,10 @@ namespace ryx {
 
 class TListingAnnotations {
  public:
-  TListingAnnotations(const TImageInfo& image, const TImportRegistry& imports, TCommentContainer& names,
-                      const TRefTables& tables)
-      : symbols_(image, &imports, &names, &tables), names_(names), references_(tables) {}
+  // bytes: the file's bytes the image was parsed from.
+  TListingAnnotations(const TImageInfo& image, const uint8_t* bytes, const TImportRegistry& imports,
+                      TCommentContainer& names, const TRefTables& tables)
+      : symbols_(image, bytes, &imports, &names, &tables), names_(names), references_(tables) {}
   TListingAnnotations(const TListingAnnotations&) = delete;
   TListingAnnotations& operator=(const TListingAnnotations&) = delete;
 

@@ -4,7 +4,7 @@
 
 #include "core/analysis/ref_tables.h"
 #include "core/listing/listing_extras.h"
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 
 namespace ryx {
 

@@ -116,7 +116,7 @@ int TStepEngine::TInstructionStep::importedCall() {
   if (truncated()) return kTraceIllegalAddress;
   const uint32_t slotAddress = guestAddress();
   std::string module, function;
-  if (!t_.importNameAt(slotAddress, module, function) || !equalsNoCase(module, "kernel32.dll"))
+  if (!t_.importNameAt(file_, slotAddress, module, function) || !equalsNoCase(module, "kernel32.dll"))
     return kTraceUnsupported;
   auto nameAt = [&](uint32_t guest, std::string& name) {
     const uint32_t off = fileOffsetOf(guest);

@@ -33,8 +33,9 @@ class ITraceTarget {
   virtual uint32_t tlsCallbackSlot(uint32_t i) const = 0;
 
   // Module and function of the import whose value is stored in the import
-  // slot at a memory address; false when there is none.
-  virtual bool importNameAt(uint32_t address, std::string& module, std::string& function) const = 0;
+  // slot at a memory address of the file's bytes; false when there is none.
+  virtual bool importNameAt(const uint8_t* fileBytes, uint32_t address, std::string& module,
+                            std::string& function) const = 0;
   // Pseudo module base for a module name, registering a new one.
   virtual uint32_t findOrAddModule(const std::string& name) = 0;
   // Pseudo procedure address of a function of a module; 0 without one.

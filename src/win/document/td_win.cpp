@@ -7,7 +7,7 @@
 
 #include "core/document/close_question.h"
 #include "core/document/command_ids.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/document/open_requests.h"
 #include "core/document/status_texts.h"
 #include "core/ui/prompt.h"
@@ -167,8 +167,7 @@ uint32_t TDWin::offsetToDisplay(uint32_t offset) const {
   if (!document_.loaded()) return 0;
   const TImageInfo& image = document_.image();
   const bool memoryAddresses = View().VirtualOffsets != 0;
-  if (memoryAddresses && image.isMZ && !image.isPE) offset -= image.dosHeaderSize;
-  return image.displayAddress(offset, memoryAddresses);
+  return image.displayAddress(offset - image.dosAddressShift(memoryAddresses), memoryAddresses);
 }
 
 bool TDWin::CanClose() {

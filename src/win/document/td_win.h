@@ -17,7 +17,7 @@
 #include "core/listing/listing_view.h"
 #include "core/navigation/goto_target.h"
 #include "core/navigation/listing_click.h"
-#include "core/project/name_importer.h"
+#include "core/names/name_importer.h"
 #include "win/image/exports_dialog.h"
 #include "win/image/image_props_dialog.h"
 #include "win/image/imports_dialog.h"

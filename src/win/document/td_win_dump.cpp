@@ -88,7 +88,8 @@ void TDWin::OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32
 // The code dumps put the target in the middle of the window.
 void TDWin::CmDumpCode() {
   const uint32_t middle = DumpRows() / 2 > 0 ? DumpRows() / 2 - 1 : 0;
-  const uint32_t start = previousInstruction(ContextOffset, middle, View().Bits == 16, instructionSetOf(app_.Settings()), document_.image());
+  const uint32_t start = previousInstruction(document_.fileBytes().data(), ContextOffset, middle,
+                                             View().Bits == 16, instructionSetOf(app_.Settings()));
   OpenDumpWindow(start, ContextOffset, 0, ContextX, ContextY);
 }
 
@@ -114,7 +115,9 @@ void TDWin::DumpAtWord(GotoKind kind, bool data) {
     return;
   }
   const uint32_t middle = DumpRows() / 2 > 0 ? DumpRows() / 2 - 1 : 0;
-  OpenDumpWindow(previousInstruction(t.offset, middle, View().Bits == 16, instructionSetOf(app_.Settings()), document_.image()), t.offset, 0,
+  OpenDumpWindow(previousInstruction(document_.fileBytes().data(), t.offset, middle, View().Bits == 16,
+                                     instructionSetOf(app_.Settings())),
+                 t.offset, 0,
                  ContextX, ContextY);
 }
 
@@ -148,7 +151,9 @@ void TDWin::UpdatePreview(const HotSpot* spot) {
   const bool code = (spot->kind & 0x40) != 0;
   const uint32_t rows = DumpRows();
   const uint32_t middle = rows / 2 > 0 ? rows / 2 - 1 : 0;
-  const uint32_t start = code ? previousInstruction(target, middle, View().Bits == 16, instructionSetOf(app_.Settings()), document_.image()) : target;
+  const uint32_t start = code ? previousInstruction(document_.fileBytes().data(), target, middle, View().Bits == 16,
+                                                    instructionSetOf(app_.Settings()))
+                              : target;
   if (TDumpWin* preview = PreviewWin()) {
     if (preview->markOffset() != target || preview->hexMode() == code) preview->Retarget(start, target, !code);
     return;

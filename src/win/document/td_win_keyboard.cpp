@@ -9,7 +9,7 @@
 #include "core/document/listing_cursor.h"
 #include "core/document/listing_typing.h"
 #include "core/document/view_modes.h"
-#include "core/editing/undo_history.h"
+#include "core/document/undo_history.h"
 #include "core/listing/cursor_cells.h"
 #include "core/listing/row_colours.h"
 #include "core/settings/settings.h"

@@ -1,6 +1,6 @@
 // The document's side of the names: the name dialog on a byte of the listing
 // and the replace dialog that answers a loader thread's name conflicts.
-#include "core/project/name_edit.h"
+#include "core/names/name_edit.h"
 #include "win/document/td_win.h"
 #include "win/names/comment_replace_dialog.h"
 #include "win/names/comments_dialog.h"

@@ -43,7 +43,7 @@ void TExportsDlg::Fill(size_t selection) {
     return;
   }
   std::vector<TListRow> rows;
-  const TExportTables state = exportRows(document_.image(), rows);
+  const TExportTables state = exportRows(document_.image(), document_.fileBytes(), rows);
   if (state == TExportTables::NoDirectory) {
     SetWindowTextW(hwnd_, Wide("错目录入口!").c_str());
     showMessage("此程序不会导出任何函数!", "无法至显示出口的函数!", MsgIcon::Information, MsgButtons::Ok, hwnd_);

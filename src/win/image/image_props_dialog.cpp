@@ -13,6 +13,9 @@ const int kHeaderFields[] = {IDC_PROPS_SECTIONCOUNT, IDC_PROPS_ENTRYPOINT,   IDC
                              IDC_PROPS_SECTIONALIGN, IDC_PROPS_FILEALIGN, IDC_PROPS_DIRCOUNT};
 const int kSectionFields[] = {IDC_PROPS_VIRTUALSIZE, IDC_PROPS_VIRTUALADDRESS, IDC_PROPS_RAWSIZE,
                               IDC_PROPS_RAWPOINTER};
+// The boxes of kSectionFlagBits, in its order.
+const int kSectionFlagBoxes[6] = {IDC_PROPS_CODE,       IDC_PROPS_INITDATA, IDC_PROPS_UNINITDATA,
+                                  IDC_PROPS_EXECUTABLE, IDC_PROPS_READABLE, IDC_PROPS_WRITABLE};
 constexpr char kLockFailed[] = "无法至锁定内存!";
 
 }  // namespace
@@ -30,9 +33,7 @@ void TImPropDlg::CheckChanged() {
 }
 
 void TImPropDlg::Fill(bool refresh) {
-  const TImageInfo& image = document_.image();
-  TBlockLock lock(image.hImage);
-  if (!lock.bytes()) {
+  if (!document_.loaded()) {
     if (refresh)
       showMessage(kLockFailed, "TImPropDlg::CheckChanged()", MsgIcon::None, MsgButtons::Ok, hwnd_);
     else
@@ -41,7 +42,7 @@ void TImPropDlg::Fill(bool refresh) {
   }
   HWND list = GetDlgItem(hwnd_, IDC_PROPS_SECTIONS);
   const int previous = refresh ? SelectedRow(list, TRowControl::ComboBox) : 0;
-  props_ = readImageProps(ByteReader(lock.bytes(), image.fileSize));
+  props_ = readImageProps(document_.image());
   ClearRows(list, TRowControl::ComboBox);
   if (!props_.valid) {
     SetWindowTextW(hwnd_, Wide("不是可移植的可执行!").c_str());
@@ -63,21 +64,19 @@ uint32_t TImPropDlg::SelectedHeader() const {
   return at < 0 ? kNone : uint32_t(SendMessageW(list, CB_GETITEMDATA, WPARAM(at), 0));
 }
 
-bool TImPropDlg::Locked(const TBlockLock& lock, const char* caption) const {
-  if (!lock.bytes()) showMessage(kLockFailed, caption, MsgIcon::None, MsgButtons::Ok, hwnd_);
-  return lock.bytes() != nullptr;
+bool TImPropDlg::Loaded(const char* caption) const {
+  if (!document_.loaded()) showMessage(kLockFailed, caption, MsgIcon::None, MsgButtons::Ok, hwnd_);
+  return document_.loaded();
 }
 
 void TImPropDlg::ShowSection() {
-  const TImageInfo& image = document_.image();
-  TBlockLock lock(image.hImage);
   const uint32_t h = SelectedHeader();
-  if (!Locked(lock, "TImPropDlg::EvSecCBSelChange()") || h == kNone) return;
-  const TSectionView v = readSectionView(ByteReader(lock.bytes(), image.fileSize), h);
+  if (!Loaded("TImPropDlg::EvSecCBSelChange()") || h == kNone) return;
+  const TSectionView v = readSectionView(document_.image(), h);
   for (size_t i = 0; i < 4; ++i) SetDlgItemTextA(hwnd_, kSectionFields[i], v.texts[i].c_str());
   if (!v.valid) return;
-  for (const TSectionFlag& f : kSectionFlags)
-    CheckDlgButton(hwnd_, f.control, (v.characteristics & f.bit) ? BST_CHECKED : BST_UNCHECKED);
+  for (size_t i = 0; i < 6; ++i)
+    CheckDlgButton(hwnd_, kSectionFlagBoxes[i], (v.characteristics & kSectionFlagBits[i]) ? BST_CHECKED : BST_UNCHECKED);
   shownCharacteristics = v.characteristics;
 }
 
@@ -85,8 +84,8 @@ void TImPropDlg::CmApply() {
   const uint32_t h = SelectedHeader();
   if (h == kNone) return;
   uint32_t ticked = 0;
-  for (const TSectionFlag& f : kSectionFlags)
-    if (IsDlgButtonChecked(hwnd_, f.control) == BST_CHECKED) ticked |= f.bit;
+  for (size_t i = 0; i < 6; ++i)
+    if (IsDlgButtonChecked(hwnd_, kSectionFlagBoxes[i]) == BST_CHECKED) ticked |= kSectionFlagBits[i];
   const uint32_t c = appliedCharacteristics(shownCharacteristics, ticked);
   if (c == shownCharacteristics) return;
   const uint8_t bytes[4] = {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};
@@ -95,15 +94,11 @@ void TImPropDlg::CmApply() {
 }
 
 void TImPropDlg::CmGotoSection() {
-  const TImageInfo& image = document_.image();
-  TBlockLock lock(image.hImage);
-  if (!Locked(lock, "TImPropDlg::Goto()")) return;
+  if (!Loaded("TImPropDlg::Goto()")) return;
   const uint32_t h = SelectedHeader();
-  const ByteReader file(lock.bytes(), image.fileSize);
-  if (h == kNone || !file.has(h, pe::kSectionHeaderSize)) return;
-  const uint32_t raw = file.u32or0(uint64_t(h) + pe::kSectionRawPointer);
-  const bool code = (file.u32or0(uint64_t(h) + pe::kSectionCharacteristics) & 0x20) != 0;
-  gotoSection_(raw, code);
+  const TSectionHeader* header = h == kNone ? nullptr : sectionHeaderAt(document_.image(), h);
+  if (!header) return;
+  gotoSection_(header->section.rawPointer, (header->section.characteristics & 0x20) != 0);
 }
 
 INT_PTR TImPropDlg::DialogProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -25,8 +25,8 @@ class TImPropDlg : public TDialog {
 
  private:
   void Fill(bool refresh);
-  // True when the lock holds the bytes; else says so under the caption.
-  bool Locked(const TBlockLock& lock, const char* caption) const;
+  // False, with the lock message under caption, when no file is loaded.
+  bool Loaded(const char* caption) const;
   void ShowSection();
   uint32_t SelectedHeader() const;
   void CmApply();

@@ -35,12 +35,12 @@ void TImportsDlg::FillModules() {
   }
   TImportListState state;
   {
-    TBlockLock lock(image.hImage);
-    if (!lock.bytes()) {
+    const ByteReader file = document_.fileBytes();
+    if (!file.data()) {
       SetWindowTextW(hwnd_, Wide("错误: 无法至锁定内存!!!").c_str());
       return;
     }
-    state = importModules(image, ByteReader(lock.bytes(), image.fileSize), keepOrder == 0, modules_);
+    state = importModules(image, file, keepOrder == 0, modules_);
   }
   if (state != TImportListState::Read) {
     SetWindowTextW(hwnd_, Wide("错目录入口!").c_str());
@@ -64,12 +64,12 @@ void TImportsDlg::FillFunctions() {
   const TImageInfo& image = document_.image();
   std::vector<TListRow> rows;
   {
-    TBlockLock lock(image.hImage);
-    if (!lock.bytes()) {
+    const ByteReader file = document_.fileBytes();
+    if (!file.data()) {
       showMessage("无法至锁定内存!", "TImportsDlg::EvModCBSelChange()", MsgIcon::None, MsgButtons::Ok, hwnd_);
       return;
     }
-    rows = importFunctions(image, ByteReader(lock.bytes(), image.fileSize), modules_[size_t(module)], keepOrder == 0);
+    rows = importFunctions(image, file, modules_[size_t(module)], keepOrder == 0);
   }
   AddRows(list, TRowControl::ListBox, rows);
   SelectRow(list, TRowControl::ListBox, rowIndexOf(rows, lastFunction));

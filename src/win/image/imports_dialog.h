@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/import_uses.h"
 #include "core/document/document.h"
-#include "core/image/import_list.h"
 #include "win/ui/dialog.h"
 
 namespace ryx::win {

@@ -4,7 +4,7 @@
 
 #include "core/document/command_ids.h"
 #include "core/image/image_info.h"
-#include "core/project/name_edit.h"
+#include "core/names/name_edit.h"
 #include "win/names/dialog_text.h"
 #include "win/ui/text_convert.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/project/name_importer.h"
+#include "core/names/name_importer.h"
 #include "win/ui/dialog.h"
 
 namespace ryx::win {

@@ -1,7 +1,7 @@
 #include "win/resources/res_menu_dialog.h"
 
 #include "core/document/command_ids.h"
-#include "core/resources/resource_refs.h"
+#include "core/analysis/resource_refs.h"
 #include "core/resources/resource_texts.h"
 #include "core/ui/prompt.h"
 #include "core/tracer/return_manager.h"
@@ -47,7 +47,7 @@ void TShowResMenuDlg::fillMenuList() {
     return;
   }
   TScanImage image(host_.document.image(), lock.bytes());
-  if (!image.isPE() || !image.headersFit()) return;
+  if (!image.isPE()) return;
   TMenuResources list = listMenuResources(image);
   menus_ = std::move(list.menus);
   for (size_t i = 0; i < menus_.size(); ++i)

@@ -1,7 +1,7 @@
 #include "win/resources/res_string_dialog.h"
 
 #include "core/document/command_ids.h"
-#include "core/resources/resource_refs.h"
+#include "core/analysis/resource_refs.h"
 #include "core/resources/resource_texts.h"
 #include "core/resources/string_table.h"
 #include "core/tracer/return_manager.h"
@@ -47,7 +47,7 @@ void TShowResStringDlg::fillStringList() {
       return;
     }
     TScanImage image(host_.document.image(), lock.bytes());
-    if (!image.isPE() || !image.headersFit()) {
+    if (!image.isPE()) {
       showStringReferences();
       return;
     }

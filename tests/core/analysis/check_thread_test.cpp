@@ -49,7 +49,7 @@ TEST(CheckThreadTest, PublishesThePhasesInOrder) {
   TRefTables tables;
   Recorded r;
   TCheckThread thread(tables, r.callbacks());
-  thread.StartCheckThread(image.info, {});
+  thread.StartCheckThread(image.info, image.block->bytes(), {});
   waitForEnd(thread);
   thread.StopCheckThread();
   EXPECT_EQ(r.ready, (std::vector<TRefTable>{TRefTable::ImpRefs, TRefTable::JCRefs, TRefTable::StrRefs,
@@ -72,7 +72,7 @@ TEST(CheckThreadTest, ReadersSeeOnlyFinishedTables) {
   test::LoadedImage image(b);
   TRefTables tables;
   TCheckThread thread(tables, {});
-  thread.StartCheckThread(image.info, {});
+  thread.StartCheckThread(image.info, image.block->bytes(), {});
   size_t seenBusy = 0, seenDone = 0;
   while (thread.running() || seenDone == 0) {
     auto jc = tables.JCRefs();
@@ -102,17 +102,17 @@ TEST(CheckThreadTest, RestartAndStopWhileScanning) {
   Recorded r;
   TCheckThread thread(tables, r.callbacks());
   for (int round = 0; round < 5; ++round) {
-    thread.StartCheckThread(bigImage->info, {round % 2 == 1});
+    thread.StartCheckThread(bigImage->info, bigImage->block->bytes(), {round % 2 == 1});
     std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
   }
-  thread.StartCheckThread(smallImage.info, {});
+  thread.StartCheckThread(smallImage.info, smallImage.block->bytes(), {});
   EXPECT_EQ(bigImage->block->lockCount(), 0u);
   bigImage.reset();  // "another file": the old block is gone while nothing reads it
   waitForEnd(thread);
   ASSERT_FALSE(tables.busy(TRefTable::JCRefs));
   EXPECT_EQ(tables.JCRefs()->count(), 1u);
 
-  thread.StartCheckThread(smallImage.info, {});
+  thread.StartCheckThread(smallImage.info, smallImage.block->bytes(), {});
   thread.StopCheckThread();
   thread.StopCheckThread();  // stopping twice is harmless
   EXPECT_EQ(smallImage.block->lockCount(), 0u);
@@ -127,7 +127,7 @@ TEST(CheckThreadTest, StoppedScanLeavesEmptyTablesNotBusy) {
   Recorded r;
   {
     TCheckThread thread(tables, r.callbacks());
-    thread.StartCheckThread(image.info, {true});
+    thread.StartCheckThread(image.info, image.block->bytes(), {true});
   }  // the destructor stops the scan
   for (TRefTable t : {TRefTable::JCRefs, TRefTable::ImpRefs, TRefTable::StrRefs, TRefTable::MenuRefs})
     EXPECT_FALSE(tables.busy(t));
@@ -140,7 +140,7 @@ TEST(CheckThreadTest, UnlockableBlockReportsAndEnds) {
   Recorded r;
   TCheckThread thread(tables, r.callbacks());
   const TImageInfo nothingLoaded;
-  thread.StartCheckThread(nothingLoaded, {});
+  thread.StartCheckThread(nothingLoaded, nullptr, {});
   thread.StopCheckThread();
   ASSERT_EQ(r.reports.size(), 1u);
   EXPECT_EQ(r.reports[0].text, "错误: 无法至锁定内存!!!");

@@ -12,7 +12,7 @@
 
 #include "core/analysis/decode_cache.h"
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 
 namespace ryx {
@@ -26,7 +26,7 @@ TEST(DecodeCacheTest, StepsBackLikePreviousInstruction) {
   TLoadedFile f = readFileIntoBlock(path.string());
   ASSERT_EQ(f.error, LoadError::None);
   TImageInfo model;
-  model.parse(f.block.get(), f.size, "comdlg32.dll");
+  model.parse(f.block->bytes(), f.size, "comdlg32.dll");
   TBlockLock lock(f.block.get());
   TScanImage image(model, lock.bytes());
 
@@ -45,7 +45,7 @@ TEST(DecodeCacheTest, StepsBackLikePreviousInstruction) {
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(9));
   for (const std::vector<uint32_t>* order : {&offsets, &shuffled}) {
     size_t disagreements = 0;
-    for (uint32_t o : *order) disagreements += cache.previous(o) != previousInstruction(o, 1, false, TInstructionSet::Classic, model);
+    for (uint32_t o : *order) disagreements += cache.previous(o) != previousInstruction(f.block->bytes(), o, 1, false, TInstructionSet::Classic);
     EXPECT_EQ(disagreements, 0u) << (order == &offsets ? "ascending" : "shuffled");
   }
 }

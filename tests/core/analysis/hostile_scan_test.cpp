@@ -104,7 +104,7 @@ TEST(HostileScanTest, RunningOutOfMemoryEndsTheScanWithTheMemoryMessage) {
   callbacks.TableReady = [](TRefTable) { throw std::bad_alloc(); };
   std::atomic<bool> stop{false};
   test::LoadedImage loaded(b);
-  runCheckScan(loaded.info, {}, tables, callbacks, stop);
+  runCheckScan(loaded.info, loaded.block->bytes(), {}, tables, callbacks, stop);
   EXPECT_EQ(status, "不能定位内存!");
   ASSERT_NE(tables.JCRefs(), nullptr);  // every table ends, empty when unfinished
   EXPECT_NE(tables.MenuRefs(), nullptr);

@@ -37,7 +37,6 @@ class LiteralScan {
       t.jc.sort();
       return t;
     }
-    if (!image_.headersFit()) return t;
     for (const TImportSlot& slot : importSlots(image_)) {
       TImpRef ref{slot.iatAddress, slot.moduleNameOffset, slot.nameOffset, {}};
       std::set<uint32_t> visited;
@@ -56,7 +55,7 @@ class LiteralScan {
   }
 
  private:
-  uint32_t previous(uint32_t offset) const { return previousInstruction(offset, 1, false, TInstructionSet::Classic, model_); }
+  uint32_t previous(uint32_t offset) const { return previousInstruction(image_.bytes(), offset, 1, false, TInstructionSet::Classic); }
 
   // The target as the text writes it: behind the mnemonic, its blanks and the
   // two marker bytes, up to 8 hex digits ended by a blank, the end, or a ":"

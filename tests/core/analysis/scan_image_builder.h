@@ -111,7 +111,7 @@ inline std::unique_ptr<Scanned> scan(const PeBuilder& b, bool extreme = false) {
   TScanCallbacks callbacks;
   callbacks.SetStatus = [&](const std::string& text) { s->summary = text; };
   std::atomic<bool> stop{false};
-  runCheckScan(image.info, TScanOptions{extreme}, s->tables, callbacks, stop);
+  runCheckScan(image.info, image.block->bytes(), TScanOptions{extreme}, s->tables, callbacks, stop);
   return s;
 }
 

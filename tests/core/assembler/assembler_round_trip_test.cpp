@@ -16,7 +16,7 @@
 #include "core/assembler/assembler.h"
 #include "core/assembler/line_match.h"
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "core/listing/coloured_runs.h"
 #include "operand_values.h"
@@ -104,7 +104,7 @@ void roundTripFile(const std::string& path, uint64_t limit, RoundTrip& r) {
   TLoadedFile file = readFileIntoBlock(path);
   if (file.error != LoadError::None) return;
   TImageInfo image;
-  image.parse(file.block.get(), file.size, path);
+  image.parse(file.block->bytes(), file.size, path);
   if (!image.isPE) return;
   TBlockLock lock(file.block.get());
   const uint8_t* base = lock.bytes();

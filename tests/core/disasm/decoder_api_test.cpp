@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/image/image_info.h"
+#include "core/image/file_block.h"
 #include "decode_helpers.h"
 
 namespace ryx {
@@ -129,30 +129,24 @@ TEST(PreviousInstructionTest, StepsBackByInstructions) {
   // push ebp / mov ebp,esp / sub esp,08 / nop  at offsets 0, 1, 3, 6
   std::vector<uint8_t> code = parseHex("55 8B EC 83 EC 08 90");
   auto block = blockOf(code);
-  TImageInfo image;
-  image.parse(block.get(), uint32_t(code.size()), "code.bin");
   struct {
     uint32_t offset, count, expected;
   } cases[] = {{0, 1, 0}, {1, 1, 0}, {6, 1, 3}, {6, 2, 1}, {6, 3, 0}, {6, 9, 0}, {7, 1, 6}, {4, 1, 3}};
   for (const auto& c : cases)
-    EXPECT_EQ(previousInstruction(c.offset, c.count, false, TInstructionSet::Classic, image), c.expected) << c.offset << " " << c.count;
-  EXPECT_EQ(block->lockCount(), 0u);
+    EXPECT_EQ(previousInstruction(block->bytes(), c.offset, c.count, false, TInstructionSet::Classic), c.expected) << c.offset << " " << c.count;
 }
 
 TEST(PreviousInstructionTest, DecodesFromAWindowOf48Bytes) {
   std::vector<uint8_t> code(100, 0x90);
   code[10] = 0xB8;  // mov eax,imm32 over 11...14: outside the window from 100
   auto block = blockOf(code);
-  TImageInfo image;
-  image.parse(block.get(), uint32_t(code.size()), "code.bin");
-  EXPECT_EQ(previousInstruction(100, 1, false, TInstructionSet::Classic, image), 99u);
-  EXPECT_EQ(previousInstruction(15, 1, false, TInstructionSet::Classic, image), 10u);
-  EXPECT_EQ(previousInstruction(13, 1, true, TInstructionSet::Classic, image), 10u);  // 16-bit: mov ax,imm16
+  EXPECT_EQ(previousInstruction(block->bytes(), 100, 1, false, TInstructionSet::Classic), 99u);
+  EXPECT_EQ(previousInstruction(block->bytes(), 15, 1, false, TInstructionSet::Classic), 10u);
+  EXPECT_EQ(previousInstruction(block->bytes(), 13, 1, true, TInstructionSet::Classic), 10u);  // 16-bit: mov ax,imm16
 }
 
-TEST(PreviousInstructionTest, WithoutAnImageReturnsTheOffset) {
-  TImageInfo image;
-  EXPECT_EQ(previousInstruction(20, 1, false, TInstructionSet::Classic, image), 20u);
+TEST(PreviousInstructionTest, WithoutBytesReturnsTheOffset) {
+  EXPECT_EQ(previousInstruction(nullptr, 20, 1, false, TInstructionSet::Classic), 20u);
 }
 
 TEST(RawByteTestsTest, ReturnsAndUnconditionalJumps) {

@@ -102,7 +102,7 @@ std::unique_ptr<Image> image(bool pe, bool exports, bool imports, bool menus, bo
   test::PeBuilder b = test::standardImage();
   if (!pe) b.u8(0x81, 'X');  // spoil the signature
   img->block = b.block();
-  img->info.parse(img->block.get(), uint32_t(b.bytes.size()), "C:\\dir\\x.exe");
+  img->info.parse(img->block->bytes(), uint32_t(b.bytes.size()), "C:\\dir\\x.exe");
   img->info.hasExports = exports;
   img->info.hasImports = imports;
   img->info.hasResourceMenus = menus;

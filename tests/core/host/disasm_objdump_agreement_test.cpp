@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "objdump_listing.h"
 
@@ -117,7 +117,7 @@ Agreement compareFile(const std::string& path) {
   TLoadedFile file = readFileIntoBlock(path);
   if (file.error != LoadError::None) return a;
   TImageInfo image;
-  image.parse(file.block.get(), file.size, path);
+  image.parse(file.block->bytes(), file.size, path);
   if (!image.isPE) return a;
   TBlockLock lock(file.block.get());
   const uint8_t* base = lock.bytes();

@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "run_command.h"
 
@@ -22,7 +22,7 @@ struct Loaded {
 std::unique_ptr<Loaded> load(const char* name) {
   auto l = std::make_unique<Loaded>();
   l->file = readFileIntoBlock(fixture(name));
-  if (l->file.error == LoadError::None) l->info.parse(l->file.block.get(), l->file.size, name);
+  if (l->file.error == LoadError::None) l->info.parse(l->file.block->bytes(), l->file.size, name);
   return l;
 }
 

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "core/listing/coloured_runs.h"
 #include "core/listing/line_stepping.h"
@@ -86,7 +86,7 @@ TEST(ListingWineImagesTest, WholeFilesInEveryCodeView) {
     TLoadedFile file = readFileIntoBlock((dir / name).string());
     ASSERT_EQ(file.error, LoadError::None);
     TImageInfo image;
-    image.parse(file.block.get(), file.size, name);
+    image.parse(file.block->bytes(), file.size, name);
     TBlockLock lock(file.block.get());
     TRelocationMarks relocations(image, lock.bytes());
     TLineSources src;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/disasm/decoder.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "core/listing/coloured_runs.h"
 #include "objdump_listing.h"
@@ -143,9 +143,9 @@ TEST_P(CompiledCodeTest, AgreesWithObjdump) {
   if (!std::filesystem::exists(path) || !test::haveObjdump()) GTEST_SKIP() << "needs the MinGW fixtures and objdump";
   TLoadedFile file = readFileIntoBlock(path);
   ASSERT_EQ(file.error, LoadError::None);
-  TImageInfo image;
-  image.parse(file.block.get(), file.size, path);
   TBlockLock lock(file.block.get());
+  TImageInfo image;
+  image.parse(lock.bytes(), file.size, path);
   Tally t;
   compare(lock.bytes(), file.size, false, test::runObjdump(path), [&](uint32_t address) {
     return image.rvaToOffset(address - image.imageBase, false);

@@ -6,7 +6,7 @@
 
 #include "../analysis/literal_scan.h"
 #include "core/analysis/check_scan.h"
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 
 namespace ryx {
 namespace {
@@ -30,11 +30,11 @@ TEST_P(ScanEquivalenceTest, TablesEqualTheLiteralAlgorithms) {
   TLoadedFile f = readFileIntoBlock(path.string());
   ASSERT_EQ(f.error, LoadError::None);
   TImageInfo model;
-  model.parse(f.block.get(), f.size, GetParam().file);
+  model.parse(f.block->bytes(), f.size, GetParam().file);
 
   TRefTables fast;
   std::atomic<bool> stop{false};
-  runCheckScan(model, TScanOptions{GetParam().extreme}, fast, {}, stop);
+  runCheckScan(model, f.block->bytes(), TScanOptions{GetParam().extreme}, fast, {}, stop);
 
   TBlockLock lock(f.block.get());
   test::LiteralTables literal = test::LiteralScan(model, lock.bytes(), GetParam().extreme).run();

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/document/file_loader.h"
+#include "core/image/file_loader.h"
 #include "core/image/image_info.h"
 #include "run_command.h"
 
@@ -62,7 +62,7 @@ TEST(WineImagesTest, AgreeWithObjdump) {
     TLoadedFile f = readFileIntoBlock(e.path().string());
     ASSERT_EQ(f.error, LoadError::None);
     TImageInfo m;
-    m.parse(f.block.get(), f.size, e.path().filename().string());
+    m.parse(f.block->bytes(), f.size, e.path().filename().string());
     ObjdumpView want = objdump(e.path());
     ASSERT_EQ(m.isPE, 1u);
     EXPECT_EQ(m.imageBase, want.imageBase);

@@ -5,7 +5,7 @@
 
 #include "core/image/exports.h"
 #include "core/image/image_info.h"
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 #include "../pe_builder.h"
 
 namespace ryx {
@@ -19,9 +19,9 @@ using test::exportingImage;
 Names exportNames(const PeBuilder& b) {
   auto block = b.block();
   TImageInfo image;
-  image.parse(block.get(), uint32_t(b.bytes.size()), "test.dll");
+  image.parse(block->bytes(), uint32_t(b.bytes.size()), "test.dll");
   TCommentContainer store;
-  for (const auto& [address, text] : exportedNames(image)) store.add(address, text.c_str(), TCommentContainer::kReplace);
+  for (const auto& [address, text] : exportedNames(image, ByteReader(block->bytes(), image.fileSize))) store.add(address, text.c_str(), TCommentContainer::kReplace);
   return store.snapshot();
 }
 

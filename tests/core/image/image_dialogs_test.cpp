@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "core/analysis/import_uses.h"
 #include "core/image/exports.h"
 #include "core/image/image_props.h"
 #include "core/image/import_list.h"
@@ -14,7 +15,6 @@ namespace {
 using test::LoadedImage;
 using test::PeBuilder;
 
-ByteReader Bytes(const PeBuilder& b) { return ByteReader(b.bytes.data(), b.bytes.size()); }
 
 std::vector<std::string> Texts(const std::vector<TListRow>& rows) {
   std::vector<std::string> out;
@@ -27,7 +27,8 @@ std::vector<std::string> Texts(const std::vector<TListRow>& rows) {
 TEST(ImageProps, HeaderValuesAndSectionTable) {
   PeBuilder b = test::standardImage();
   b.u32(0x80 + 0x38, 0x1000).u32(0x80 + 0x3C, 0x200);
-  const TImageProps p = readImageProps(Bytes(b));
+  const LoadedImage image(b);
+  const TImageProps p = readImageProps(image.info);
   ASSERT_TRUE(p.valid);
   EXPECT_EQ(imagePropsTexts(p), (std::vector<std::string>{"2", "1010", "400000", "1000", "200", "10"}));
   ASSERT_EQ(p.sections.size(), 2u);
@@ -36,7 +37,7 @@ TEST(ImageProps, HeaderValuesAndSectionTable) {
   EXPECT_EQ(p.sections[1].name, ".data");
   EXPECT_EQ(p.sections[1].headerOffset, 0x80u + 0x78 + 8 * 16 + 40);
 
-  const TSectionView data = readSectionView(Bytes(b), p.sections[1].headerOffset);
+  const TSectionView data = readSectionView(image.info, p.sections[1].headerOffset);
   EXPECT_TRUE(data.valid);
   EXPECT_EQ(data.characteristics, 0xC0000040u);
   EXPECT_EQ(std::vector<std::string>(data.texts, data.texts + 4),
@@ -47,7 +48,7 @@ TEST(ImageProps, NamesOfAllEightBytesAndCountsPastTheFile) {
   PeBuilder b = test::standardImage();
   b.section(0, "ABCDEFGH", 0x1000, 0x180, 0x400, 0x200);
   b.u16(0x80 + 6, 0xFFFF);  // more headers than the file holds
-  const TImageProps p = readImageProps(Bytes(b));
+  const TImageProps p = readImageProps(LoadedImage(b).info);
   EXPECT_EQ(p.sections[0].name, "ABCDEFGH");
   // Every header that starts inside the file is listed, none beyond.
   const uint32_t table = 0x80 + 0x78 + 8 * 16;
@@ -59,9 +60,10 @@ TEST(ImageProps, HeaderCutByTheFileEndShowsInvalid) {
   PeBuilder b = test::standardImage();
   const uint32_t second = 0x80 + 0x78 + 8 * 16 + 40;
   b.resize(second + 30);
-  const TImageProps p = readImageProps(Bytes(b));
+  const LoadedImage image(b);
+  const TImageProps p = readImageProps(image.info);
   ASSERT_EQ(p.sections.size(), 2u);
-  const TSectionView v = readSectionView(Bytes(b), p.sections[1].headerOffset);
+  const TSectionView v = readSectionView(image.info, p.sections[1].headerOffset);
   EXPECT_FALSE(v.valid);
   EXPECT_EQ(std::vector<std::string>(v.texts, v.texts + 4),
             (std::vector<std::string>{"Invalid", "section", "data !", ""}));
@@ -82,7 +84,7 @@ TEST(ImageProps, NotPortableExecutables) {
   for (const Case& c : cases) {
     PeBuilder b = test::standardImage();
     c.change(b);
-    EXPECT_FALSE(readImageProps(Bytes(b)).valid) << c.what;
+    EXPECT_FALSE(readImageProps(LoadedImage(b).info).valid) << c.what;
   }
 }
 
@@ -100,7 +102,7 @@ TEST(ImageProps, ApplyKeepsTheBitsTheDialogDoesNotShow) {
   };
   for (const Case& c : cases) EXPECT_EQ(appliedCharacteristics(c.shown, c.ticked), c.written) << std::hex << c.shown;
   uint32_t all = 0;
-  for (const TSectionFlag& f : kSectionFlags) all |= f.bit;
+  for (uint32_t bit : kSectionFlagBits) all |= bit;
   EXPECT_EQ(all, kShownSectionFlags);
 }
 
@@ -133,19 +135,19 @@ TEST(ImportList, ModulesInFileOrderOrSortedWithTheirDescriptorsChained) {
   PeBuilder b = importingImage();
   LoadedImage image(b);
   std::vector<TImportModuleEntry> modules;
-  ASSERT_EQ(importModules(image.info, Bytes(b), false, modules), TImportListState::Read);
+  ASSERT_EQ(importModules(image.info, image.file(), false, modules), TImportListState::Read);
   EXPECT_EQ(ModuleNames(modules), (std::vector<std::string>{"USER32.dll", "kernel32.dll", "USER32.dll"}));
-  EXPECT_EQ(Texts(importFunctions(image.info, Bytes(b), modules[0], false)),
+  EXPECT_EQ(Texts(importFunctions(image.info, image.file(), modules[0], false)),
             (std::vector<std::string>{"MessageBoxA", "OZ: 0010"}));
-  EXPECT_EQ(Texts(importFunctions(image.info, Bytes(b), modules[1], false)),
+  EXPECT_EQ(Texts(importFunctions(image.info, image.file(), modules[1], false)),
             (std::vector<std::string>{"ExitProcess", "<地址错误!>"}));
 
-  ASSERT_EQ(importModules(image.info, Bytes(b), true, modules), TImportListState::Read);
+  ASSERT_EQ(importModules(image.info, image.file(), true, modules), TImportListState::Read);
   EXPECT_EQ(ModuleNames(modules), (std::vector<std::string>{"kernel32.dll", "USER32.dll"}));
   ASSERT_EQ(modules[1].descriptors.size(), 2u);
   EXPECT_EQ(modules[1].descriptors[1].descriptorOffset, 0x628u);
   EXPECT_EQ(modules[1].descriptors[1].nameOffset, 0x720u);
-  const std::vector<TListRow> rows = importFunctions(image.info, Bytes(b), modules[1], true);
+  const std::vector<TListRow> rows = importFunctions(image.info, image.file(), modules[1], true);
   EXPECT_EQ(Texts(rows), (std::vector<std::string>{"AppendMenuA", "MessageBoxA", "OZ: 0010"}));
   EXPECT_EQ(rows[0].data, 0x752u);
   EXPECT_EQ(rows[2].data, 0x80000010u);
@@ -184,12 +186,12 @@ TEST(ImportList, BrokenDirectoriesAndTables) {
     c.change(b);
     LoadedImage image(b);
     std::vector<TImportModuleEntry> modules;
-    EXPECT_EQ(importModules(image.info, Bytes(b), false, modules), c.state) << c.what;
+    EXPECT_EQ(importModules(image.info, image.file(), false, modules), c.state) << c.what;
     if (!c.modules.empty()) {
       EXPECT_EQ(ModuleNames(modules), c.modules) << c.what;
     }
     if (!c.firstFunctions.empty() && !modules.empty()) {
-      EXPECT_EQ(Texts(importFunctions(image.info, Bytes(b), modules[0], false)), c.firstFunctions) << c.what;
+      EXPECT_EQ(Texts(importFunctions(image.info, image.file(), modules[0], false)), c.firstFunctions) << c.what;
     }
   }
 }
@@ -198,7 +200,7 @@ TEST(ImportList, UsesOfTheFirstDescriptorThatHasAny) {
   PeBuilder b = importingImage();
   LoadedImage image(b);
   std::vector<TImportModuleEntry> modules;
-  importModules(image.info, Bytes(b), true, modules);
+  importModules(image.info, image.file(), true, modules);
   const TImportModuleEntry& user32 = modules[1];
   TImpRefs table{{0x4020E0, 0x720, 0x752, {0x410, 0x420}}, {0x4020C4, 0x700, 0x80000010, {0x430}}};
   const std::vector<TListRow> uses = importUses(image.info, table, user32, 0x752);
@@ -250,12 +252,12 @@ TEST(ExportRows, SortedNamesAndOrdinalsWithTheirOffsets) {
     c.change(b);
     LoadedImage image(b);
     std::vector<TListRow> rows;
-    EXPECT_EQ(exportRows(image.info, rows), c.state) << c.what;
+    EXPECT_EQ(exportRows(image.info, image.file(), rows), c.state) << c.what;
     EXPECT_EQ(Texts(rows), c.texts) << c.what;
   }
   LoadedImage image(exportingImage());
   std::vector<TListRow> rows;
-  exportRows(image.info, rows);
+  exportRows(image.info, image.file(), rows);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].data, 0x400u);
   EXPECT_EQ(rows[2].data, 0x430u);

@@ -21,7 +21,7 @@ struct Parsed {
 std::unique_ptr<Parsed> parse(const PeBuilder& b) {
   auto p = std::make_unique<Parsed>();
   p->block = b.block();
-  p->info.parse(p->block.get(), uint32_t(b.bytes.size()), "test.exe");
+  p->info.parse(p->block->bytes(), uint32_t(b.bytes.size()), "test.exe");
   return p;
 }
 
@@ -252,7 +252,7 @@ TEST(ImageInfoTest, ReparseReplacesEverything) {
   auto p = parse(b);
   PeBuilder raw(0x80);
   auto block = raw.block();
-  p->info.parse(block.get(), 0x80, "other.bin");
+  p->info.parse(block->bytes(), 0x80, "other.bin");
   EXPECT_EQ(p->info.isPE, 0u);
   EXPECT_EQ(p->info.sectionCount, 0);
   EXPECT_EQ(p->info.relocations, nullptr);
@@ -281,6 +281,58 @@ TEST(ImageInfoTest, DisplayAddresses) {
   PeBuilder dos(0x300);
   dos.dos(2, 0, 0);
   EXPECT_EQ(parse(dos)->info.displayAddress(0x40, true), 0x40u);
+}
+
+// The one reading of the section table serves three rules: the model keeps
+// whole headers, the address rules need the part up to the raw pointer, the
+// properties dialog lists every header that starts inside the file.
+TEST(ImageInfoTest, SectionTableCutInsideAHeader) {
+  const uint32_t second = 0x80 + 0x78 + 8 * 16 + 40;
+  struct Case {
+    uint32_t fileEnd;  // behind the second header's start
+    size_t listed;
+    bool addressPart, whole;
+    uint8_t modelSections;
+  };
+  for (const Case& c : {Case{10, 2, false, false, 1}, Case{24, 2, true, false, 1}, Case{40, 2, true, true, 2}}) {
+    PeBuilder b = standardImage();
+    b.resize(second + c.fileEnd);
+    auto p = parse(b);
+    const THeaderFields& f = p->info.fields;
+    ASSERT_EQ(f.sections.size(), c.listed) << c.fileEnd;
+    EXPECT_EQ(f.sections[1].headerOffset, second);
+    EXPECT_EQ(f.sections[1].addressPart(), c.addressPart) << c.fileEnd;
+    EXPECT_EQ(f.sections[1].whole(), c.whole) << c.fileEnd;
+    EXPECT_EQ(p->info.sectionCount, c.modelSections) << c.fileEnd;
+  }
+}
+
+// A directory counts when NumberOfRvaAndSizes covers it; the raw slots stay
+// readable for the export rule, which ignores the count.
+TEST(ImageInfoTest, DataDirectories) {
+  PeBuilder b = standardImage();
+  b.directory(0, 0x2000, 0x28).directory(1, 0x2040, 0x14).u32(0x80 + 0x74, 1);
+  auto p = parse(b);
+  const TImageInfo& m = p->info;
+  ASSERT_NE(m.directory(0), nullptr);
+  EXPECT_EQ(m.directory(0)->size, 0x28u);
+  EXPECT_EQ(m.directoryRva(0), 0x2000u);
+  EXPECT_EQ(m.directory(1), nullptr);
+  EXPECT_EQ(m.directoryRva(1), 0u);
+  EXPECT_EQ(m.fields.directories[1].rva, 0x2040u);
+  EXPECT_EQ(m.directory(THeaderFields::kDirectorySlots), nullptr);
+}
+
+// Memory addresses of a DOS program count from its load module, behind the
+// header; PE images and other files shift nothing.
+TEST(ImageInfoTest, DosAddressShift) {
+  PeBuilder dos(0x300);
+  dos.dos(2, 0, 0x10);
+  auto dosImage = parse(dos);
+  EXPECT_EQ(dosImage->info.dosAddressShift(true), 32u);
+  EXPECT_EQ(dosImage->info.dosAddressShift(false), 0u);
+  EXPECT_EQ(parse(standardImage())->info.dosAddressShift(true), 0u);
+  EXPECT_EQ(parse(PeBuilder(0x300))->info.dosAddressShift(true), 0u);
 }
 
 // The RVA rule of operand references: through the raw data only, headers

@@ -30,8 +30,8 @@ struct Parsed {
   TImportRegistry imports;
   void parse(const PeBuilder& b) {
     block = b.block();
-    info.parse(block.get(), uint32_t(b.bytes.size()), "test.exe");
-    imports.readFrom(info);
+    info.parse(block->bytes(), uint32_t(b.bytes.size()), "test.exe");
+    imports.readFrom(info, ByteReader(block->bytes(), info.fileSize));
   }
 };
 
@@ -78,16 +78,16 @@ TEST(ImportsTest, NamesBySlotAndByValue) {
   Parsed p;
   p.parse(twoModules());
   char module[80], name[80];
-  ASSERT_TRUE(p.imports.importNameAt(p.info, 0x4020C0, module, sizeof module, name, sizeof name));
+  ASSERT_TRUE(p.imports.importNameAt(p.info, ByteReader(p.block->bytes(), p.info.fileSize), 0x4020C0, module, sizeof module, name, sizeof name));
   EXPECT_STREQ(module, "KERNEL32.dll");
   EXPECT_STREQ(name, "ExitProcess");
   ASSERT_TRUE(p.imports.importNameOf(p.info, 0x80000001, module, 4, name, 5));  // cut to the buffers
   EXPECT_STREQ(module, "USE");
   EXPECT_STREQ(name, "ORD:");
   EXPECT_FALSE(p.imports.importNameOf(p.info, 0x80000002, module, 80, name, 80));
-  EXPECT_FALSE(p.imports.importNameAt(p.info, 0x4020C4, module, 80, name, 80));   // slot holds 0
-  EXPECT_FALSE(p.imports.importNameAt(p.info, 0x4027FE, module, 80, name, 80));   // dword would leave the file
-  EXPECT_FALSE(p.imports.importNameAt(p.info, 0x409000, module, 80, name, 80));   // no section
+  EXPECT_FALSE(p.imports.importNameAt(p.info, ByteReader(p.block->bytes(), p.info.fileSize), 0x4020C4, module, 80, name, 80));   // slot holds 0
+  EXPECT_FALSE(p.imports.importNameAt(p.info, ByteReader(p.block->bytes(), p.info.fileSize), 0x4027FE, module, 80, name, 80));   // dword would leave the file
+  EXPECT_FALSE(p.imports.importNameAt(p.info, ByteReader(p.block->bytes(), p.info.fileSize), 0x409000, module, 80, name, 80));   // no section
 }
 
 TEST(ImportsTest, ModulesImportingTheSameOrdinalShareAValue) {

@@ -13,9 +13,9 @@ TEST(SharedImportTableTest, ReadOnce) {
   test::PeBuilder b = test::sharedImportTableImage(300, 200);
   auto block = b.block();
   TImageInfo image;
-  image.parse(block.get(), uint32_t(b.bytes.size()), "shared.exe");
+  image.parse(block->bytes(), uint32_t(b.bytes.size()), "shared.exe");
   TImportRegistry m;
-  m.readFrom(image);
+  m.readFrom(image, ByteReader(block->bytes(), image.fileSize));
   ASSERT_EQ(m.modules().size(), 1u);
   EXPECT_EQ(m.modules()[0].name, "HOSTILE.dll");
   ASSERT_EQ(m.functions().size(), 200u);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/listing/coloured_runs.h"
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 #include "core/listing/plain_text.h"
 
 namespace ryx {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/listing/hex_dump.h"
-#include "core/listing/markup_codes.h"
+#include "core/disasm/markup_codes.h"
 #include "listing_fixture.h"
 
 namespace ryx::test {

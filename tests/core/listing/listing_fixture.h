@@ -21,7 +21,7 @@ class ListingImage {
     block_ = TFileBlock::allocate(bytes.size());
     if (!bytes.empty()) std::memcpy(block_->lock(), bytes.data(), bytes.size());
     else block_->lock();
-    info.parse(block_.get(), uint32_t(bytes.size()), "test.bin");
+    info.parse(block_->bytes(), uint32_t(bytes.size()), "test.bin");
     src.image = block_->lock();
     src.fileSize = uint32_t(bytes.size());
     src.info = &info;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../hostile_images.h"
-#include "core/analysis/scan_image.h"
+#include "core/image/scan_image.h"
 
 namespace ryx::test {
 

@@ -10,9 +10,9 @@
 #include "../disasm/decode_helpers.h"
 #include "core/image/image_info.h"
 #include "core/image/import_registry.h"
-#include "core/project/comment_container.h"
+#include "core/names/comment_container.h"
 #include "core/symbols/image_symbols.h"
-#include "../project/store_lock.h"
+#include "../names/store_lock.h"
 
 namespace ryx {
 namespace {
@@ -35,12 +35,12 @@ struct Annotated {
   TRefTables tables;
 
   explicit Annotated(const test::PeBuilder& b) : block(b.block()) {
-    image.parse(block.get(), uint32_t(b.bytes.size()), "test.exe");
-    imports.readFrom(image);
+    image.parse(block->bytes(), uint32_t(b.bytes.size()), "test.exe");
+    imports.readFrom(image, ByteReader(block->bytes(), image.fileSize));
   }
   // The text of the instruction at a file offset, in symbol mode.
   std::string line(uint32_t offset, int32_t delta = 0) {
-    TImageSymbols symbols(image, &imports, &names, &tables);
+    TImageSymbols symbols(image, block->bytes(), &imports, &names, &tables);
     TBlockLock lock(block.get());
     const uint8_t* p = lock.bytes() + offset;
     char text[400] = "";
@@ -97,7 +97,7 @@ TEST(ImageSymbolsTest, StringTableTextOnceTheScanHasIt) {
   a.tables.markAllBusy();
   EXPECT_EQ(a.line(0x41E), "push  07");
   std::atomic<bool> stop{false};
-  runCheckScan(a.image, {}, a.tables, {}, stop);
+  runCheckScan(a.image, a.block->bytes(), {}, a.tables, {}, stop);
   ASSERT_NE(findById(*a.tables.StrRefs(), 7), nullptr);
   EXPECT_EQ(a.line(0x41E), marked("push  07 => {C6}'S'{end}"));
 }
@@ -136,7 +136,7 @@ TEST(ImageSymbolsTest, StringTableUnitsNeverBecomeMarkup) {
     b.u16(unit, c);
     Annotated a(b);
     std::atomic<bool> stop{false};
-    runCheckScan(a.image, {}, a.tables, {}, stop);
+    runCheckScan(a.image, a.block->bytes(), {}, a.tables, {}, stop);
     EXPECT_EQ(a.line(0x41E), marked("push  07 => {C6}'.'{end}")) << std::hex << c;
   }
 }
@@ -161,7 +161,7 @@ TEST(ImageSymbolsTest, NothingForFilesWithoutPeHeader) {
 // Every piece is cut where the buffer ends, and nothing overflows.
 TEST(ImageSymbolsTest, SmallBuffers) {
   Annotated a(symbolImage());
-  TImageSymbols symbols(a.image, &a.imports, &a.names, &a.tables);
+  TImageSymbols symbols(a.image, a.block->bytes(), &a.imports, &a.names, &a.tables);
   for (uint32_t size = 0; size < 48; ++size) {
     std::vector<char> out(size + 1, '#');
     symbols.symbolise(0x4020C0, out.data(), size, true, SymbolHint::Value, 0);

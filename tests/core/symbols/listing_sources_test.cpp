@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/symbols/listing_sources.h"
-#include "../project/store_lock.h"
+#include "../names/store_lock.h"
 
 namespace ryx {
 namespace {

@@ -54,7 +54,7 @@ class TFlatTarget : public ITraceTarget {
   uint32_t tlsCallbackCount() const override { return uint32_t(tls.size()); }
   uint32_t tlsCallbackOffset(uint32_t i) const override { return tls[i]; }
   uint32_t tlsCallbackSlot(uint32_t i) const override { return 0x2F00 + 4 * i; }
-  bool importNameAt(uint32_t address, std::string& module, std::string& function) const override {
+  bool importNameAt(const uint8_t*, uint32_t address, std::string& module, std::string& function) const override {
     auto it = imports.find(address);
     if (it == imports.end()) return false;
     module = it->second.first;
