@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/cpu/guest_memory.h"
 #include "core/disasm/known_registers.h"
+#include "core/tracer/trace_memory.h"
 #include "core/tracer/trace_target.h"
 #include "core/ui/message.h"
 
@@ -53,10 +55,14 @@ enum TraceResult : int {
   kTraceModifiedCode = 10,
   kTraceBreakPoint = 11,
   kTraceDivideError = 12,
+  kTraceProgramEnded = 13,
+  kTraceWaitsForUser = 14,
 };
 
 // The status-bar message of a result code (UTF-8); "" for 0 and unknown codes.
 const char* traceResultMessage(int result);
+
+class TEmulatedProcess;
 
 // Where the sandboxed address space puts the FS cells, the stack window and
 // the file's bytes.
@@ -67,8 +73,6 @@ constexpr uint32_t kSandboxFile = 0x100000;
 class TFixedRegs {
  public:
   static constexpr uint32_t kStackSize = 16384;
-  // A dword starting below this offset ends inside the window.
-  static constexpr uint32_t kStackLimit = 16381;
   static constexpr uint32_t kTlsSentinel = 0x778830E7;
   static constexpr uint32_t kEntryReturn = 0x77E9893D;
   static constexpr uint32_t kTrapFlag = 0x100;
@@ -80,6 +84,7 @@ class TFixedRegs {
   enum Segment { ES, CS, SS, DS, FS, GS };
 
   TFixedRegs();
+  ~TFixedRegs();
   TFixedRegs(const TFixedRegs&) = delete;
   TFixedRegs& operator=(const TFixedRegs&) = delete;
 
@@ -118,10 +123,39 @@ class TFixedRegs {
   uint32_t faultGuest = 0;
   uint32_t exceptionCode = kAccessViolation;
   ITraceRecorder* traceVis = nullptr;
+  // The trace runs in the emulated Windows: the whole image, a heap, the
+  // thread's blocks and a larger stack are guest memory, and imported calls
+  // reach the emulated functions. Off: the file's bytes and three kernel32
+  // calls only. Takes effect at the next start of the trace.
+  bool emulateApi = false;
 
-  // Stack window.
-  uint8_t* stackBuffer() { return stack_.get(); }
-  const uint8_t* stackBuffer() const { return stack_.get(); }
+  // Stack window: the 16 KB the spec's trace starts in, at stackBase. The
+  // emulated Windows adds a reserve below it; stack offsets count from
+  // stackBase either way.
+  uint8_t* stackBuffer() { return stack_.get() + stackReserve_; }
+  const uint8_t* stackBuffer() const { return stack_.get() + stackReserve_; }
+  uint32_t stackLow() const { return stackBase - stackReserve_; }
+  // The trace was started in the emulated Windows.
+  bool emulating() const { return stackReserve_ != 0; }
+  uint32_t stackTotal() const { return stackReserve_ + kStackSize; }
+  // Whether a guest address counts as inside the stack (a dword starting
+  // there ends inside).
+  bool inStackLimit(uint32_t address) const { return address - stackLow() < stackTotal() - 3; }
+  // Whether [address, address + bytes) lies in the stack.
+  bool inStack(uint32_t address, uint32_t bytes) const {
+    return bytes <= stackTotal() && address - stackLow() <= stackTotal() - bytes;
+  }
+  // The emulated Windows' memory beyond the file and the stack, and the
+  // process it runs (null unless the trace was started in it).
+  TTraceMemory& traceMemory() { return traceMemory_; }
+  TEmulatedProcess* process() { return process_.get(); }
+  const TEmulatedProcess* process() const { return process_.get(); }
+  // The status text of a step's result: the result's message, or what the
+  // emulated call of the step tells (the exit code, the call that waits,
+  // the function not emulated).
+  std::string statusText(int result) const;
+  // A new step forgets what the last emulated call told.
+  void clearCallStatus();
   uint32_t readStack(uint32_t offset) const;
   void writeStack(uint32_t offset, uint32_t value);
   void push(uint32_t value);
@@ -186,14 +220,19 @@ class TFixedRegs {
   bool handlerOf(uint32_t record, const ITraceTarget& target, const uint8_t* fileBytes, uint32_t& handler) const;
   // The dword at a guest address in the stack window or the file.
   bool readGuest(uint32_t address, const ITraceTarget& target, const uint8_t* fileBytes, uint32_t& value) const;
-  // Whether [address, address + bytes) lies in the stack window.
-  bool inStack(uint32_t address, uint32_t bytes) const {
-    return bytes <= kStackSize && address - stackBase <= kStackSize - bytes;
-  }
+  // Lays out the sandbox for one step over the file's bytes; false when the
+  // emulated memory does not fit beside the file.
+  bool mapSandbox(uint8_t* file, uint32_t fileSize);
+  // The cell that holds fs:[0] for the step.
+  uint8_t* sehCell();
 
   TRegisterHead head_;
 
   std::unique_ptr<uint8_t[]> stack_;
+  uint32_t stackReserve_ = 0;
+  uint32_t stackSandbox_ = kSandboxStack;
+  TTraceMemory traceMemory_;
+  std::unique_ptr<TEmulatedProcess> process_;
   std::vector<TBreakPoint> breakPoints_;
   // fs:[0] (sehHead), fs:[4] (top of stack), fs:[8] (stack base) as the
   // sandbox maps them for one step.

@@ -2,11 +2,24 @@
 
 namespace ryx {
 
+namespace {
+
+// Module and function names are kept to 80 bytes each.
+constexpr uint32_t kNameBuffer = 81;
+
+}  // namespace
+
 bool TImageTraceTarget::importNameAt(uint32_t address, std::string& module, std::string& function) const {
-  // Module and function names are kept to 80 bytes each.
-  char moduleText[81] = {}, functionText[81] = {};
-  if (!imports_.importNameAt(image_, address, moduleText, sizeof moduleText, functionText, sizeof functionText))
-    return false;
+  char moduleText[kNameBuffer] = {}, functionText[kNameBuffer] = {};
+  if (!imports_.importNameAt(image_, address, moduleText, kNameBuffer, functionText, kNameBuffer)) return false;
+  module = moduleText;
+  function = functionText;
+  return true;
+}
+
+bool TImageTraceTarget::importNameOf(uint32_t value, std::string& module, std::string& function) const {
+  char moduleText[kNameBuffer] = {}, functionText[kNameBuffer] = {};
+  if (!imports_.importNameOf(image_, value, moduleText, kNameBuffer, functionText, kNameBuffer)) return false;
   module = moduleText;
   function = functionText;
   return true;

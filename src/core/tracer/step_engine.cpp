@@ -36,6 +36,7 @@ bool TFixedRegs::conditionTrue(uint32_t code) const { return cpu::conditionTrue(
 
 int TStepEngine::run() {
   r_.exceptionCode = TFixedRegs::kAccessViolation;
+  r_.clearCallStatus();
   if (r_.trapPending) return kTraceException;
   fileSize_ = t_.fileSize();
   imageBase_ = t_.imageBase();
@@ -43,23 +44,9 @@ int TStepEngine::run() {
   if (offset_ == kNone32 || !file_) return kTraceEipOutside;
   if (!ignoreBreakPoints_ && r_.isBreakPoint(offset_)) return kTraceBreakPoint;
   if (offset_ >= fileSize_ || fileSize_ > 0u - kSandboxFile) return kTraceUnsupported;
-  mapMemory();
+  if (!r_.mapSandbox(file_, fileSize_)) return kTraceUnsupported;
   scanPrefixes();
   return dispatch();
-}
-
-void TStepEngine::mapMemory() {
-  if (r_.mappedFile_ != file_ || r_.mappedSize_ != fileSize_) {
-    r_.memory_.clear();
-    r_.memory_.map(kSandboxFs, sizeof r_.fsCells_, r_.fsCells_);
-    r_.memory_.map(kSandboxStack, TFixedRegs::kStackSize, r_.stack_.get());
-    r_.memory_.map(kSandboxFile, fileSize_, file_);
-    r_.mappedFile_ = file_;
-    r_.mappedSize_ = fileSize_;
-  }
-  TFixedRegs::put32(r_.fsCells_, r_.sehHead);
-  TFixedRegs::put32(r_.fsCells_ + 4, r_.stackBase + TFixedRegs::kStackSize);
-  TFixedRegs::put32(r_.fsCells_ + 8, r_.stackBase);
 }
 
 // Prefixes 66, 67, 64, F2 and F3, up to the file's last byte; a repeated one
@@ -122,6 +109,7 @@ int TStepEngine::dispatch() {
   if (o == 0xFF && next >= 0xE0 && next <= 0xE7) return registerTransfer(false);
   if (o == 0xFF && next >= 0xD0 && next <= 0xD7) return registerTransfer(true);
   if (o == 0xFF && reg == 2) return importedCall();
+  if (o == 0xFF && reg == 4 && r_.emulating()) return memoryTransfer(false);
   if (o == 0xC2 || o == 0xC3) return returnInstruction();
   if ((o >= 0x50 && o <= 0x57) || o == 0x68 || o == 0x6A || o == 0x9C || (o == 0xFF && reg == 6))
     return stackPush();
@@ -214,15 +202,20 @@ void TStepEngine::recordFault(uint32_t guest, bool isWrite) {
 }
 
 // The sandbox address of a guest access of `width` bytes: fs:[0], fs:[4] and
-// fs:[8] with an FS prefix, else the stack window, else the file's bytes.
+// fs:[8] with an FS prefix (the whole thread block in the emulated Windows),
+// else the stack window, else the file's bytes, else the emulated memory.
 bool TStepEngine::translate(uint32_t guest, bool fsPrefix, bool isWrite, uint32_t width, uint32_t& host) {
   if (fsPrefix) {
-    if ((guest == 0 || guest == 4 || guest == 8) && width <= 4) {
+    if (r_.emulating()) {
+      if (r_.traceMemory_.sandboxOf(TTraceMemory::kTebAddress + guest, width, host) &&
+          guest < TTraceMemory::kEnvironmentSize / 2)
+        return true;
+    } else if ((guest == 0 || guest == 4 || guest == 8) && width <= 4) {
       host = kSandboxFs + guest;
       return true;
     }
-  } else if (guest - r_.stackBase < TFixedRegs::kStackLimit) {
-    host = kSandboxStack + (guest - r_.stackBase);
+  } else if (r_.inStackLimit(guest)) {
+    host = r_.stackSandbox_ + (guest - r_.stackLow());
     return true;
   } else {
     const uint32_t off = fileOffsetOf(guest);
@@ -232,6 +225,7 @@ bool TStepEngine::translate(uint32_t guest, bool fsPrefix, bool isWrite, uint32_
       host = kSandboxFile + off;
       return true;
     }
+    if (r_.traceMemory_.sandboxOf(guest, width, host)) return true;
   }
   recordFault(guest, isWrite);
   return false;
@@ -285,8 +279,8 @@ int TStepEngine::stackPush() {
     original = pos - op_;
   }
   const uint32_t esp = r_.reg(4), top = esp - 4;
-  if (top - r_.stackBase < TFixedRegs::kStackLimit) {
-    espDelta_ = kSandboxStack - r_.stackBase;
+  if (r_.inStackLimit(top)) {
+    espDelta_ = r_.stackSandbox_ - r_.stackLow();
   } else {
     const uint32_t off = fileOffsetOf(top);
     if (off == kNone32 || uint64_t(off) + 4 > fileSize_) return kTraceIllegalStack;
@@ -311,9 +305,9 @@ int TStepEngine::stackPop() {
   }
   const uint32_t top = r_.reg(4);
   uint32_t host = 0;
-  if (top - r_.stackBase < TFixedRegs::kStackLimit) {
-    espDelta_ = kSandboxStack - r_.stackBase;
-    host = kSandboxStack + (top - r_.stackBase);
+  if (r_.inStackLimit(top)) {
+    espDelta_ = r_.stackSandbox_ - r_.stackLow();
+    host = r_.stackSandbox_ + (top - r_.stackLow());
   } else {
     const uint32_t off = fileOffsetOf(top);
     if (off == kNone32 || uint64_t(off) + 4 > fileSize_) return kTraceIllegalStack;
@@ -458,7 +452,7 @@ int TStepEngine::runSlot(uint32_t rewrittenLength, uint32_t originalLength) {
   cpu.regs[7] -= ediDelta_;
   for (uint32_t i = 0; i < 8; ++i) r_.setReg(i, cpu.regs[i]);
   r_.setEflags((r_.eflags() & ~cpu::GuestFlagsMask) | (cpu.eflags & cpu::GuestFlagsMask) | 2);
-  r_.sehHead = TFixedRegs::get32(r_.fsCells_);
+  r_.sehHead = TFixedRegs::get32(r_.sehCell());
   if (writesFile_) t_.fileChanged();
   return finish(originalLength);
 }
@@ -520,6 +514,7 @@ int TStepEngine::relativeBranch() {
 int TStepEngine::registerTransfer(bool isCall) {
   const uint32_t target = r_.reg(modRm() & 7), length = prefixCount_ + 2;
   if (uint64_t(offset_) + length > fileSize_) return kTraceOverlapsEnd;
+  if (r_.emulating() && !mapsIntoFile(target)) return reachImport(target, length, isCall);
   return isCall ? call(target, length) : jumpTo(target, length, true);
 }
 
@@ -536,6 +531,7 @@ int TStepEngine::call(uint32_t target, uint32_t length) {
 // CALL through memory: a call of an imported function. Three kernel32
 // functions are emulated; the callee removes its arguments.
 int TStepEngine::importedCall() {
+  if (r_.emulating()) return memoryTransfer(true);
   if (!inStackWindow(r_.reg(4) - 4, 4)) return kTraceIllegalStack;
   uint32_t pos = op_ + 1;
   bool ok = true;
@@ -592,6 +588,7 @@ int TStepEngine::returnInstruction() {
     else if (r_.traceVis) r_.traceVis->incExecuted(offset_, length);
     return result;
   }
+  if (target == TFixedRegs::kEntryReturn && r_.emulating()) return entryReturned();
   if (target == TFixedRegs::kTlsSentinel) {
     const char* caption = "TLS 回调返回...";
     if (r_.tlsIndex + 1 < t_.tlsCallbackCount()) {

@@ -18,7 +18,6 @@ class TStepEngine {
   int run();
 
  private:
-  void mapMemory();
   void scanPrefixes();
   int dispatch();
 
@@ -44,6 +43,12 @@ class TStepEngine {
   int registerTransfer(bool isCall);
   int call(uint32_t target, uint32_t length);
   int importedCall();
+  // The emulated Windows: a call or jump through memory, and a transfer to
+  // an import's value.
+  int memoryTransfer(bool isCall);
+  int reachImport(uint32_t value, uint32_t length, bool isCall);
+  // The entry point returned to the address its trace started with.
+  int entryReturned();
   int returnInstruction();
   int pushAll();
   int popAll();

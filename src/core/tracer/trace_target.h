@@ -35,6 +35,8 @@ class ITraceTarget {
   // Module and function of the import whose value is stored in the import
   // slot at a memory address; false when there is none.
   virtual bool importNameAt(uint32_t address, std::string& module, std::string& function) const = 0;
+  // The same for an import's value itself (what a slot holds).
+  virtual bool importNameOf(uint32_t value, std::string& module, std::string& function) const = 0;
   // Pseudo module base for a module name, registering a new one.
   virtual uint32_t findOrAddModule(const std::string& name) = 0;
   // Pseudo procedure address of a function of a module; 0 without one.

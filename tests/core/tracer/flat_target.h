@@ -61,6 +61,13 @@ class TFlatTarget : public ITraceTarget {
     function = it->second.second;
     return true;
   }
+  bool importNameOf(uint32_t value, std::string& module, std::string& function) const override {
+    auto it = importValues.find(value);
+    if (it == importValues.end()) return false;
+    module = it->second.first;
+    function = it->second.second;
+    return true;
+  }
   uint32_t findOrAddModule(const std::string& name) override {
     modulesAsked.push_back(name);
     return 0xD0121000;
@@ -77,7 +84,8 @@ class TFlatTarget : public ITraceTarget {
   uint32_t fileBytes = kSize;
   uint32_t entry = kBase + kCode;
   std::vector<uint32_t> tls;
-  std::map<uint32_t, std::pair<std::string, std::string>> imports;
+  std::map<uint32_t, std::pair<std::string, std::string>> imports;       // by slot address
+  std::map<uint32_t, std::pair<std::string, std::string>> importValues;  // by the value a slot holds
   std::vector<std::string> modulesAsked;
   bool sixteen = false;
   TReturnManager returns;

@@ -1,0 +1,63 @@
+// comctl32, shell32, shlwapi, ole32 and advapi32 as far as start-up needs
+// them. The registry is empty: every key is missing.
+#include "core/winapi/api_table.h"
+
+#include <iterator>
+
+namespace ryx::winapi {
+namespace {
+
+constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorServiceConnect = 1063;  // not started as a service
+
+void zero(TApiCall& c) { c.returns(0); }
+void one(TApiCall& c) { c.returns(1); }
+void noKey(TApiCall& c) { c.returns(kErrorFileNotFound); }
+
+void folderPath(TApiCall& c) {
+  c.copyText(c.arg(4), 260, "C:\\users\\traced", true);
+  c.returns(0);
+}
+
+const TApiFunction kComctl32[] = {
+    {"InitCommonControls", zero, ""},
+    {"InitCommonControlsEx", one, "p"},
+};
+
+const TApiFunction kShell[] = {
+    {"SHGetFolderPathW", folderPath, "pdpdp"},
+    {"SHGetSpecialFolderPathW", [](TApiCall& c) { c.copyText(c.arg(1), 260, "C:\\users\\traced", true); c.returns(1); }, "ppdd"},
+};
+
+const TApiFunction kOle32[] = {
+    {"CoInitialize", zero, "p"},
+    {"CoInitializeEx", zero, "pd"},
+    {"OleInitialize", zero, "p"},
+    {"CoUninitialize", zero, ""},
+    {"OleUninitialize", zero, ""},
+};
+
+const TApiFunction kAdvapi32[] = {
+    {"RegOpenKeyExA", noKey, "psddp"},
+    {"RegOpenKeyExW", noKey, "pwddp"},
+    {"RegOpenKeyA", noKey, "psp"},
+    {"RegOpenKeyW", noKey, "pwp"},
+    {"RegCreateKeyA", noKey, "psp"},
+    {"RegCreateKeyW", noKey, "pwp"},
+    {"RegCreateKeyExA", noKey, "psdpddppp"},
+    {"RegCreateKeyExW", noKey, "pwdpddppp"},
+    {"RegQueryValueExA", noKey, "pspppp"},
+    {"RegQueryValueExW", noKey, "pwpppp"},
+    {"RegCloseKey", zero, "p"},
+    {"StartServiceCtrlDispatcherW", [](TApiCall& c) { c.lastError(kErrorServiceConnect); c.returns(0); }, "p"},
+    {"StartServiceCtrlDispatcherA", [](TApiCall& c) { c.lastError(kErrorServiceConnect); c.returns(0); }, "p"},
+};
+
+}  // namespace
+
+const TApiGroup kComctl32Controls = {kComctl32, std::size(kComctl32)};
+const TApiGroup kShellFolders = {kShell, std::size(kShell)};
+const TApiGroup kOle32Start = {kOle32, std::size(kOle32)};
+const TApiGroup kAdvapi32Registry = {kAdvapi32, std::size(kAdvapi32)};
+
+}  // namespace ryx::winapi

@@ -1,0 +1,53 @@
+// user32 as far as start-up and the first wait need it: window classes and
+// windows get plausible handles, and the calls that hand control to the
+// user (a message loop, a modal dialog, a message box) end the step with a
+// wait; going on, they return the answer documented in the README.
+#include "core/winapi/api_table.h"
+
+#include <iterator>
+
+namespace ryx::winapi {
+namespace {
+
+constexpr uint32_t kIdOk = 1;
+
+void handle(TApiCall& c) { c.returns(c.process.lastHandle += 4); }
+void one(TApiCall& c) { c.returns(1); }
+void zero(TApiCall& c) { c.returns(0); }
+
+const TApiFunction kFunctions[] = {
+    {"MessageBoxA", [](TApiCall& c) { c.waits(kIdOk); }, "pssd"},
+    {"MessageBoxW", [](TApiCall& c) { c.waits(kIdOk); }, "pwwd"},
+    {"GetMessageA", [](TApiCall& c) { c.waits(0); }, "ppdd"},
+    {"GetMessageW", [](TApiCall& c) { c.waits(0); }, "ppdd"},
+    {"DialogBoxParamA", [](TApiCall& c) { c.waits(kIdOk); }, "pppdp"},
+    {"DialogBoxParamW", [](TApiCall& c) { c.waits(kIdOk); }, "pppdp"},
+    {"RegisterClassA", handle, "p"},
+    {"RegisterClassW", handle, "p"},
+    {"RegisterClassExA", handle, "p"},
+    {"RegisterClassExW", handle, "p"},
+    {"CreateWindowExA", handle, "dssdddddpppp"},
+    {"CreateWindowExW", handle, "dwwdddddpppp"},
+    {"ShowWindow", zero, "pd"},
+    {"UpdateWindow", one, "p"},
+    {"LoadIconA", handle, "pp"},
+    {"LoadIconW", handle, "pp"},
+    {"LoadCursorA", handle, "pp"},
+    {"LoadCursorW", handle, "pp"},
+    {"LoadAcceleratorsW", handle, "pp"},
+    {"GetSystemMetrics", [](TApiCall& c) { c.returns(c.arg(0) == 0 ? 1024 : c.arg(0) == 1 ? 768 : 0); }, "d"},
+    {"GetDC", handle, "p"},
+    {"ReleaseDC", one, "pp"},
+    {"SetProcessDPIAware", one, ""},
+    {"PostQuitMessage", zero, "d"},
+    {"LoadStringA", zero, "pdpd"},
+    {"LoadStringW", zero, "pdpd"},
+    {"LoadImageA", handle, "psdddd"},
+    {"LoadImageW", handle, "pwdddd"},
+};
+
+}  // namespace
+
+const TApiGroup kUser32Windows = {kFunctions, std::size(kFunctions)};
+
+}  // namespace ryx::winapi
