@@ -34,6 +34,8 @@ const TApiFamily kKernel32Family = {kKernel32Groups, std::size(kKernel32Groups),
 const TApiFamily kCrtFamily = {kCrtGroups, std::size(kCrtGroups), true};
 const TApiFamily kUser32Family = {kUser32Groups, std::size(kUser32Groups), false};
 const TApiGroup* const kComctl32Groups[] = {&kComctl32Controls};
+const TApiGroup* const kGdi32Groups[] = {&kGdi32Objects};
+const TApiFamily kGdi32Family = {kGdi32Groups, std::size(kGdi32Groups), false};
 const TApiGroup* const kShellGroups[] = {&kShellFolders};
 const TApiGroup* const kOle32Groups[] = {&kOle32Start};
 const TApiGroup* const kAdvapi32Groups[] = {&kAdvapi32Registry};
@@ -52,6 +54,7 @@ const TApiFamily* familyOf(const std::string& module) {
     return &kCrtFamily;
   if (m == "user32") return &kUser32Family;
   if (m == "comctl32") return &kComctl32Family;
+  if (m == "gdi32") return &kGdi32Family;
   if (m == "shell32" || m == "shlwapi" || m == "shcore") return &kShellFamily;
   if (m == "ole32") return &kOle32Family;
   if (m == "advapi32" || startsWith(m, "api-ms-win-security-") || startsWith(m, "api-ms-win-service-"))

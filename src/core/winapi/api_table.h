@@ -43,6 +43,6 @@ uint32_t stdcallBytes(const std::string& name);
 extern const TApiGroup kKernel32Process, kKernel32Memory, kKernel32Sync, kKernel32Text, kKernel32Console;
 extern const TApiGroup kCrtStartup, kCrtMemory, kCrtStrings, kCrtFormat;
 extern const TApiGroup kUser32Windows;
-extern const TApiGroup kComctl32Controls, kShellFolders, kOle32Start, kAdvapi32Registry;
+extern const TApiGroup kComctl32Controls, kShellFolders, kOle32Start, kAdvapi32Registry, kGdi32Objects;
 
 }  // namespace ryx::winapi

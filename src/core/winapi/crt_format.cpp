@@ -44,6 +44,19 @@ std::string formatted(TApiCall& c, uint32_t formatArg, uint32_t args) {
   return formatGuest(c, textOf(c, c.arg(formatArg)), args);
 }
 
+// The wide forms: the format is UTF-16, the text written to a buffer too.
+std::string wideFormatted(TApiCall& c, uint32_t formatArg, uint32_t args) {
+  std::string format;
+  c.wideText(c.arg(formatArg), format, kMaxText);
+  return formatGuest(c, format, args, true);
+}
+
+uint32_t toWideBuffer(TApiCall& c, uint32_t buffer, uint32_t size, const std::string& text, bool standard) {
+  if (size == 0) return standard ? uint32_t(text.size()) : 0xFFFFFFFF;
+  const uint32_t n = c.copyText(buffer, std::min(size, kMaxText), text, true);
+  return n == text.size() || standard ? uint32_t(text.size()) : 0xFFFFFFFF;
+}
+
 // Address of argument i on the stack (for the ... forms).
 uint32_t stackArgs(TApiCall& c, uint32_t i) { return c.regs().reg(4) + 4 + 4 * i; }
 
@@ -66,6 +79,10 @@ const TApiFunction kFunctions[] = {
     {"__stdio_common_vsprintf", [](TApiCall& c) {
        c.returns(toBuffer(c, c.arg(2), c.arg(3), formatted(c, 4, c.arg(6)), (c.arg(0) & kStandardSnprintf) != 0));
      }, "ddpdspp"},
+    {"__stdio_common_vfwprintf", [](TApiCall& c) { c.returns(toConsole(c, wideFormatted(c, 3, c.arg(5)))); }, "ddpwpp"},
+    {"__stdio_common_vswprintf", [](TApiCall& c) {
+       c.returns(toWideBuffer(c, c.arg(2), c.arg(3), wideFormatted(c, 4, c.arg(6)), (c.arg(0) & kStandardSnprintf) != 0));
+     }, "ddpdwpp"},
     {"puts", [](TApiCall& c) { toConsole(c, textOf(c, c.arg(0)) + "\n"); c.returns(0); }, "s"},
     {"fputs", [](TApiCall& c) { toConsole(c, textOf(c, c.arg(0))); c.returns(0); }, "sp"},
     {"putchar", [](TApiCall& c) { toConsole(c, std::string(1, char(c.arg(0)))); c.returns(c.arg(0) & 0xFF); }, "d"},

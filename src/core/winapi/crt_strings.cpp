@@ -16,6 +16,8 @@ std::string textOf(TApiCall& c, uint32_t at) {
   return s;
 }
 
+void zero(TApiCall& c) { c.returns(0); }
+
 int fold(int ch) { return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch; }
 
 int compareTexts(const std::string& a, const std::string& b, size_t limit, bool ignoreCase) {
@@ -97,6 +99,15 @@ const TApiFunction kFunctions[] = {
        std::string s;
        c.returns(c.arg(0) && c.wideText(c.arg(0), s, kMaxText) ? c.newWideText(s) : 0);
      }, "w"},
+    {"srand", [](TApiCall& c) { c.process.random = c.arg(0); }, "d"},
+    {"rand", [](TApiCall& c) {
+       // The C runtime's own generator, so that a seed gives its numbers.
+       c.process.random = c.process.random * 214013 + 2531011;
+       c.returns(c.process.random >> 16 & 0x7FFF);
+     }, ""},
+    {"_wgetenv", zero, "w"},
+    {"getenv", zero, "s"},
+    {"_setmode", [](TApiCall& c) { c.returns(0x4000); }, "dd"},
     {"isspace", [](TApiCall& c) { c.returns(c.arg(0) == ' ' || (c.arg(0) >= 9 && c.arg(0) <= 13) ? 8 : 0); }, "d"},
 };
 

@@ -38,7 +38,7 @@ std::string printed(const std::string& spec, T value) {
 
 }  // namespace
 
-std::string formatGuest(TApiCall& c, const std::string& format, uint32_t args) {
+std::string formatGuest(TApiCall& c, const std::string& format, uint32_t args, bool wideFunction) {
   TArguments a(c, args);
   std::string out;
   for (size_t i = 0; i < format.size() && out.size() < kMaxOutput; ++i) {
@@ -115,7 +115,7 @@ std::string formatGuest(TApiCall& c, const std::string& format, uint32_t args) {
         const uint32_t at = a.next32();
         std::string text;
         const uint32_t max = precision >= 0 ? uint32_t(precision) : kMaxArgumentText;
-        const bool wide = (conv == 'S') != wideText;
+        const bool wide = wideText || (!isShort && (conv == 'S') != wideFunction);
         if (!at) text = "(null)";
         else if (wide) c.wideText(at, text, max);
         else c.text(at, text, max);

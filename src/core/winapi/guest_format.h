@@ -11,6 +11,7 @@ namespace ryx::winapi {
 
 // Formats `format` with the argument dwords read from guest memory at
 // `args` onwards (a va_list or the stack). Texts longer than the cap are cut.
-std::string formatGuest(TApiCall& c, const std::string& format, uint32_t args);
+// wide: the wprintf family, where %s takes a UTF-16 text and %S an ANSI one.
+std::string formatGuest(TApiCall& c, const std::string& format, uint32_t args, bool wide = false);
 
 }  // namespace ryx::winapi

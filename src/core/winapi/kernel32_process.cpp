@@ -12,7 +12,16 @@ constexpr uint32_t kTeb = TTraceMemory::kTebAddress;
 constexpr uint32_t kCurrentProcess = 0xFFFFFFFF, kCurrentThread = 0xFFFFFFFE;
 constexpr uint64_t kStartTime = 0x01D5C03669050000ull;  // 2020-01-01 00:00 UTC as a FILETIME
 constexpr uint32_t kClockStep = 10000;                   // 1 ms a reading
-constexpr uint32_t kErrorProcNotFound = 127, kErrorModNotFound = 126;
+constexpr uint32_t kErrorProcNotFound = 127, kErrorModNotFound = 126, kErrorAccessDenied = 5,
+                   kErrorMrMidNotFound = 317;
+
+// UTF-16 units before the zero of a text (at most 0x7FFE).
+uint32_t unitCount(TApiCall& c, uint32_t at) {
+  uint32_t n = 0;
+  uint8_t b[2] = {1, 0};
+  while (n < 0x7FFE && c.read(at + 2 * n, b, 2) && (b[0] | b[1])) ++n;
+  return n;
+}
 
 uint64_t tick(TApiCall& c) { return c.process.clock += kClockStep; }
 
@@ -106,6 +115,17 @@ void delayLoaded(TApiCall& c) {
 
 const TApiFunction kFunctions[] = {
     {"ResolveDelayLoadedAPI", delayLoaded, "pppppd"},
+    {"OpenProcess", [](TApiCall& c) { c.lastError(kErrorAccessDenied); c.returns(0); }, "ddd"},
+    {"CreateProcessA", [](TApiCall& c) { c.lastError(kErrorAccessDenied); c.returns(0); }, "ssppddpspp"},
+    {"CreateProcessW", [](TApiCall& c) { c.lastError(kErrorAccessDenied); c.returns(0); }, "wwppddpwpp"},
+    {"FormatMessageA", [](TApiCall& c) { c.lastError(kErrorMrMidNotFound); c.returns(0); }, "dpddpdp"},
+    {"FormatMessageW", [](TApiCall& c) { c.lastError(kErrorMrMidNotFound); c.returns(0); }, "dpddpdp"},
+    {"RtlInitUnicodeString", [](TApiCall& c) {
+       const uint32_t bytes = c.arg(1) ? 2 * unitCount(c, c.arg(1)) : 0;
+       c.put16(c.arg(0), uint16_t(bytes));
+       c.put16(c.arg(0) + 2, uint16_t(c.arg(1) ? bytes + 2 : 0));
+       c.put32(c.arg(0) + 4, c.arg(1));
+     }, "pw"},
     {"IsWow64Process", [](TApiCall& c) { c.returns(c.put32(c.arg(1), 0) ? 1 : 0); }, "pp"},
     {"GetComputerNameW", [](TApiCall& c) {
        const uint32_t size = c.u32(c.arg(1));

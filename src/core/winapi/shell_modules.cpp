@@ -24,7 +24,22 @@ const TApiFunction kComctl32[] = {
     {"InitCommonControlsEx", one, "p"},
 };
 
+constexpr uint32_t kClassNotRegistered = 0x80040154;
+
+const TApiFunction kGdi32[] = {
+    {"GetStockObject", [](TApiCall& c) { c.returns(0x00100000 + c.arg(0)); }, "d"},
+    {"GetDeviceCaps", [](TApiCall& c) { c.returns(c.arg(1) == 88 || c.arg(1) == 90 ? 96 : c.arg(1) == 12 ? 32 : 0); }, "pd"},
+    {"CreateFontIndirectW", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
+    {"CreateFontIndirectA", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
+    {"CreateCompatibleDC", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
+    {"SelectObject", [](TApiCall& c) { c.returns(0x00100000); }, "pp"},
+    {"DeleteObject", one, "p"},
+    {"DeleteDC", one, "p"},
+};
+
 const TApiFunction kShell[] = {
+    {"ExtractIconA", zero, "psd"},
+    {"ExtractIconW", zero, "pwd"},
     {"SHGetFolderPathW", folderPath, "pdpdp"},
     {"SHGetSpecialFolderPathW", [](TApiCall& c) { c.copyText(c.arg(1), 260, "C:\\users\\traced", true); c.returns(1); }, "ppdd"},
 };
@@ -35,6 +50,10 @@ const TApiFunction kOle32[] = {
     {"OleInitialize", zero, "p"},
     {"CoUninitialize", zero, ""},
     {"OleUninitialize", zero, ""},
+    {"CoCreateInstance", [](TApiCall& c) {
+       c.put32(c.arg(4), 0);
+       c.returns(kClassNotRegistered);
+     }, "ppdpp"},
 };
 
 const TApiFunction kAdvapi32[] = {
@@ -55,6 +74,7 @@ const TApiFunction kAdvapi32[] = {
 
 }  // namespace
 
+const TApiGroup kGdi32Objects = {kGdi32, std::size(kGdi32)};
 const TApiGroup kComctl32Controls = {kComctl32, std::size(kComctl32)};
 const TApiGroup kShellFolders = {kShell, std::size(kShell)};
 const TApiGroup kOle32Start = {kOle32, std::size(kOle32)};

@@ -10,6 +10,7 @@ namespace ryx::winapi {
 namespace {
 
 constexpr uint32_t kIdOk = 1;
+constexpr uint32_t kDesktopWindow = 0x10010;
 
 void handle(TApiCall& c) { c.returns(c.process.lastHandle += 4); }
 void one(TApiCall& c) { c.returns(1); }
@@ -40,6 +41,14 @@ const TApiFunction kFunctions[] = {
     {"ReleaseDC", one, "pp"},
     {"SetProcessDPIAware", one, ""},
     {"PostQuitMessage", zero, "d"},
+    {"GetDesktopWindow", [](TApiCall& c) { c.returns(kDesktopWindow); }, ""},
+    {"RegisterWindowMessageA", [](TApiCall& c) { c.returns(c.process.lastMessage++); }, "s"},
+    {"RegisterWindowMessageW", [](TApiCall& c) { c.returns(c.process.lastMessage++); }, "w"},
+    {"SetTimer", handle, "pddp"},
+    {"KillTimer", one, "pd"},
+    {"GetSysColor", zero, "d"},
+    {"GetSysColorBrush", handle, "d"},
+    {"SetProcessDpiAwarenessContext", one, "p"},
     {"LoadStringA", zero, "pdpd"},
     {"LoadStringW", zero, "pdpd"},
     {"LoadImageA", handle, "psdddd"},

@@ -20,6 +20,7 @@ struct FormatCase {
   const char* format;
   std::vector<uint32_t> args;
   const char* expected;
+  bool wide = false;  // the wprintf family: %s is UTF-16, %S ANSI
 };
 
 TEST(GuestFormat, ConversionsAsTheCLibraryGivesThem) {
@@ -42,6 +43,7 @@ TEST(GuestFormat, ConversionsAsTheCLibraryGivesThem) {
       {"100%%", {}, "100%"},
       {"%p", {0x401000}, "00401000"},
       {"%ws", {kText + 8}, "hi"},
+      {"%s|%S|%hs", {kText + 8, kText, kText}, "hi|abc|abc", true},
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.format);
@@ -52,7 +54,7 @@ TEST(GuestFormat, ConversionsAsTheCLibraryGivesThem) {
     std::memcpy(target.bytes.data() + (kText - TFlatTarget::kBase), "abc\0\0\0\0\0h\0i\0\0", 14);
     for (size_t i = 0; i < c.args.size(); ++i) target.setDword(kArgs - TFlatTarget::kBase + 4 * uint32_t(i), c.args[i]);
     TApiCall call(regs, target, target.bytes.data(), *regs.process());
-    EXPECT_EQ(formatGuest(call, c.format, kArgs), c.expected);
+    EXPECT_EQ(formatGuest(call, c.format, kArgs, c.wide), c.expected);
   }
 }
 
