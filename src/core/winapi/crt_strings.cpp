@@ -99,6 +99,14 @@ const TApiFunction kFunctions[] = {
        std::string s;
        c.returns(c.arg(0) && c.wideText(c.arg(0), s, kMaxText) ? c.newWideText(s) : 0);
      }, "w"},
+    {"wcspbrk", [](TApiCall& c) {
+       std::string s, set;
+       c.wideText(c.arg(0), s, kMaxText);
+       c.wideText(c.arg(1), set, kMaxText);
+       const size_t at = s.find_first_of(set);
+       // Texts of ASCII characters: one UTF-8 byte per unit.
+       c.returns(at == std::string::npos ? 0 : c.arg(0) + 2 * uint32_t(at));
+     }, "ww"},
     {"srand", [](TApiCall& c) { c.process.random = c.arg(0); }, "d"},
     {"rand", [](TApiCall& c) {
        // The C runtime's own generator, so that a seed gives its numbers.

@@ -3,6 +3,7 @@
 // date and moves on with every call that reads it.
 #include "core/winapi/api_table.h"
 
+#include <cstdint>
 #include <iterator>
 
 namespace ryx::winapi {
@@ -100,6 +101,13 @@ void fileTime(TApiCall& c) {
   c.put32(c.arg(0) + 4, uint32_t(t >> 32));
 }
 
+// No profile file exists: the default (arg 2) is the value.
+void privateProfileString(TApiCall& c, bool wide) {
+  std::string fallback;
+  if (c.arg(2)) wide ? c.wideText(c.arg(2), fallback, 4096) : c.text(c.arg(2), fallback, 4096);
+  c.returns(c.copyText(c.arg(3), c.arg(4), fallback, wide));
+}
+
 // A delay-loaded import: the descriptor names the module, its name table
 // the function of the thunk; the thunk gets the function's value.
 void delayLoaded(TApiCall& c) {
@@ -126,6 +134,25 @@ const TApiFunction kFunctions[] = {
        c.put16(c.arg(0) + 2, uint16_t(c.arg(1) ? bytes + 2 : 0));
        c.put32(c.arg(0) + 4, c.arg(1));
      }, "pw"},
+    {"MulDiv", [](TApiCall& c) {
+       const int64_t d = int32_t(c.arg(2));
+       const int64_t p = int64_t(int32_t(c.arg(0))) * int32_t(c.arg(1));
+       // Rounded half away from zero; a zero divisor or a result beyond 32 bits gives -1.
+       const int64_t q = d == 0 ? -1 : (p + (p < 0 ? -1 : 1) * (d < 0 ? -d : d) / 2) / d;
+       c.returns(q > INT32_MAX || q < INT32_MIN ? 0xFFFFFFFF : uint32_t(q));
+     }, "ddd"},
+    {"SetPriorityClass", [](TApiCall& c) { c.returns(1); }, "pd"},
+    {"GetPriorityClass", [](TApiCall& c) { c.returns(0x20); }, "p"},
+    {"GetPrivateProfileStringA", [](TApiCall& c) { privateProfileString(c, false); }, "ssspds"},
+    {"GetPrivateProfileStringW", [](TApiCall& c) { privateProfileString(c, true); }, "wwwpdw"},
+    {"NtCreateEvent", [](TApiCall& c) {
+       c.put32(c.arg(0), c.process.lastHandle += 4);
+       c.returns(0);
+     }, "pdpdd"},
+    {"wine_get_version", [](TApiCall& c) {
+       if (!c.process.version) c.process.version = c.newText("emulated");
+       c.returns(c.process.version);
+     }, ""},
     {"IsWow64Process", [](TApiCall& c) { c.returns(c.put32(c.arg(1), 0) ? 1 : 0); }, "pp"},
     {"GetComputerNameW", [](TApiCall& c) {
        const uint32_t size = c.u32(c.arg(1));

@@ -3,6 +3,8 @@
 #include "core/winapi/api_table.h"
 
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace ryx::winapi {
 namespace {
@@ -19,7 +21,35 @@ void folderPath(TApiCall& c) {
   c.returns(0);
 }
 
+// Splits at blanks outside double quotes, as the shell does; the pointers
+// and the texts in one heap block each.
+void commandLineToArgv(TApiCall& c) {
+  std::string line, word;
+  c.wideText(c.arg(0), line, 0x8000);
+  std::vector<std::string> words;
+  bool quoted = false, inWord = false;
+  for (char ch : line) {
+    if (ch == '"') quoted = !quoted, inWord = true;
+    else if (ch == ' ' && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += ch;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  const uint32_t list = c.process.heap.allocate(uint32_t(4 * words.size() + 4));
+  if (!list) return c.returns(0);
+  for (size_t i = 0; i < words.size(); ++i) c.put32(list + 4 * uint32_t(i), c.newWideText(words[i]));
+  c.put32(list + 4 * uint32_t(words.size()), 0);
+  c.put32(c.arg(1), uint32_t(words.size()));
+  c.returns(list);
+}
+
 const TApiFunction kComctl32[] = {
+    {"CreateStatusWindowW", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "dwpd"},
     {"InitCommonControls", zero, ""},
     {"InitCommonControlsEx", one, "p"},
 };
@@ -38,6 +68,12 @@ const TApiFunction kGdi32[] = {
 };
 
 const TApiFunction kShell[] = {
+    {"CommandLineToArgvW", commandLineToArgv, "wp"},
+    {"PathSkipRootW", [](TApiCall& c) {
+       std::string path;
+       c.wideText(c.arg(0), path, 260);
+       c.returns(path.size() >= 3 && path[1] == ':' && path[2] == '\\' ? c.arg(0) + 6 : 0);
+     }, "w"},
     {"ExtractIconA", zero, "psd"},
     {"ExtractIconW", zero, "pwd"},
     {"SHGetFolderPathW", folderPath, "pdpdp"},

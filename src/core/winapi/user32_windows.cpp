@@ -10,7 +10,7 @@ namespace ryx::winapi {
 namespace {
 
 constexpr uint32_t kIdOk = 1;
-constexpr uint32_t kDesktopWindow = 0x10010;
+constexpr uint32_t kDesktopWindow = 0x10010, kMonitor = 0x10001;
 
 void handle(TApiCall& c) { c.returns(c.process.lastHandle += 4); }
 void one(TApiCall& c) { c.returns(1); }
@@ -49,6 +49,10 @@ const TApiFunction kFunctions[] = {
     {"GetSysColor", zero, "d"},
     {"GetSysColorBrush", handle, "d"},
     {"SetProcessDpiAwarenessContext", one, "p"},
+    {"LoadMenuA", handle, "ps"},
+    {"LoadMenuW", handle, "pw"},
+    {"MonitorFromRect", [](TApiCall& c) { c.returns(kMonitor); }, "pd"},
+    {"MonitorFromWindow", [](TApiCall& c) { c.returns(kMonitor); }, "pd"},
     {"LoadStringA", zero, "pdpd"},
     {"LoadStringW", zero, "pdpd"},
     {"LoadImageA", handle, "psdddd"},
