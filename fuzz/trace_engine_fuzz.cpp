@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* module;
     const TApiGroup* group;
   } groups[] = {{"kernel32.dll", &kKernel32Process}, {"kernel32.dll", &kKernel32Memory}, {"kernel32.dll", &kKernel32Sync},
-                {"kernel32.dll", &kKernel32Text},    {"kernel32.dll", &kKernel32Console}, {"msvcrt.dll", &kCrtStartup},
+                {"kernel32.dll", &kKernel32Text},    {"kernel32.dll", &kKernel32Console}, {"kernel32.dll", &kKernel32Files}, {"msvcrt.dll", &kCrtStartup},
                 {"msvcrt.dll", &kCrtMemory},         {"msvcrt.dll", &kCrtStrings},     {"msvcrt.dll", &kCrtFormat},
                 {"user32.dll", &kUser32Windows},     {"gdi32.dll", &kGdi32Objects},    {"comctl32.dll", &kComctl32Controls},
                 {"shell32.dll", &kShellFolders},     {"ole32.dll", &kOle32Start},      {"advapi32.dll", &kAdvapi32Registry}};

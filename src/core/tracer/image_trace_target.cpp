@@ -6,8 +6,17 @@ namespace {
 
 // Module and function names are kept to 80 bytes each.
 constexpr uint32_t kNameBuffer = 81;
+// The file header's characteristics, after the PE signature and four fields.
+constexpr uint32_t kCharacteristics = 22;
+constexpr uint16_t kImageFileDll = 0x2000;
 
 }  // namespace
+
+bool TImageTraceTarget::isDll() const {
+  if (!image_.isPE) return false;
+  TBlockLock lock(image_.hImage);
+  return ByteReader(lock.bytes(), image_.fileSize).u16or0(uint64_t(image_.peOffset) + kCharacteristics) & kImageFileDll;
+}
 
 bool TImageTraceTarget::importNameAt(uint32_t address, std::string& module, std::string& function) const {
   char moduleText[kNameBuffer] = {}, functionText[kNameBuffer] = {};

@@ -47,6 +47,10 @@ void TFixedRegs::initEntryPoint(const ITraceTarget& target) {
   for (uint32_t v : {0u, eip, 0u, 0u, 0u, 0x77E72B18u, 0x77EC1F44u, 0xFFFFFFFFu, 1u}) push(v);
   push(reg(4) - 0x14);
   for (uint32_t v : {1u, reg(3), reg(6), reg(7), kEntryReturn}) push(v);
+  // The emulated Windows calls a DLL's entry point as
+  // DllMain(imageBase, DLL_PROCESS_ATTACH, 0), above the loader's frame.
+  if (emulateApi && target.isDll())
+    for (uint32_t v : {0u, 1u, target.imageBase(), kEntryReturn}) push(v);
 }
 
 void TFixedRegs::initTlsCallback(uint32_t index, const ITraceTarget& target) {

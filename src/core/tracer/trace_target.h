@@ -31,6 +31,8 @@ class ITraceTarget {
   // File offset of callback i and of the table slot recorded with it.
   virtual uint32_t tlsCallbackOffset(uint32_t i) const = 0;
   virtual uint32_t tlsCallbackSlot(uint32_t i) const = 0;
+  // The file header marks the image as a DLL.
+  virtual bool isDll() const = 0;
 
   // Module and function of the import whose value is stored in the import
   // slot at a memory address; false when there is none.

@@ -63,6 +63,8 @@ class TApiCall {
 
   TFixedRegs& regs() { return regs_; }
   ITraceTarget& target() { return target_; }
+  // The traced file's bytes (target().fileSize() of them).
+  const uint8_t* fileBytes() const { return file_; }
 
   uint32_t eax = 0, edx = 0;
   TApiEnd end = TApiEnd::Returned;

@@ -27,7 +27,7 @@ std::string lowerBase(const std::string& module) {
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 const TApiGroup* const kKernel32Groups[] = {&kKernel32Process, &kKernel32Memory, &kKernel32Sync, &kKernel32Text,
-                                            &kKernel32Console};
+                                            &kKernel32Console, &kKernel32Files};
 const TApiGroup* const kCrtGroups[] = {&kCrtStartup, &kCrtMemory, &kCrtStrings, &kCrtFormat};
 const TApiGroup* const kUser32Groups[] = {&kUser32Windows};
 const TApiFamily kKernel32Family = {kKernel32Groups, std::size(kKernel32Groups), false};

@@ -40,7 +40,8 @@ const TApiFunction* findFunction(const TApiFamily& family, const std::string& na
 // unknown.
 uint32_t stdcallBytes(const std::string& name);
 
-extern const TApiGroup kKernel32Process, kKernel32Memory, kKernel32Sync, kKernel32Text, kKernel32Console;
+extern const TApiGroup kKernel32Process, kKernel32Memory, kKernel32Sync, kKernel32Text, kKernel32Console,
+    kKernel32Files;
 extern const TApiGroup kCrtStartup, kCrtMemory, kCrtStrings, kCrtFormat;
 extern const TApiGroup kUser32Windows;
 extern const TApiGroup kComctl32Controls, kShellFolders, kOle32Start, kAdvapi32Registry, kGdi32Objects;

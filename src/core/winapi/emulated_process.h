@@ -4,6 +4,7 @@
 // new trace starts it again; nothing in it reaches the host.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,11 @@ class TEmulatedProcess {
   uint32_t lastMessage = 0xC000;
   uint32_t random = 1;             // the C runtime's rand state  // RegisterWindowMessage's numbers
   uint64_t clock = 0;           // the emulated clock, in 100 ns since the start
+  std::map<uint32_t, uint32_t> openFiles;  // handle of the traced file -> read position
 };
+
+// The console's handles.
+constexpr uint32_t kConsoleInput = 3, kConsoleOutput = 7, kConsoleError = 11;
 
 // The traced file's path in the emulated file system.
 constexpr const char* kGuestProgramPath = "C:\\Program Files\\Traced\\PROGRAM.EXE";

@@ -1,6 +1,5 @@
-// kernel32 console and files. The console's output is kept in the process;
-// reading the console waits for the user. The only file is the traced
-// program itself, under its fixed path, and it is read only.
+// kernel32's console. Its output is kept in the process; reading it waits
+// for the user.
 #include "core/winapi/api_table.h"
 
 #include <algorithm>
@@ -10,20 +9,19 @@ namespace ryx::winapi {
 namespace {
 
 constexpr uint32_t kStdInput = 0xFFFFFFF6, kStdOutput = 0xFFFFFFF5, kStdError = 0xFFFFFFF4;
-constexpr uint32_t kInputHandle = 3, kOutputHandle = 7, kErrorHandle = 11;
 constexpr uint32_t kInvalidHandle = 0xFFFFFFFF;
-constexpr uint32_t kErrorFileNotFound = 2, kErrorInvalidHandle = 6;
+constexpr uint32_t kErrorInvalidHandle = 6;
 constexpr uint32_t kFileTypeChar = 2;
 // What a console write takes in one call.
 constexpr uint32_t kMaxWrite = 0x10000;
 
-bool isOutput(uint32_t handle) { return handle == kOutputHandle || handle == kErrorHandle; }
+bool isOutput(uint32_t handle) { return handle == kConsoleOutput || handle == kConsoleError; }
 
 void stdHandle(TApiCall& c) {
   const uint32_t which = c.arg(0);
-  c.returns(which == kStdInput    ? kInputHandle
-            : which == kStdOutput ? kOutputHandle
-            : which == kStdError  ? kErrorHandle
+  c.returns(which == kStdInput    ? kConsoleInput
+            : which == kStdOutput ? kConsoleOutput
+            : which == kStdError  ? kConsoleError
                                   : kInvalidHandle);
 }
 
@@ -46,11 +44,6 @@ void write(TApiCall& c, bool wide) {
   c.returns(1);
 }
 
-void openFile(TApiCall& c) {
-  c.lastError(kErrorFileNotFound);
-  c.returns(kInvalidHandle);
-}
-
 const TApiFunction kFunctions[] = {
     {"GetStdHandle", stdHandle, "d"},
     {"SetStdHandle", [](TApiCall& c) { c.returns(1); }, "dp"},
@@ -66,12 +59,8 @@ const TApiFunction kFunctions[] = {
     {"SetConsoleCtrlHandler", [](TApiCall& c) { c.returns(1); }, "pd"},
     {"GetFileType", [](TApiCall& c) {
        const uint32_t h = c.arg(0);
-       c.returns(h == kInputHandle || isOutput(h) ? kFileTypeChar : 0);
+       c.returns(h == kConsoleInput || isOutput(h) ? kFileTypeChar : 0);
      }, "p"},
-    {"CreateFileA", openFile, "sddpddp"},
-    {"CreateFileW", openFile, "wddpddp"},
-    {"GetFileAttributesA", [](TApiCall& c) { c.lastError(kErrorFileNotFound); c.returns(kInvalidHandle); }, "s"},
-    {"GetFileAttributesW", [](TApiCall& c) { c.lastError(kErrorFileNotFound); c.returns(kInvalidHandle); }, "w"},
     {"FlushFileBuffers", [](TApiCall& c) { c.returns(1); }, "p"},
 };
 

@@ -223,7 +223,6 @@ const TApiFunction kFunctions[] = {
      }, "p"},
     {"Sleep", [](TApiCall& c) { tick(c); }, "d"},
     {"DisableThreadLibraryCalls", [](TApiCall& c) { c.returns(1); }, "p"},
-    {"CloseHandle", [](TApiCall& c) { c.returns(1); }, "p"},
 };
 
 }  // namespace

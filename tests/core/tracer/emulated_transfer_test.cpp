@@ -126,6 +126,18 @@ TEST_F(EmulatedTransfer, TheEntryPointsReturnEndsTheProgram) {
   start(false);
   target.setCode(regs, {0xC3});
   EXPECT_EQ(target.step(regs), kTraceIllegalAddress) << "the spec's trace ends at an address outside the file";
+
+  // A DLL's entry point is DllMain(imageBase, DLL_PROCESS_ATTACH, 0).
+  target.dll = true;
+  start(true);
+  const uint32_t esp = regs.reg(4);
+  EXPECT_EQ(regs.readStack(esp + 4 - regs.stackBase), kBase);
+  EXPECT_EQ(regs.readStack(esp + 8 - regs.stackBase), 1u);
+  EXPECT_EQ(regs.readStack(esp + 12 - regs.stackBase), 0u);
+  target.setCode(regs, {0xB8, 1, 0, 0, 0, 0xC2, 0x0C, 0x00});  // mov eax,1; ret 0Ch
+  EXPECT_EQ(target.step(regs), kTraceOk);
+  EXPECT_EQ(target.step(regs), kTraceProgramEnded);
+  EXPECT_EQ(regs.statusText(kTraceProgramEnded), "程序已结束, 退出代码 1");
 }
 
 struct MemoryCase {

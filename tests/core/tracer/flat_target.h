@@ -54,6 +54,7 @@ class TFlatTarget : public ITraceTarget {
   uint32_t tlsCallbackCount() const override { return uint32_t(tls.size()); }
   uint32_t tlsCallbackOffset(uint32_t i) const override { return tls[i]; }
   uint32_t tlsCallbackSlot(uint32_t i) const override { return 0x2F00 + 4 * i; }
+  bool isDll() const override { return dll; }
   bool importNameAt(uint32_t address, std::string& module, std::string& function) const override {
     auto it = imports.find(address);
     if (it == imports.end()) return false;
@@ -88,6 +89,7 @@ class TFlatTarget : public ITraceTarget {
   std::map<uint32_t, std::pair<std::string, std::string>> importValues;  // by the value a slot holds
   std::vector<std::string> modulesAsked;
   bool sixteen = false;
+  bool dll = false;
   TReturnManager returns;
   int changes = 0;
 };

@@ -82,6 +82,34 @@ TEST_F(ApiFunctions, CommandLineSplitsAtBlanksOutsideQuotes) {
   EXPECT_EQ(c.u32(argv + 12, 1), 0u);
 }
 
+TEST_F(ApiFunctions, TheOnlyFileIsTheTracedProgramToRead) {
+  const uint32_t path = kData + 0x100, other = kData + 0x180;
+  std::strcpy(reinterpret_cast<char*>(target.bytes.data()) + (path - TFlatTarget::kBase), "c:\\program files\\traced\\program.exe");
+  std::strcpy(reinterpret_cast<char*>(target.bytes.data()) + (other - TFlatTarget::kBase), "C:\\windows\\win.ini");
+  target.setDword(0x1F0, 0x44434241);
+  constexpr uint32_t kRead = 0x80000000, kWrite = 0x40000000, kInvalid = 0xFFFFFFFF;
+  EXPECT_EQ(call("kernel32.dll", "CreateFileA", {other, kRead, 0, 0, 3, 0, 0}), kInvalid);
+  EXPECT_EQ(call("kernel32.dll", "GetLastError", {}), 2u);
+  EXPECT_EQ(call("kernel32.dll", "CreateFileA", {path, kWrite, 0, 0, 3, 0, 0}), kInvalid) << "nothing is written";
+  EXPECT_EQ(call("kernel32.dll", "GetLastError", {}), 5u);
+  const uint32_t file = call("kernel32.dll", "CreateFileA", {path, kRead, 0, 0, 3, 0, 0});
+  ASSERT_NE(file, kInvalid) << "found without regard to case";
+  EXPECT_EQ(call("kernel32.dll", "GetFileSize", {file, 0}), target.fileSize());
+  EXPECT_EQ(call("kernel32.dll", "SetFilePointer", {file, 0x1F0, 0, 0}), 0x1F0u);
+  EXPECT_EQ(call("kernel32.dll", "ReadFile", {file, kOut, 4, kOut + 8, 0}), 1u);
+  EXPECT_EQ(out(kOut), 0x44434241u);
+  EXPECT_EQ(out(kOut + 8), 4u);
+  EXPECT_EQ(call("kernel32.dll", "SetFilePointer", {file, uint32_t(-2), 0, 2}), target.fileSize() - 2);
+  EXPECT_EQ(call("kernel32.dll", "ReadFile", {file, kOut, 100, kOut + 8, 0}), 1u);
+  EXPECT_EQ(out(kOut + 8), 2u) << "a read stops at the end of the file";
+  EXPECT_EQ(call("kernel32.dll", "ReadFile", {file, kBad, 100, kOut + 8, 0}), 1u) << "nothing left to read";
+  EXPECT_EQ(call("kernel32.dll", "SetFilePointer", {file, 0, 0, 0}), 0u);
+  EXPECT_EQ(call("kernel32.dll", "ReadFile", {file, kBad, 4, 0, 0}), 0u) << "a bad buffer fails the read";
+  EXPECT_EQ(call("kernel32.dll", "CloseHandle", {file}), 1u);
+  EXPECT_EQ(call("kernel32.dll", "ReadFile", {file, kOut, 4, 0, 0}), 0u);
+  EXPECT_EQ(call("kernel32.dll", "GetLastError", {}), 6u);
+}
+
 TEST_F(ApiFunctions, HeapBlocksKeepTheirContentsWhenTheyMove) {
   const uint32_t heap = call("kernel32.dll", "GetProcessHeap", {});
   const uint32_t block = call("kernel32.dll", "HeapAlloc", {heap, 8, 16});
