@@ -43,6 +43,14 @@ int TStepEngine::reachImport(uint32_t value, uint32_t length, bool isCall) {
   return result;
 }
 
+int TStepEngine::returnToImport(uint32_t value, uint32_t length) {
+  const uint32_t esp = r_.reg(4);
+  r_.setReg(4, esp + 4);
+  const int result = reachImport(value, length, false);
+  if (result != kTraceOk && result != kTraceWaitsForUser) r_.setReg(4, esp);
+  return result;
+}
+
 int TStepEngine::entryReturned() {
   r_.process()->exitCode = r_.reg(0);
   r_.process()->status = "程序已结束, 退出代码 " + std::to_string(r_.reg(0));

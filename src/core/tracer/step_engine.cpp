@@ -602,6 +602,7 @@ int TStepEngine::returnInstruction() {
     return kTraceOk;
   }
   const uint32_t targetOffset = fileOffsetOf(target);
+  if (targetOffset == kNone32 && r_.emulating()) return returnToImport(target, length);
   if (targetOffset == kNone32) return kTraceIllegalAddress;
   r_.setReg(4, esp + 4 + (withImmediate ? readSlot(op_ + 1, 2) : 0));
   if (TReturnManager* history = t_.history())

@@ -49,6 +49,9 @@ class TStepEngine {
   int reachImport(uint32_t value, uint32_t length, bool isCall);
   // The entry point returned to the address its trace started with.
   int entryReturned();
+  // A return into an import: the emulated Windows' own chains of guest
+  // calls end in one (exit's ExitProcess after the atexit functions).
+  int returnToImport(uint32_t value, uint32_t length);
   int returnInstruction();
   int pushAll();
   int popAll();

@@ -52,6 +52,17 @@ void valueOf(TApiCall& c) {
   c.returns(c.u32(variable(c, v)));
 }
 
+// The functions atexit registered run, last first, then ExitProcess with
+// exit's code, reached by the return of the last of them.
+void exitProgram(TApiCall& c) {
+  if (c.process.atExit.empty()) return c.ends(c.arg(0));
+  c.guestCalls.assign(c.process.atExit.rbegin(), c.process.atExit.rend());
+  c.process.atExit.clear();
+  const uint32_t exitProcess = c.target().resolveImport(c.target().findOrAddModule("kernel32.dll"), "ExitProcess");
+  if (!exitProcess) return c.ends(c.arg(0));
+  c.guestCalls.push_back(exitProcess);
+}
+
 // The non-null entries of the table [arg 0, arg 1) run in order.
 void initTerm(TApiCall& c) {
   constexpr uint32_t kMaxEntries = 0x10000;
@@ -102,9 +113,9 @@ const TApiFunction kFunctions[] = {
     {"__lconv_init", zero, ""},
     {"_initterm", initTerm, "pp"},
     {"_initterm_e", initTerm, "pp"},
-    {"atexit", zero, "p"},
-    {"_crt_atexit", zero, "p"},
-    {"_onexit", [](TApiCall& c) { c.returns(c.arg(0)); }, "p"},
+    {"atexit", [](TApiCall& c) { c.process.atExit.push_back(c.arg(0)); c.returns(0); }, "p"},
+    {"_crt_atexit", [](TApiCall& c) { c.process.atExit.push_back(c.arg(0)); c.returns(0); }, "p"},
+    {"_onexit", [](TApiCall& c) { c.process.atExit.push_back(c.arg(0)); c.returns(c.arg(0)); }, "p"},
     {"__dllonexit", [](TApiCall& c) { c.returns(c.arg(0)); }, "ppp"},
     {"_register_onexit_function", zero, "pp"},
     {"_initialize_onexit_table", zero, "p"},
@@ -114,7 +125,7 @@ const TApiFunction kFunctions[] = {
     {"_seh_filter_exe", zero, "dp"},
     {"_cexit", zero, ""},
     {"_c_exit", zero, ""},
-    {"exit", [](TApiCall& c) { c.ends(c.arg(0)); }, "d"},
+    {"exit", exitProgram, "d"},
     {"_exit", [](TApiCall& c) { c.ends(c.arg(0)); }, "d"},
     {"quick_exit", [](TApiCall& c) { c.ends(c.arg(0)); }, "d"},
     {"abort", [](TApiCall& c) { c.ends(3); }, ""},

@@ -38,7 +38,8 @@ class TEmulatedProcess {
   uint32_t lastMessage = 0xC000;
   uint32_t random = 1;             // the C runtime's rand state  // RegisterWindowMessage's numbers
   uint64_t clock = 0;           // the emulated clock, in 100 ns since the start
-  std::map<uint32_t, uint32_t> openFiles;  // handle of the traced file -> read position
+  std::map<uint32_t, uint32_t> openFiles;
+  std::vector<uint32_t> atExit;  // functions exit runs, last registered first  // handle of the traced file -> read position
 };
 
 // The console's handles.

@@ -64,8 +64,11 @@ TEST(CliTrace, EmulatedCallsArePrintedBetweenTheSteps) {
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(calls.back(), "程序已结束, 退出代码 36");
   EXPECT_EQ(calls[0].substr(0, 5), "call ");
-  EXPECT_NE(calls[0].find("  msvcrt.dll!malloc(28) = "), std::string::npos);
-  EXPECT_EQ(calls[calls.size() - 2].substr(15), "KERNEL32.dll!ExitProcess(24) = 00000024");
+  EXPECT_NE(calls[0].find("  msvcrt.dll!_onexit("), std::string::npos);
+  EXPECT_NE(calls[1].find("  msvcrt.dll!malloc(28) = "), std::string::npos);
+  // exit runs the atexit function, which returns into ExitProcess.
+  EXPECT_NE(calls[calls.size() - 3].find("!puts(\"bye\") = "), std::string::npos);
+  EXPECT_NE(calls[calls.size() - 2].find("kernel32.dll!ExitProcess(24) = "), std::string::npos);
   std::vector<std::string> callsOfAll;
   for (const std::string& line : all)
     if (line.rfind("call ", 0) == 0) callsOfAll.push_back(line);

@@ -29,7 +29,7 @@ TEST(EmulatedWindows, AProgramRunsToItsExitWithTheNativeResult) {
   ASSERT_NE(regs.process(), nullptr);
   EXPECT_EQ(regs.process()->exitCode, 36u);
   EXPECT_EQ(regs.statusText(kTraceProgramEnded), "程序已结束, 退出代码 36");
-  EXPECT_EQ(regs.process()->console, "[traced|  -42|ff  |0000BEEF|z|  x|%] 36\n");
+  EXPECT_EQ(regs.process()->console, "[traced|  -42|ff  |0000BEEF|z|  x|%] 36\nbye\n");
   EXPECT_FALSE(d.FileChanged) << "the program's heap and stack are not the file";
 }
 
