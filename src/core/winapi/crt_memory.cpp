@@ -60,6 +60,11 @@ const TApiFunction kFunctions[] = {
     {"calloc", callocate, "dd"},
     {"realloc", [](TApiCall& c) { c.returns(reallocateBlock(c, c.arg(0), c.arg(1), false)); }, "pd"},
     {"free", [](TApiCall& c) { c.process.heap.release(c.arg(0)); }, "p"},
+    // C++'s operator new, new[], delete and delete[] as the runtime exports them.
+    {"??2@YAPAXI@Z", [](TApiCall& c) { c.returns(allocateBlock(c, c.arg(0), false)); }, "d"},
+    {"??_U@YAPAXI@Z", [](TApiCall& c) { c.returns(allocateBlock(c, c.arg(0), false)); }, "d"},
+    {"??3@YAXPAX@Z", [](TApiCall& c) { c.process.heap.release(c.arg(0)); }, "p"},
+    {"??_V@YAXPAX@Z", [](TApiCall& c) { c.process.heap.release(c.arg(0)); }, "p"},
     {"_msize", [](TApiCall& c) { c.returns(c.process.heap.sizeOf(c.arg(0))); }, "p"},
     {"memcpy", copy, "ppd"},
     {"memmove", copy, "ppd"},

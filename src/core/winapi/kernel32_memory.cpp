@@ -49,7 +49,29 @@ void badText(TApiCall& c, uint32_t unit) {
   c.returns(0);
 }
 
+// MEMORY_BASIC_INFORMATION of the page at arg `address`: committed,
+// read-write; in the image, its pages belong to the image base.
+uint32_t describePage(TApiCall& c, uint32_t address, uint32_t info) {
+  constexpr uint32_t kCommit = 0x1000, kReadWrite = 4, kImage = 0x1000000, kPrivate = 0x20000;
+  const uint32_t base = c.target().imageBase();
+  const bool inImage = address - base < c.target().imageEnd();
+  const uint32_t fields[7] = {address & ~(kPage - 1), inImage ? base : address & ~(kPage - 1), kReadWrite,
+                              kPage, kCommit, kReadWrite, inImage ? kImage : kPrivate};
+  for (uint32_t i = 0; i < 7; ++i)
+    if (!c.put32(info + 4 * i, fields[i])) return 0;
+  return 28;
+}
+
 const TApiFunction kFunctions[] = {
+    {"VirtualQuery", [](TApiCall& c) { c.returns(c.arg(2) < 28 ? 0 : describePage(c, c.arg(0), c.arg(1))); }, "ppd"},
+    {"NtQueryVirtualMemory", [](TApiCall& c) {
+       constexpr uint32_t kInvalidParameter = 0xC000000D, kInfoLengthMismatch = 0xC0000004;
+       if (c.arg(2) != 0) return c.returns(kInvalidParameter);
+       if (c.arg(4) < 28) return c.returns(kInfoLengthMismatch);
+       if (!describePage(c, c.arg(1), c.arg(3))) return c.returns(kInvalidParameter);
+       if (c.arg(5)) c.put32(c.arg(5), 28);
+       c.returns(0);
+     }, "ppdpdp"},
     {"IsBadReadPtr", [](TApiCall& c) { badRange(c, c.arg(1)); }, "pd"},
     {"IsBadWritePtr", [](TApiCall& c) { badRange(c, c.arg(1)); }, "pd"},
     {"IsBadCodePtr", [](TApiCall& c) { badRange(c, 1); }, "p"},

@@ -153,6 +153,10 @@ const TApiFunction kFunctions[] = {
        if (!c.process.version) c.process.version = c.newText("emulated");
        c.returns(c.process.version);
      }, ""},
+    {"LdrDisableThreadCalloutsForDll", [](TApiCall& c) { c.returns(0); }, "p"},
+    {"RtlSetUnhandledExceptionFilter", [](TApiCall&) {}, "p"},
+    // Wine's debug channels: nothing is printed.
+    {"__wine_dbg_header", [](TApiCall& c) { c.returns(0xFFFFFFFF); }, "dps"},
     {"IsWow64Process", [](TApiCall& c) { c.returns(c.put32(c.arg(1), 0) ? 1 : 0); }, "pp"},
     {"GetComputerNameW", [](TApiCall& c) {
        const uint32_t size = c.u32(c.arg(1));

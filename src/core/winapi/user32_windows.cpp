@@ -49,6 +49,7 @@ const TApiFunction kFunctions[] = {
     {"GetSysColor", zero, "d"},
     {"GetSysColorBrush", handle, "d"},
     {"SetProcessDpiAwarenessContext", one, "p"},
+    {"GetDpiForSystem", [](TApiCall& c) { c.returns(96); }, ""},
     {"LoadMenuA", handle, "ps"},
     {"LoadMenuW", handle, "pw"},
     {"MonitorFromRect", [](TApiCall& c) { c.returns(kMonitor); }, "pd"},
