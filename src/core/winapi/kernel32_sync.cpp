@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "core/winapi/memory_blocks.h"
+
 namespace ryx::winapi {
 namespace {
 
@@ -40,9 +42,13 @@ void tlsFree(TApiCall& c) {
   c.returns(i < TTraceMemory::kTlsSlotCount ? 1 : 0);
 }
 
+// The section's DebugInfo is a block of its own, as the system's: programs
+// write their names into it.
 void initCriticalSection(TApiCall& c) {
+  constexpr uint32_t kDebugInfoSize = 32;
   const uint8_t zero[kCriticalSectionSize] = {};
   c.write(c.arg(0), zero, kCriticalSectionSize);
+  c.put32(c.arg(0), allocateBlock(c, kDebugInfoSize, true));
   c.put32(c.arg(0) + 4, 0xFFFFFFFF);  // LockCount
   c.returns(1);
 }
