@@ -99,6 +99,18 @@ const TApiFunction kFunctions[] = {
        std::string s;
        c.returns(c.arg(0) && c.wideText(c.arg(0), s, kMaxText) ? c.newWideText(s) : 0);
      }, "w"},
+    {"wcschr", [](TApiCall& c) {
+       // Unit by unit: the text need not be ASCII.
+       const uint16_t wanted = uint16_t(c.arg(1));
+       for (uint32_t i = 0; i < kMaxText; ++i) {
+         uint8_t b[2];
+         if (!c.read(c.arg(0) + 2 * i, b, 2)) break;
+         const uint16_t u = uint16_t(b[0] | b[1] << 8);
+         if (u == wanted) return c.returns(c.arg(0) + 2 * i);
+         if (u == 0) break;
+       }
+       c.returns(0);
+     }, "wd"},
     {"wcspbrk", [](TApiCall& c) {
        std::string s, set;
        c.wideText(c.arg(0), s, kMaxText);

@@ -94,6 +94,8 @@ const TApiFunction kFunctions[] = {
     {"CreateFileW", [](TApiCall& c) { open(c, true); }, "wddpddp"},
     {"GetFileAttributesA", [](TApiCall& c) { attributes(c, false); }, "s"},
     {"GetFileAttributesW", [](TApiCall& c) { attributes(c, true); }, "w"},
+    {"CreateDirectoryA", [](TApiCall& c) { c.lastError(kErrorAccessDenied); c.returns(0); }, "sp"},
+    {"CreateDirectoryW", [](TApiCall& c) { c.lastError(kErrorAccessDenied); c.returns(0); }, "wp"},
     {"ReadFile", read, "ppdpp"},
     {"SetFilePointer", seek, "pdpd"},
     {"GetFileSize", size, "pp"},

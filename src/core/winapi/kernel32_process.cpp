@@ -153,6 +153,9 @@ const TApiFunction kFunctions[] = {
        if (!c.process.version) c.process.version = c.newText("emulated");
        c.returns(c.process.version);
      }, ""},
+    {"RtlAddVectoredExceptionHandler", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "dp"},
+    {"AddVectoredExceptionHandler", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "dp"},
+    {"NtOpenSection", [](TApiCall& c) { c.returns(0xC0000034); }, "pdp"},  // no such object
     {"LdrDisableThreadCalloutsForDll", [](TApiCall& c) { c.returns(0); }, "p"},
     {"RtlSetUnhandledExceptionFilter", [](TApiCall&) {}, "p"},
     // Wine's debug channels: nothing is printed.

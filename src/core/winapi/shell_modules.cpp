@@ -74,6 +74,8 @@ const TApiFunction kShell[] = {
        c.wideText(c.arg(0), path, 260);
        c.returns(path.size() >= 3 && path[1] == ':' && path[2] == '\\' ? c.arg(0) + 6 : 0);
      }, "w"},
+    {"ShellAboutA", [](TApiCall& c) { c.waits(1); }, "pssp"},
+    {"ShellAboutW", [](TApiCall& c) { c.waits(1); }, "pwwp"},
     {"ExtractIconA", zero, "psd"},
     {"ExtractIconW", zero, "pwd"},
     {"SHGetFolderPathW", folderPath, "pdpdp"},

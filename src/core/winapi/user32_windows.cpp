@@ -49,6 +49,17 @@ const TApiFunction kFunctions[] = {
     {"GetSysColor", zero, "d"},
     {"GetSysColorBrush", handle, "d"},
     {"SetProcessDpiAwarenessContext", one, "p"},
+    {"RegisterClipboardFormatA", [](TApiCall& c) { c.returns(c.process.lastMessage++); }, "s"},
+    {"RegisterClipboardFormatW", [](TApiCall& c) { c.returns(c.process.lastMessage++); }, "w"},
+    {"GetMonitorInfoW", [](TApiCall& c) {
+       // One 1024x768 monitor: rcMonitor, rcWork, the primary flag.
+       const uint32_t info = c.arg(1);
+       const uint32_t fields[9] = {0, 0, 1024, 768, 0, 0, 1024, 768, 1};
+       bool ok = true;
+       for (uint32_t i = 0; i < 9; ++i) ok = ok && c.put32(info + 4 + 4 * i, fields[i]);
+       c.returns(ok ? 1 : 0);
+     }, "pp"},
+    {"SetMenu", one, "pp"},
     {"GetDpiForSystem", [](TApiCall& c) { c.returns(96); }, ""},
     {"LoadMenuA", handle, "ps"},
     {"LoadMenuW", handle, "pw"},
