@@ -1,7 +1,9 @@
 // Decoder speed on the code of a large real DLL, side by side with Zydis and
 // Capstone on the same bytes: a linear sweep per iteration, instructions per
-// second, and at the end the ratio of ours to each other engine.
-//   decoder_bench [benchmark flags]; RYX_BENCH_DLL=path picks another file.
+// second, and at the end the ratio of ours to each other engine. Ours decodes
+// with the modern tables, the setting's default.
+//   decoder_bench [benchmark flags]; RYX_BENCH_DLL=path picks another file,
+//   e.g. the fixture of -march=haswell code, fixtures/vector_haswell.dll.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "core/disasm/decoder.h"
 #include "core/document/file_loader.h"
 #include "core/image/image_info.h"
+#include "ratio_reporter.h"
 
 #ifdef RYX_HAVE_ZYDIS
 #include <Zydis/Zydis.h>
@@ -80,7 +83,7 @@ void ryxLength(benchmark::State& state) {
   run(state, [](const Code& c) {
     int64_t n = 0;
     for (const uint8_t* p = c.begin; p < c.end; ++n)
-      ryx::decodeInstruction(p, ryx::DISASM_LENGTH, c.base, 0, nullptr, 0, false);
+      ryx::decodeInstruction(p, ryx::DISASM_LENGTH, c.base, 0, nullptr, 0, false, ryx::TInstructionSet::Modern);
     return n;
   });
 }
@@ -91,7 +94,7 @@ void ryxPlain(benchmark::State& state) {
     char text[400];
     for (const uint8_t* p = c.begin; p < c.end; ++n) {
       text[0] = 0;
-      ryx::decodeInstruction(p, ryx::DISASM_PLAIN, c.base, 0, text, sizeof text, false);
+      ryx::decodeInstruction(p, ryx::DISASM_PLAIN, c.base, 0, text, sizeof text, false, ryx::TInstructionSet::Modern);
       benchmark::DoNotOptimize(text);
     }
     return n;
@@ -174,41 +177,12 @@ void capstone(benchmark::State& state) {
 BENCHMARK(capstone)->Name("both/capstone")->Unit(benchmark::kMillisecond);
 #endif
 
-// The console report, then ours against every other engine, per mode.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      auto rate = r.counters.find("items_per_second");
-      if (!r.error_occurred && rate != r.counters.end()) rates_[r.benchmark_name()] = rate->second.value;
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* mode : {"length", "text"}) {
-      auto ours = rates_.find(std::string(mode) + "/ryx");
-      if (ours == rates_.end()) continue;
-      std::printf("%s mode: ryx %.1f M instructions/s\n", mode, ours->second / 1e6);
-      for (const auto& [name, rate] : rates_) {
-        bool sameMode = name.rfind(mode, 0) == 0 || name.rfind("both/", 0) == 0;
-        if (!sameMode || name == ours->first) continue;
-        std::printf("  %-28s %8.1f M/s   ryx is %.2fx\n", name.c_str(), rate / 1e6, ours->second / rate);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> rates_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  RatioReporter reporter({"length", "text"}, "instructions");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

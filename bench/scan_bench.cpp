@@ -85,7 +85,7 @@ size_t decodeSweep(const Loaded& l) {
     uint64_t end = std::min<uint64_t>(uint64_t(s.rawPointer) + s.rawSize, l.file.size);
     for (const uint8_t* p = base + s.rawPointer; p < base + end; ++instructions) {
       text[0] = 0;
-      ryx::decodeInstruction(p, ryx::DISASM_PLAIN, base, 0, text, sizeof text, false);
+      ryx::decodeInstruction(p, ryx::DISASM_PLAIN, base, 0, text, sizeof text, false, ryx::TInstructionSet::Classic);
     }
   }
   l.file.block->unlock();

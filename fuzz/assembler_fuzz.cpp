@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(buffer, a.bytes, a.length);
   ryx::TInstruction insn;
   const int32_t delta = int32_t(0u - address);
-  check(ryx::decodeInstruction(buffer, buffer, delta, code16, insn) == a.length && insn.valid);
+  check(ryx::decodeInstruction(buffer, buffer, delta, code16, ryx::TInstructionSet::Modern, insn) == a.length && insn.valid);
   char decoded[400] = "";
   const uint8_t* p = buffer;
-  ryx::decodeInstruction(p, ryx::DISASM_PLAIN, buffer, delta, decoded, sizeof decoded, code16);
+  ryx::decodeInstruction(p, ryx::DISASM_PLAIN, buffer, delta, decoded, sizeof decoded, code16, ryx::TInstructionSet::Modern);
   ryx::stripMarkup(decoded);
 
   ryx::assembler::TAsmLine typed, back;

@@ -12,7 +12,6 @@
 #include "core/document/view_modes.h"
 #include "core/listing/listing_view.h"
 #include "core/listing/listing_walker.h"
-#include "core/symbols/listing_annotations.h"
 
 namespace {
 
@@ -27,16 +26,13 @@ void listRows(ryx::TDocument& document, const ryx::TSettings& settings, bool hex
   using namespace ryx;
   TListingView view = listingViewOf(document.view, false, true);
   view.hexMode = hex;
-  const TListingAnnotations annotations(document.image(), document.imports(), document.names(),
-                                        document.refTables());
-  TBlockLock lock(document.block());
+  const TListingContext listing = document.listing(TTraceMarks::Hidden);
   TListingWindow window;
   window.rows = kRows;
   HotSpot spots[kMaxHotSpots];
   THotSpotList spotList{spots, kMaxHotSpots};
-  TListingWalker walker(annotations.annotate(document.lineSources(lock.bytes())), view,
-                        lineFormatOf(view, document.image(), settings), annotations.extras(), window, spotList,
-                        document.view.TopOffset);
+  TListingWalker walker =
+      listing.walker(view, lineFormatOf(view, document.image(), settings), window, spotList, document.view.TopOffset);
   TListingRow row;
   while (walker.next(row)) spotList.count = 0;
 }

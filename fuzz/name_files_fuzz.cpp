@@ -1,7 +1,7 @@
 // Any bytes as a map file and as a def file, imported into a names store
 // with conflicts answered from the input: nothing reads outside the text,
-// and every stored name is a non-empty text of at most 254 characters at an
-// address the file may name.
+// and every stored name is a non-empty text of at most 254 characters, one
+// per address in ascending order, at an address the file may name.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +32,14 @@ ryx::TNameTarget target() {
 }
 
 void check(ryx::TCommentContainer& store) {
-  for (const auto& [address, text] : store.snapshot())
+  bool first = true;
+  uint32_t last = 0;
+  for (const auto& [address, text] : store.snapshot()) {
     if (text.empty() || text.size() > 254 || std::strlen(text.c_str()) != text.size()) std::abort();
+    if (!first && address <= last) std::abort();  // one entry per address, ascending
+    first = false;
+    last = address;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// ryx disasm FILE [--bits 16|32] [--from OFF] [--to OFF | --count N]: a linear
+// ryx disasm FILE [--bits 16|32] [--from OFF] [--to OFF | --count N] [--classic]: a linear
 // sweep of the decoder, one line per instruction: file offset, length, text.
 // Relative targets print as file offsets (address delta 0).
 #include <cstdio>
@@ -14,20 +14,21 @@
 namespace ryx::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: ryx disasm FILE [--bits 16|32] [--from OFF] [--to OFF | --count N]\n";
+constexpr const char* kUsage = "usage: ryx disasm FILE [--bits 16|32] [--from OFF] [--to OFF | --count N] [--classic]\n";
 constexpr uint32_t kTextSize = 400;
 
 struct Options {
   std::string file;
   int bits = 0;  // 0: by the file (PE: 32, else 16)
   bool hasFrom = false, hasTo = false, hasCount = false;
+  bool classic = false;  // the classic tables only
   uint32_t from = 0, to = 0, count = 0;
 };
 
 // Null on success, else the message.
 const char* parseOptions(const Args& args, Options& o) {
   TArguments a;
-  const char* error = a.split(args, {}, {"--bits", "--from", "--to", "--count"});
+  const char* error = a.split(args, {"--classic"}, {"--bits", "--from", "--to", "--count"});
   if (!error) error = a.bits(o.bits);
   if (!error) error = a.number("--from", o.from);
   if (!error) error = a.number("--to", o.to);
@@ -37,6 +38,7 @@ const char* parseOptions(const Args& args, Options& o) {
   o.hasFrom = a.has("--from");
   o.hasTo = a.has("--to");
   o.hasCount = a.has("--count");
+  o.classic = a.has("--classic");
   if (o.hasTo && o.hasCount) return "--to and --count exclude each other";
   return nullptr;
 }
@@ -70,7 +72,8 @@ int disasmCommand(const Args& args) {
   for (uint32_t pos = from; pos < end && (!o.hasCount || printed < o.count); ++printed) {
     const uint8_t* p = base + pos;
     text[0] = 0;
-    decodeInstruction(p, DISASM_PLAIN, base, 0, text, kTextSize, code16);
+    decodeInstruction(p, DISASM_PLAIN, base, 0, text, kTextSize, code16,
+                      o.classic ? TInstructionSet::Classic : TInstructionSet::Modern);
     uint32_t next = uint32_t(p - base);
     if (next > size) {
       next = size;

@@ -21,7 +21,6 @@
 #include "cli/loaded_document.h"
 #include "core/document/view_modes.h"
 #include "core/listing/listing_walker.h"
-#include "core/symbols/listing_annotations.h"
 #include "core/ui/prompt.h"
 
 namespace ryx::cli {
@@ -29,7 +28,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ryx list FILE [--from OFF] [--lines N | --to OFF] [--hex] [--bits 16|32] [--offsets] "
-    "[--strings] [--relocs] [--columns N] [--no-scan | --extreme] [--map F.map]... [--def F.def]...\n";
+    "[--strings] [--relocs] [--columns N] [--no-scan | --extreme] [--map F.map]... [--def F.def]... [--classic]\n";
 
 struct Options {
   std::string file;
@@ -38,13 +37,14 @@ struct Options {
   uint32_t columns = TListingWindow().columns;  // where reference rows wrap
   int bits = 0;  // 0: by the file
   bool hex = false, offsets = false, strings = false, relocs = false, noScan = false, extreme = false;
+  bool classic = false;
   std::vector<std::pair<TNameFileKind, std::string>> nameFiles;  // in the order given
 };
 
 // Null on success, else the message.
 const char* parseOptions(const Args& args, Options& o) {
   TArguments a;
-  const char* error = a.split(args, {"--hex", "--offsets", "--strings", "--relocs", "--no-scan", "--extreme"},
+  const char* error = a.split(args, {"--hex", "--offsets", "--strings", "--relocs", "--no-scan", "--extreme", "--classic"},
                               {"--bits", "--from", "--to", "--lines", "--columns"}, {"--map", "--def"});
   if (!error) error = a.bits(o.bits);
   if (!error) error = a.number("--from", o.from);
@@ -62,6 +62,7 @@ const char* parseOptions(const Args& args, Options& o) {
   o.relocs = a.has("--relocs");
   o.noScan = a.has("--no-scan");
   o.extreme = a.has("--extreme");
+  o.classic = a.has("--classic");
   for (const auto& [option, path] : a.repeated())
     o.nameFiles.emplace_back(option == "--map" ? TNameFileKind::Map : TNameFileKind::Def, path);
   if (o.hasTo && o.hasLines) return "--to and --lines exclude each other";
@@ -78,7 +79,8 @@ int listCommand(const Args& args) {
   if (!document) return 1;
   // What a load and its scan leave behind in the window, with the default
   // settings.
-  const TSettings settings;
+  TSettings settings;
+  if (o.classic) settings.Modern_instructions = 0;
   document->placeViewAfterLoad(settings);
   const TImageInfo& image = document->image();
 
@@ -99,20 +101,17 @@ int listCommand(const Args& args) {
   auto replace = [](TNameConflict&) { return int(kConflictReplace); };
   for (const auto& [kind, path] : o.nameFiles)
     if (document->importNames(kind, path, replace, reportingNameFileCallbacks()).refused) return 1;
-  if (!o.noScan) document->runScan(TScanOptions{o.extreme}, reportingScanCallbacks());
-  const TListingAnnotations annotations(image, document->imports(), document->names(), document->refTables());
-
-  TBlockLock lock(document->block());
-  TLineSources src = document->lineSources(lock.bytes());
+  if (!o.noScan) document->runScan(TScanOptions{o.extreme, instructionSetOf(settings)}, reportingScanCallbacks());
+  // The file as it is: no trace has run.
+  const TListingContext listing = document->listing(TTraceMarks::Hidden);
   std::vector<TMessage> faults;
-  src.faults = &faults;
 
   TListingWindow window;
   window.rows = o.hasLines ? o.lines : 0;
   window.columns = o.columns;
   HotSpot spots[kMaxHotSpots];
   THotSpotList spotList{spots, kMaxHotSpots};
-  TListingWalker walker(annotations.annotate(src), view, fmt, annotations.extras(), window, spotList, from);
+  TListingWalker walker = listing.walker(view, fmt, window, spotList, from, &faults);
   TListingRow row;
   if (o.hasLines && o.lines == 0) return 0;
   while (!(o.hasTo && walker.betweenLines() && walker.position() >= o.to) && walker.next(row)) {

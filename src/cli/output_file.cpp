@@ -1,7 +1,8 @@
 #include "cli/output_file.h"
 
 #include <cstdio>
-#include <filesystem>
+
+#include "core/util/file_checks.h"
 
 namespace ryx::cli {
 
@@ -11,8 +12,8 @@ int messageError(const char* command, const TSaveMessage& message) {
 }
 
 const char* checkOutput(const std::string& in, const std::string& out) {
-  std::error_code ec;
-  if (in == out || std::filesystem::equivalent(in, out, ec)) return "OUT must not be FILE";
+  if (out.empty()) return "OUT must name a file";
+  if (isSameFile(in, out)) return "OUT must not be FILE";
   return nullptr;
 }
 

@@ -18,16 +18,17 @@
 // found) and saves it again with the stored top offset.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/loaded_document.h"
 #include "cli/output_file.h"
+#include "core/listing/listing_view.h"
 #include "core/project/project_apply.h"
 #include "core/settings/settings.h"
 #include "core/tracer/fixed_regs.h"
 #include "core/tracer/return_manager.h"
+#include "core/util/file_checks.h"
 
 namespace ryx::cli {
 namespace {
@@ -100,7 +101,7 @@ int show(const Args& args) {
 }
 
 int write(const TProjectContents& contents, const std::string& out) {
-  const TProjectSaveFault fault = saveProjectFile(out, writeProject(contents));
+  const TProjectSaveFault fault = saveProjectFile(out, writeProject(contents), contents.fileName);
   return fault == TProjectSaveFault::None ? 0 : messageFailure(projectSaveMessage(fault, out));
 }
 
@@ -124,7 +125,7 @@ int save(const Args& args) {
   if (!document) return 1;
   document->placeViewAfterLoad(TSettings());
   document->nameExports();
-  document->runScan(TScanOptions{a.has("--extreme")}, TScanCallbacks{});
+  document->runScan(TScanOptions{a.has("--extreme"), instructionSetOf(TSettings())}, TScanCallbacks{});
   return write(projectOf(*document, fullPath(a.file())), out);
 }
 
@@ -140,11 +141,10 @@ int resave(const Args& args) {
     std::fprintf(stderr, "ryx project: %s %s\n", m.caption.c_str(), m.text.c_str());
   }
   // Nobody can be asked here: network and device paths are not opened.
-  const TExecutableChoice choice = chooseProjectExecutable(
-      r.contents, "", [](const std::string& p) { return bool(std::ifstream(p, std::ios::binary)); },
-      TUnsafePath::Skip);
+  const TExecutableChoice choice = chooseProjectExecutable(r.contents, "", canReadFile, TUnsafePath::Skip);
   if (choice.step != TExecutableStep::Load)
     return commandError("project", "cannot find the executable '" + r.contents.fileName + "'");
+  if (isSameFile(choice.path, args[1])) return commandError("project", "OUT.ryx must not be the project's executable");
   std::unique_ptr<TDocument> document = loadDocument(choice.path, "project");
   if (!document) return 1;
   document->placeViewAfterLoad(TSettings());

@@ -43,8 +43,8 @@ void printIdRefs(const char* label, const TIdRefs& table, const char* idFormat) 
 
 int refsCommand(const Args& args) {
   TArguments a;
-  if (const char* error = a.split(args, {"--extreme"}, {}))
-    return usageError("refs", error, "usage: ryx refs FILE [--extreme]\n");
+  if (const char* error = a.split(args, {"--extreme", "--classic"}, {}))
+    return usageError("refs", error, "usage: ryx refs FILE [--extreme] [--classic]\n");
   std::unique_ptr<TDocument> document = loadDocument(a.file(), "refs");
   if (!document) return 1;
   const bool extreme = a.has("--extreme");
@@ -52,7 +52,8 @@ int refsCommand(const Args& args) {
   std::string summary;
   TScanCallbacks callbacks = reportingScanCallbacks();
   callbacks.SetStatus = [&summary](const std::string& text) { summary = text; };
-  document->runScan(TScanOptions{extreme}, callbacks);
+  document->runScan(TScanOptions{extreme, a.has("--classic") ? TInstructionSet::Classic : TInstructionSet::Modern},
+                    callbacks);
   const TRefTables& tables = document->refTables();
 
   std::printf("%s\n", summary.c_str());

@@ -13,7 +13,7 @@ namespace ryx::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ryx search FILE [--type hex|dec|bytes|ascii|unicode] PHRASE [--case] [--back] [--from OFF] [--all]\n";
+    "usage: ryx search FILE [--type hex|dec|bytes|ascii|unicode] PHRASE [--case] [--back] [--from OFF] [--all] [--classic]\n";
 
 const char* const kTypeNames[] = {"hex", "dec", "bytes", "ascii", "unicode"};
 
@@ -44,9 +44,10 @@ int searchCommand(const Args& args) {
     if ((a == "--type" || a == "--from") && i + 1 < args.size()) rest.push_back(args[++i]);
   }
   if (words.size() != 2) return usageError("search", "takes FILE and PHRASE", kUsage);
-  rest.push_back(words[0]);
+  // The file goes first: an option left without its value must not take it.
+  rest.insert(rest.begin(), words[0]);
   TArguments a;
-  if (const char* error = a.split(rest, {"--case", "--back", "--all"}, {"--type", "--from"}))
+  if (const char* error = a.split(rest, {"--case", "--back", "--all", "--classic"}, {"--type", "--from"}))
     return usageError("search", error, kUsage);
   SearchType type = kSearchHexValue;
   if (a.has("--type") && !parseType(a.value("--type"), type))

@@ -2,7 +2,8 @@
 // starts a trace as a load does (or at the entry point, or at TLS callback N
 // counted from 1) and runs up to N steps as the continuous trace does. Per
 // step: EIP before it, the result code, the registers after it; at the end
-// the last result's message. A refused step with a handler on the guest's
+// the last result's message. The steps go through the document, as the
+// window's trace commands take them. A refused step with a handler on the guest's
 // exception chain asks whether to run it; Yes (--yes) prints the exception
 // code and the handler and goes on there.
 #include <cstdio>
@@ -12,8 +13,6 @@
 #include "cli/loaded_document.h"
 #include "core/settings/settings.h"
 #include "core/tracer/fixed_regs.h"
-#include "core/tracer/image_trace_target.h"
-#include "core/tracer/return_manager.h"
 #include "core/ui/message.h"
 #include "core/winapi/emulated_process.h"
 
@@ -57,32 +56,32 @@ int traceCommand(const Args& args) {
   std::unique_ptr<TDocument> document = loadDocument(a.file(), "trace");
   if (!document) return 1;
   const TImageInfo& image = document->image();
-  TReturnManager history;
-  TImageTraceTarget target(image, document->imports(), &history);
-  document->placeViewAfterLoad(TSettings());
-  target.setSixteenBit(document->view.Bits == 16);
-  TFixedRegs regs;
-  regs.emulateApi = TSettings().Emulate_API != 0 && !a.has("--no-api");
+  // The load's start: the first TLS callback or the entry point, as the
+  // settings say; --no-api leaves the emulated Windows out.
+  TSettings settings;
+  if (a.has("--no-api")) settings.Emulate_API = 0;
+  document->placeViewAfterLoad(settings);
+  TDocumentTrace& trace = document->trace();
   if (a.has("--tls")) {
     if (tls > image.tlsCallbackCount) return commandError("trace", "the file has no TLS callback " + std::to_string(tls));
-    regs.initTlsCallback(tls - 1, target);
+    trace.startAtTlsCallback(tls - 1);
   } else if (a.has("--entry")) {
-    regs.initEntryPoint(target);
-  } else {
-    regs.initTrace(target, TSettings().Start_tracer_at_TLS_callback != 0);
+    trace.startAtEntryPoint();
   }
-  if (target.rvaToOffset(regs.eip - image.imageBase) == kNone) return commandError("trace", "no trace point");
+  const TFixedRegs& regs = trace.regs();
+  if (image.rvaToOffset(regs.eip - image.imageBase, true) == kNone) return commandError("trace", "no trace point");
   for (uint32_t offset : breaks)
-    if (!regs.isBreakPoint(offset)) regs.toggleBreakPoint(offset);
+    if (!regs.isBreakPoint(offset)) trace.regs().toggleBreakPoint(offset);
 
+  // Steps as the continuous trace takes them: the first one leaves a
+  // breakpoint it starts on.
   TFixedAnswers answers(a.has("--yes"));
   const bool callsOnly = a.has("--calls-only");
-  TBlockLock lock(document->block());
   int result = kTraceOk;
   for (uint32_t i = 0; i < steps; ++i) {
     const uint32_t eip = regs.eip;
-    result = regs.executeCommand(target, lock.bytes(), i == 0, answers);
-    if (TEmulatedProcess* process = regs.process()) {
+    result = document->traceStep(i == 0, answers);
+    if (TEmulatedProcess* process = trace.regs().process()) {
       for (const TApiCallRecord& call : process->log) std::printf("call %08X  %s\n", call.site, call.text.c_str());
       process->log.clear();
     }
@@ -92,7 +91,7 @@ int traceCommand(const Args& args) {
                   regs.reg(6), regs.reg(7), regs.eflags());
     if (result == kTraceOk) continue;
     const uint32_t code = regs.exceptionCode;
-    if (!regs.offerException(result, true, target, lock.bytes(), answers)) break;
+    if (!document->traceException(result, true, answers)) break;
     std::printf("exception %08X  handler=%08X\n", code, regs.eip);
   }
   std::printf("%s\n", regs.statusText(result).c_str());

@@ -74,6 +74,23 @@ TEST(DumpWindow, CommandsOpenAtTheirPlace) {
   EXPECT_TRUE(l.h.prompts.messages.empty());
 }
 
+// 115 and 116 switch an open dump window's labels with the listing's.
+TEST(DumpWindow, FollowsTheListingsAddressKind) {
+  PatchableImage l(dumpImage());
+  Context(l.doc(), 0x420);
+  l.Command(CM_DUMPDATA);
+  win::TDumpWin* w = l.doc().DumpWin();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->virtualOffsets());
+  l.Command(CM_RAWOFFSETS);
+  UpdateWindow(w->GetHandle());
+  EXPECT_FALSE(w->virtualOffsets());
+  EXPECT_NE(LineText(*w, 0)[0], ':') << LineText(*w, 0);
+  l.Command(CM_VIRTUALOFFSETS);
+  UpdateWindow(w->GetHandle());
+  EXPECT_EQ(LineText(*w, 0)[0], ':') << LineText(*w, 0);
+}
+
 TEST(DumpWindow, WordsOutsideTheFileAreRefused) {
   PatchableImage l(dumpImage());
   struct {

@@ -68,6 +68,11 @@ TEST(ImageMenus, FollowTheLoadedImage) {
   EXPECT_EQ(ItemText(popup, 4), "更多...");
   EXPECT_FALSE(GetMenuState(popup, 1, MF_BYPOSITION) & MF_GRAYED);
   EXPECT_TRUE(GetMenuState(popup, 2, MF_BYPOSITION) & MF_GRAYED);
+  // Opened, the popup asks the enablers: "more" needs five callbacks.
+  SendMessageW(h.frame(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 5);
+  EXPECT_FALSE(GetMenuState(popup, 1, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(popup, 2, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(popup, CM_TLSMORE, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 TEST(ImageMenus, FailedLoadLeavesNothingOfThePreviousFile) {

@@ -105,7 +105,10 @@ TEST(ReplaceDialog, ShowAddressScrollsTheListingAndStaysOpen) {
   const uint32_t offset = dll.doc().Document().image().sections.back().rawPointer;
   const uint32_t address = nameAddressOf(dll.doc().Document().image(), offset);
   ASSERT_NE(address, kNone);
-  ASSERT_NE(dll.doc().View().TopOffset, offset);
+  const uint32_t before = dll.doc().View().TopOffset;
+  ASSERT_NE(before, offset);
+  TReturnManager& history = dll.doc().Document().trace().history();
+  const uint32_t entries = history.count();
   Conflict conflict(address, TNameImporter::kNewTextCapacity);
   uint32_t topWhileOpen = 0;
   DialogDriver driver({{kReplaceCaption, [&](HWND d) { ClickButton(d, IDC_REPLACE_SHOWADDRESS); }},
@@ -116,6 +119,10 @@ TEST(ReplaceDialog, ShowAddressScrollsTheListingAndStaysOpen) {
   EXPECT_EQ(conflict.send(dll), 12);
   EXPECT_TRUE(driver.finished());
   EXPECT_EQ(topWhileOpen, offset);
+  // The view it left is recorded for going back.
+  ASSERT_EQ(history.count(), entries + 1);
+  EXPECT_EQ(history.entry(entries).kind, int32_t(kReturnGoto));
+  EXPECT_EQ(history.entry(entries).fileOffset, before);
 }
 
 TEST(ReplaceDialog, ShowAddressIsDisabledOutsideTheFile) {

@@ -125,6 +125,25 @@ TEST(Navigation, GotoDialogKindsHistoryAndMemory) {
   EXPECT_EQ(IsDlgButtonChecked(d, IDC_GOTO_RVA), BST_CHECKED);
 }
 
+// Both dialogs work on the loaded file: a load closes them, and so does the
+// close question's way on (the search dialog, which the goto dialog outlives).
+TEST(Navigation, ALoadClosesTheGotoAndSearchDialogs) {
+  LoadedFixture f;
+  win::TDWin& doc = f.doc();
+  f.Command(CM_GOTO);
+  f.Command(CM_SEARCH);
+  ASSERT_NE(doc.GotoDialog(), nullptr);
+  ASSERT_NE(doc.SearchDialog(), nullptr);
+  EXPECT_TRUE(doc.CanClose());
+  EXPECT_EQ(doc.SearchDialog(), nullptr);
+  EXPECT_NE(doc.GotoDialog(), nullptr);
+  f.Command(CM_SEARCH);
+  ASSERT_EQ(doc.LoadFile(1), 0u);
+  f.h.pump();
+  EXPECT_EQ(doc.GotoDialog(), nullptr);
+  EXPECT_EQ(doc.SearchDialog(), nullptr);
+}
+
 TEST(Navigation, EntryPointTwiceRecordsTheViewOnce) {
   LoadedFixture f;
   f.doc().GotoOffset(0x600, 0);

@@ -88,6 +88,40 @@ TEST(ReferenceScan, ClosingWhileScanning) {
   }
 }
 
+// The imports dialog lists what the scan rebuilds: a rescan closes it.
+TEST(ReferenceScan, RescanClosesTheImportsDialog) {
+  LoadedDll dll("kernel32.dll");
+  AppHarness& h = dll.h;
+  SendMessageW(h.frame(), WM_COMMAND, CM_IMPORTS, 0);
+  h.pump();
+  ASSERT_NE(h.doc().ImportsDialog(), nullptr);
+  Rescan(h);
+  EXPECT_EQ(h.doc().ImportsDialog(), nullptr);
+  ASSERT_TRUE(h.waitForScan());
+}
+
+// A byte change stops the scan of the load, which read the old bytes; the
+// scan starts again, so the tables end complete. The byte written is the one
+// already there: the references are those of the file.
+TEST(ReferenceScan, AByteChangeDuringTheScanLeavesTheTablesComplete) {
+  TempDir dir;
+  const std::string file = dir.write("shell32.dll", wineDll("shell32.dll"));
+  AppHarness h(dir);
+  h.start(file);
+  ASSERT_TRUE(h.doc().Document().scanRunning());
+  uint8_t byte = 0;
+  {
+    TBlockLock lock(h.doc().Document().block());
+    byte = lock.bytes()[0x400];
+  }
+  ASSERT_TRUE(h.doc().Document().ChangeMemory(0x400, &byte, 1));
+  ASSERT_TRUE(h.waitForScan());
+  EXPECT_TRUE(h.prompts.messages.empty());
+  EXPECT_EQ(h.app().StatusBar->GetStatusText(), SummaryOf(file));
+  ShowFirstReferencedLine(h);
+  EXPECT_EQ(PaintedRows(h), RyxList(file, ListOptionsOf(h.doc())));
+}
+
 TEST(ReferenceScan, RescanWithoutAFileDoesNothing) {
   TempDir dir;
   AppHarness h(dir);

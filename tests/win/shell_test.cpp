@@ -22,15 +22,25 @@ TEST(RuntimeBinding, BindsUser32AndStaysSilentWithoutCtl3d) {
   EXPECT_EQ(win::pGetScrollInfo, nullptr);
 }
 
-TEST(RuntimeBinding, NeverLoadsFromTheCurrentDirectory) {
+// A library planted beside the program or in the current directory never
+// loads in place of a system library.
+TEST(RuntimeBinding, LoadsOnlyFromTheSystemDirectory) {
   TempDir dir;
-  dir.write("NOSUCH42.DLL", {'M', 'Z'});
+  char program[MAX_PATH];
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::string programDir = program;
+  programDir.resize(programDir.find_last_of('\\') + 1);
+  const std::string planted = programDir + "NOSUCH42.DLL";
+  CopyFileA((std::string(RYX_WINE_DLL_DIR) + "\\version.dll").c_str(), planted.c_str(), FALSE);
+  CopyFileA((std::string(RYX_WINE_DLL_DIR) + "\\version.dll").c_str(), dir.file("NOSUCH42.DLL").c_str(), FALSE);
   char previous[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, previous);
   SetCurrentDirectoryA(dir.path().c_str());
-  HMODULE h = win::LoadLocalOrSystemLibrary(L"NOSUCH42.DLL");
+  HMODULE h = win::LoadSystemLibrary(L"NOSUCH42.DLL");
   SetCurrentDirectoryA(previous);
+  DeleteFileA(planted.c_str());
   EXPECT_EQ(h, nullptr);
+  EXPECT_NE(win::LoadSystemLibrary(L"USER32.DLL"), nullptr);
 }
 
 // Posts a key to the listing and lets the application's filter see it.
@@ -82,6 +92,21 @@ TEST(Frame, MenuBarLayout) {
   HMENU bar = GetMenu(h.frame());
   ASSERT_EQ(GetMenuItemCount(bar), 7);
   wchar_t text[64];
+  const char* const order[] = {"文件(&F)", "查看(&V)", "编辑(&E)", "转到(&G)", "跟踪(&T)", "搜索(&S)", "关于(&A)"};
+  for (int i = 0; i < 7; ++i) {
+    GetMenuStringW(bar, UINT(i), text, 64, MF_BYPOSITION);
+    EXPECT_EQ(win::Utf8(text), order[i]) << i;
+  }
+  const struct {
+    UINT id;
+    const char* text;
+  } projectItems[] = {{CM_LOADPROJECT, "加载项目"}, {CM_SAVEPROJECT, "保存项目"}, {CM_SAVEPROJECTAS, "项目另存为"}};
+  for (const auto& item : projectItems) {
+    GetMenuStringW(bar, item.id, text, 64, MF_BYCOMMAND);
+    EXPECT_EQ(win::Utf8(text), item.text) << item.id;
+  }
+  LoadStringW(GetModuleHandleW(nullptr), CM_SHOWRESSTRINGS, text, 64);
+  EXPECT_EQ(win::Utf8(text), "显示资源中的字符串数据");
   GetMenuStringW(GetSubMenu(bar, 4), 5, text, 64, MF_BYPOSITION);
   EXPECT_EQ(win::Utf8(text), "设置跟踪TLS回调");
   EXPECT_EQ(GetMenuItemID(bar, 6), UINT(CM_ABOUT));

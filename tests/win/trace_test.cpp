@@ -88,6 +88,88 @@ TEST(Trace, NextInstructionScrollsBackToEipAndClearingDropsTheBreakpoints) {
   EXPECT_TRUE(doc.Document().trace().regs().breakPoints().empty());
 }
 
+// Without a trace point (here the traced line cleared by a double click) F8
+// and F5 only say so, in a box with the system's caption.
+TEST(Trace, WithoutATracePointStepsOnlySaySo) {
+  TracedFile f;
+  win::TDWin& doc = f.h.doc();
+  doc.Document().toggleTraceLine(0x400);
+  ASSERT_EQ(doc.View().TracePosition, -1);
+  const uint32_t eip = doc.Document().trace().regs().eip;
+  const std::string status = f.h.app().StatusBar->GetStatusText();
+  for (WPARAM key : {VK_F8, VK_F5}) {
+    f.h.prompts.messages.clear();
+    Key(f.h, key);
+    ASSERT_EQ(f.h.prompts.messages.size(), 1u) << key;
+    EXPECT_EQ(f.h.prompts.messages[0].text, "没有指定的踪影点!");
+    EXPECT_EQ(f.h.prompts.messages[0].caption, "") << "the default caption";
+    EXPECT_EQ(doc.Document().trace().regs().eip, eip);
+    EXPECT_EQ(doc.View().TracePosition, -1);
+    EXPECT_EQ(f.h.app().StatusBar->GetStatusText(), status);
+  }
+}
+
+// The status bar while F5 runs, as the exception question mid-run sees it.
+TEST(Trace, F5ShowsHowToStopWhileItRuns) {
+  struct StatusAtQuestion : PromptRecorder {
+    explicit StatusAtQuestion(win::TDStatusBar& bar) : bar(bar) {}
+    MsgAnswer message(const MessageRequest& r) override {
+      status.push_back(bar.GetStatusText());
+      return PromptRecorder::message(r);
+    }
+    win::TDStatusBar& bar;
+    std::vector<std::string> status;
+  };
+  TracedFile f("seh_resume.exe");
+  StatusAtQuestion seen(*f.h.app().StatusBar);
+  seen.answers = {MsgAnswer::No};
+  Key(f.h, VK_F5);
+  ASSERT_EQ(seen.status.size(), 1u);
+  EXPECT_EQ(seen.status[0], "按<ESC> 至取消追踪...");
+  EXPECT_EQ(f.h.app().StatusBar->GetStatusText(), "不合法地址: 地址不在文件!") << "the result replaces it";
+}
+
+// A step scrolls to the traced line when the last paint did not list it, or
+// listed it first or among its last three rows; anywhere else it stays.
+TEST(Trace, AStepScrollsAtTheEdgesOnly) {
+  TracedFile f;
+  win::TDWin& doc = f.h.doc();
+  constexpr uint32_t kNext = 0x405;  // where the first step goes
+  // The top from which a paint lists kNext's code line at `row` (from the
+  // bottom when negative).
+  auto topListingAt = [&](int row) -> uint32_t {
+    for (uint32_t top = 0x380; top <= kNext; ++top) {
+      doc.View().TopOffset = top;
+      PaintedRows(f.h);
+      const TListingScreen& s = doc.Screen;
+      const int wanted = row >= 0 ? row : int(s.RowCount) + row;
+      if (wanted >= 0 && uint32_t(wanted) < s.RowCount && s.LineOffsets[wanted] == kNext &&
+          s.Rows[wanted].kind == RowKind::Code)
+        return top;
+    }
+    ADD_FAILURE() << "no top lists the line at row " << row;
+    return kNext;
+  };
+  const struct {
+    int row;
+    bool scrolls;
+  } cases[] = {{0, true}, {1, false}, {-4, false}, {-3, true}, {-1, true}};
+  for (const auto& c : cases) {
+    // The traced line's place shapes the lines before it: search from it.
+    doc.Document().trace().startAtEntryPoint();
+    doc.Document().followTrace();
+    const uint32_t top = topListingAt(c.row);
+    doc.View().TopOffset = top;
+    PaintedRows(f.h);
+    Key(f.h, VK_F8);
+    ASSERT_EQ(doc.View().TracePosition, int32_t(kNext));
+    EXPECT_EQ(doc.View().TopOffset != top, c.scrolls) << c.row;
+    if (!c.scrolls) continue;
+    PaintedRows(f.h);
+    EXPECT_FALSE(doc.Screen.traceLineNeedsScroll(kNext, doc.View().TopOffset)) << c.row << ": scrolled to a row away from the edges";
+  }
+}
+
 TEST(Trace, MenuItemsAndHints) {
   TracedFile f;
   HMENU bar = GetMenu(f.h.frame());
@@ -186,9 +268,9 @@ TEST(Trace, ResetAndStartPoints) {
   EXPECT_EQ(uint32_t(doc.View().TracePosition), image.tlsCallbackOffsets[0]);
   EXPECT_EQ(doc.Document().trace().simpleByteState(0x400), 4) << "start points keep the record";
 
+  // "More" is greyed below five callbacks: it does nothing.
   f.Command(CM_TLSMORE);
-  ASSERT_EQ(f.h.prompts.messages.size(), 1u);
-  EXPECT_EQ(f.h.prompts.messages[0].caption, "尚未实施!");
+  EXPECT_TRUE(f.h.prompts.messages.empty());
 }
 
 TEST(Trace, TheHistoryGadgetGoesBackByItsTextAndItsList) {

@@ -35,6 +35,7 @@ class Scan {
         control_(control),
         strings_(image.headersFit() ? stringTableIds(image) : std::vector<TResourceId>()),
         menus_(image.headersFit() ? menuItemIds(image) : std::vector<TResourceId>()),
+        forms_(options.set),
         lengths_(image, forms_),
         operands_(image, allIds(), forms_) {}
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/analysis/ref_tables.h"
+#include "core/disasm/instruction_set.h"
 #include "core/analysis/scan_control.h"
 #include "core/image/image_info.h"
 
@@ -17,6 +18,7 @@ struct TScanOptions {
   // The exhaustive code scan (the ScanMode setting): an instruction is
   // decoded at every byte, so calls hidden in other instructions' bytes count.
   bool extreme = false;
+  TInstructionSet set = TInstructionSet::Classic;  // the tables that decode the code
 };
 
 // Scans the image's bytes (its file block) into tables. Ends early, with the

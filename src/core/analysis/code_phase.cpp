@@ -55,7 +55,7 @@ uint32_t TCodeScan::decodeAt(uint32_t at) {
   const uint8_t* bytes = image_.bytes();
   TInstruction insn;
   const int32_t delta = image_.addressDelta(at);
-  const uint32_t length = decodeInstruction(bytes + at, bytes, delta, false, insn, &prefixRun_);
+  const uint32_t length = decodeInstruction(bytes + at, bytes, delta, false, forms_.set(), insn, &prefixRun_);
   if (isCodeReference(insn)) noteReference(at, referenceTarget(insn) + uint32_t(delta));
   return at + length;
 }

@@ -128,8 +128,9 @@ TIdRefs searchIdUses(const TScanImage& image, const std::vector<TResourceId>& id
   TIdRefs out;
   for (uint32_t i = 0; i < state.size(); ++i) {
     control.scanProgress(permille(i, state.size()), i + 1);
-    if (state[i].counted) insertById(out, std::move(state[i].ref));
+    if (state[i].counted) out.push_back(std::move(state[i].ref));
   }
+  sortById(out);
   control.scanProgress(0, 0);
   control.sectionProgress(0);
   return out;

@@ -44,8 +44,13 @@ TOpcodeForm::TOpcodeForm(const TInstruction& insn)
 
 TOpcodeForm TOpcodeForms::learn(const uint8_t* p) {
   TInstruction insn;
-  decodeInstruction(p, p, 0, false, insn);
+  decodeInstruction(p, p, 0, false, set_, insn);
   const TOpcodeForm form(insn);
+  // The later sets' VEX prefixes and three-byte maps put the ModRM byte
+  // further on: the form's key does not fix their length.
+  if (set_ == TInstructionSet::Modern &&
+      (p[0] == 0xC4 || p[0] == 0xC5 || (p[0] == 0x0F && (p[1] == 0x38 || p[1] == 0x3A))))
+    return form;
   switch (kRows.row[p[0]]) {
     case Row::kPrefix: return TOpcodeForm();
     case Row::kWithoutModRM: byOpcode_[p[0]] = form; break;
@@ -57,7 +62,7 @@ TOpcodeForm TOpcodeForms::learn(const uint8_t* p) {
 
 uint32_t TOpcodeForms::prefixedLength(const uint8_t* p) {
   TInstruction insn;
-  return decodeInstruction(p, p, 0, false, insn, &prefixRun_);
+  return decodeInstruction(p, p, 0, false, set_, insn, &prefixRun_);
 }
 
 }  // namespace ryx

@@ -39,6 +39,9 @@ class TOpcodeForm {
 
 class TOpcodeForms {
  public:
+  explicit TOpcodeForms(TInstructionSet set = TInstructionSet::Classic) : set_(set) {}
+  TInstructionSet set() const { return set_; }
+
   // The form of the instruction at p; p must have 16 readable bytes after
   // the instruction's first byte.
   TOpcodeForm formAt(const uint8_t* p) {
@@ -85,6 +88,7 @@ class TOpcodeForms {
   std::vector<TOpcodeForm> forms_ = std::vector<TOpcodeForm>(2 * 256 * kSlots);
   TOpcodeForm byOpcode_[256];  // the opcodes without ModRM
   TPrefixRun prefixRun_;
+  TInstructionSet set_;
 };
 
 }  // namespace ryx

@@ -46,7 +46,7 @@ const TIdOperands& TOperandCache::lookUp(uint32_t pos) {
     return none_;
   }
   TInstruction insn;
-  decodeInstruction(image_.bytes() + pos, image_.bytes(), 0, false, insn, &prefixRun_);
+  decodeInstruction(image_.bytes() + pos, image_.bytes(), 0, false, forms_.set(), insn, &prefixRun_);
   note(pos, insn);
   if (inSpan(pos) && state_[pos - lo_] == kNoOperands) return none_;
   return operands_.find(pos)->second;

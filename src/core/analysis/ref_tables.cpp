@@ -57,10 +57,8 @@ uint32_t TJCRefContainer::findFirst(uint32_t target) const {
   return it != records_.end() && it->target == target ? uint32_t(it - records_.begin()) : kNotFound;
 }
 
-void insertById(TIdRefs& table, TIdRef record) {
-  auto at = std::upper_bound(table.begin(), table.end(), record.id,
-                             [](uint32_t id, const TIdRef& r) { return id < r.id; });
-  table.insert(at, std::move(record));
+void sortById(TIdRefs& table) {
+  std::stable_sort(table.begin(), table.end(), [](const TIdRef& a, const TIdRef& b) { return a.id < b.id; });
 }
 
 const TIdRef* findById(const TIdRefs& table, uint32_t id) {

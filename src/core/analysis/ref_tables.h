@@ -80,8 +80,8 @@ using TMenuRef = TIdRef;
 using TImpRefs = std::vector<TImpRef>;
 using TIdRefs = std::vector<TIdRef>;  // kept sorted by id
 
-// Inserts behind the records with the same id, keeping the table sorted.
-void insertById(TIdRefs& table, TIdRef record);
+// Sorts by id; records with the same id keep the order they came in.
+void sortById(TIdRefs& table);
 // The first record with that id, or null.
 const TIdRef* findById(const TIdRefs& table, uint32_t id);
 // The first import whose uses contain the offset, or null.

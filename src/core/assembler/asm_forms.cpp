@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "core/disasm/modern_rows.h"
 #include "core/disasm/opcode_tables.h"
 
 namespace ryx::assembler {
@@ -29,8 +30,7 @@ void add(Index& index, const TMnemonic& mnemonic, TAsmForm f, const operand::Kin
   index[mnemonic.text].push_back(f);
 }
 
-void addRow(Index& index, bool twoByte, uint8_t opcode, const OpcodeEntry& row) {
-  TAsmForm f = baseForm(twoByte, opcode, row.hasModRM, row.size);
+void addRow(Index& index, TAsmForm f, const OpcodeEntry& row) {
   for (int8_t reg = 0; reg < 8 && (row.nameGroup || row.entryGroup); ++reg) {
     TAsmForm g = f;
     g.fixedReg = reg;
@@ -84,13 +84,49 @@ void addX87(Index& index, uint8_t escape, int8_t reg, const X87Entry& e) {
   add(index, name, f, none);
 }
 
+// The later sets' rows whose operands are general registers, memory and
+// immediates (the integer instructions), with their prefix and escape bytes.
+void addModernIntegerRows(Index& index) {
+  static constexpr uint8_t kPrefixBytes[] = {0, 0x66, 0xF3, 0xF2};
+  static constexpr uint8_t kEscapes[] = {0, 0x38, 0x3A};
+  const TModernRows all = modernRows();
+  for (uint32_t i = 0; i < all.count; ++i) {
+    const TModernRow& r = all.rows[i];
+    bool integer = r.vex == VexUse::Legacy;
+    const OpcodeEntry* rows = r.row.entryGroup ? r.row.entryGroup : &r.row;
+    for (int n = 0; n < (r.row.entryGroup ? 8 : 1) && integer; ++n)
+      for (operand::Kind k : rows[n].operands)
+        integer &= k < operand::P || k == operand::Gd || k == operand::Ed;
+    if (!integer) continue;
+    TAsmForm f = baseForm(true, r.opcode, r.row.hasModRM, r.row.size);
+    f.mandatoryPrefix = kPrefixBytes[r.prefix];
+    f.escape = kEscapes[r.map];
+    f.memoryOnly = r.form == kMemoryForm;
+    addRow(index, f, r.row);
+  }
+  const TSystemForms system = systemForms();
+  for (uint32_t i = 0; i < system.count; ++i) {
+    TAsmForm f = baseForm(true, 0x01, kModRM, kNoSize);
+    f.fixedReg = int8_t(system.forms[i].modrm >> 3 & 7);
+    f.fixedRm = int8_t(system.forms[i].modrm & 7);
+    addRow(index, f, system.forms[i].row);
+  }
+  TAsmForm pause = baseForm(false, 0x90, kNoModRM, kNoSize);
+  pause.mandatoryPrefix = 0xF3;
+  addRow(index, pause, pauseRow());
+}
+
 Index buildIndex() {
   Index index;
   for (int op = 0; op < 256; ++op) {
     if (op == 0x0F || (op >= 0xD8 && op <= 0xDF)) continue;
-    addRow(index, false, uint8_t(op), kOneByteMap[op]);
+    addRow(index, baseForm(false, uint8_t(op), kOneByteMap[op].hasModRM, kOneByteMap[op].size), kOneByteMap[op]);
   }
-  for (int op = 0; op < 256; ++op) addRow(index, true, uint8_t(op), twoByteEntry(uint8_t(op)));
+  for (int op = 0; op < 256; ++op) {
+    const OpcodeEntry& row = twoByteEntry(uint8_t(op));
+    addRow(index, baseForm(true, uint8_t(op), row.hasModRM, row.size), row);
+  }
+  addModernIntegerRows(index);
   for (int escape = 0; escape < 8; ++escape)
     for (int8_t reg = 0; reg < 8; ++reg) addX87(index, uint8_t(0xD8 + escape), reg, kX87Map[escape][reg]);
   return index;

@@ -18,6 +18,8 @@ enum : uint8_t {
 
 struct TAsmForm {
   bool twoByte;           // 0F before the opcode
+  uint8_t mandatoryPrefix;  // 66, F2 or F3 before 0F; 0 none
+  uint8_t escape;         // 38 or 3A after 0F; 0 none
   uint8_t opcode;
   disasm::ModRMUse modrm;
   int8_t fixedReg;        // the ModRM reg field a group row names, or -1

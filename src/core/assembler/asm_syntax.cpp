@@ -169,6 +169,7 @@ class Reader {
     std::string error = number(word, out);
     digits_ = uint8_t(word.size() > 255 ? 255 : word.size());
     if (negative) out = 0u - out;
+    negative_ = negative && out != 0;
     return error;
   }
 
@@ -221,12 +222,14 @@ class Reader {
     if (std::string error = signedNumber(o.value); !error.empty()) return error;
     o.digits = digits_;
     o.letterNumber = letterNumber_;
+    o.negative = negative_;
     skipBlanks();
     if (*p_ != ':') return {};
     ++p_;  // selector:offset
     if (o.value > 0xFFFF) return "a far pointer's selector has 16 bits";
     o.type = AsmOperandType::FarPointer;
     o.selector = uint16_t(o.value);
+    o.negative = false;
     return number(nextWord(), o.value);
   }
 
@@ -234,6 +237,7 @@ class Reader {
   std::string memory(TAsmOperand& o) {
     letterNumber_ = false;
     bool negative = false;
+    int64_t displacement = 0;
     skipBlanks();
     if (*p_ == '-' || *p_ == '+') negative = *p_++ == '-';
     for (;;) {
@@ -267,11 +271,13 @@ class Reader {
       } else {
         uint32_t v = 0;
         if (std::string error = number(word, v); !error.empty()) return error;
-        o.value += negative ? 0u - v : v;
+        displacement += negative ? -int64_t(v) : int64_t(v);
       }
       skipBlanks();
       if (*p_ == ']') {
         ++p_;
+        o.value = uint32_t(displacement);
+        o.negative = displacement < 0;
         o.letterNumber = letterNumber_;
         return {};
       }
@@ -282,6 +288,7 @@ class Reader {
 
   const char* p_;
   bool letterNumber_ = false;
+  bool negative_ = false;
   uint8_t digits_ = 0;
 };
 

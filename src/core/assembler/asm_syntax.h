@@ -42,6 +42,10 @@ struct TAsmOperand {
   TAsmRegister registers[kMaxMemoryRegisters];
   uint8_t factors[kMaxMemoryRegisters];  // 1, 2, 4 or 8
   bool letterNumber;     // Number, Memory: written in the listing's 16-bit notation ("d1234")
+  // Number: written with a minus; Memory: a displacement whose terms add up
+  // below 0. `value` then holds the two's complement, which a narrower field
+  // may take sign-extended; any other number must fit the field as it is.
+  bool negative;
 };
 
 struct TAsmLine {

@@ -105,7 +105,7 @@ class Assembler {
   // The address size of a memory operand without registers: 16 bits when
   // its number is written the listing's 16-bit way, or in 16-bit code when
   // it fits; else 32.
-  bool absolute16(const TAsmOperand& m) const { return m.letterNumber || (code16_ && fitsIn(m.value, 2)); }
+  bool absolute16(const TAsmOperand& m) const { return m.letterNumber || (code16_ && fitsIn(m.value, m.negative, 2)); }
 
   // Builds every candidate of one form and choice; none when the operands
   // do not fit the form's slots.
@@ -129,11 +129,15 @@ class Assembler {
       const bool isReg = o.type == AsmOperandType::Register, isNumber = o.type == AsmOperandType::Number;
       const bool isMemory = o.type == AsmOperandType::Memory;
       switch (f.slots[i]) {
-        case op::E: case op::Ef: case op::Ew: case op::Eb:
+        case op::E: case op::Ef: case op::Ew: case op::Eb: case op::Ed:
           if (isMemory && f.modrm == disasm::kModRM && !memory) memory = &o;
           else if (!(isReg && !f.memoryOnly && o.reg.cls <= RegClass::Gen32 && setField(rm, o.reg.number))) return;
           break;
-        case op::G: case op::Gw: case op::Sw: case op::Cr: case op::Dr: case op::Tr:
+        case op::Mv: case op::Mx:
+          if (!isMemory || memory) return;
+          memory = &o;
+          break;
+        case op::G: case op::Gw: case op::Gd: case op::Sw: case op::Cr: case op::Dr: case op::Tr:
           if (!isReg || !setField(reg, o.reg.number)) return;
           break;
         case op::Z:
@@ -147,16 +151,18 @@ class Assembler {
             return;
           break;
         case op::Iv: case op::Is:
-          if (!isNumber || !fitsIn(o.value, sizeWidth) || !tail.put(o.value, sizeWidth)) return;
+          if (!isNumber || !fitsIn(o.value, o.negative, sizeWidth) || !tail.put(o.value, sizeWidth)) return;
           break;
         case op::Ib: case op::Isb:
-          if (!isNumber || !fitsIn(o.value, 1) || !tail.put(o.value, 1)) return;
+          // A sign-extended byte stands for a number of the operand size;
+          // the decoded text tells which numbers the byte really takes.
+          if (!isNumber || !fitsIn(o.value, o.negative, sizeWidth) || !tail.put(o.value, 1)) return;
           break;
         case op::Iw:
-          if (!isNumber || !fitsIn(o.value, 2) || !tail.put(o.value, 2)) return;
+          if (!isNumber || !fitsIn(o.value, o.negative, 2) || !tail.put(o.value, 2)) return;
           break;
         case op::Moffs:
-          if (!isMemory || o.registerCount || !fitsIn(o.value, addr16 ? 2 : 4) || !tail.put(o.value, addr16 ? 2 : 4))
+          if (!isMemory || o.registerCount || !fitsIn(o.value, o.negative, addr16 ? 2 : 4) || !tail.put(o.value, addr16 ? 2 : 4))
             return;
           break;
         case op::Jb: case op::Jv: case op::Cv:
@@ -166,7 +172,7 @@ class Assembler {
           if (!tail.put(0, uint32_t(relativeWidth))) return;
           break;
         case op::Ap:
-          if (o.type != AsmOperandType::FarPointer || !fitsIn(o.value, opSize16 ? 2 : 4) ||
+          if (o.type != AsmOperandType::FarPointer || !fitsIn(o.value, o.negative, opSize16 ? 2 : 4) ||
               !tail.put(o.value, opSize16 ? 2 : 4) || !tail.put(o.selector, 2))
             return;
           break;
@@ -181,7 +187,9 @@ class Assembler {
     if (c.segment >= 0) head.put(kSegmentPrefixes[c.segment], 1);
     if (c.sizePrefix) head.put(0x66, 1);
     if (c.addressPrefix) head.put(0x67, 1);
+    if (f.mandatoryPrefix) head.put(f.mandatoryPrefix, 1);
     if (f.twoByte) head.put(0x0F, 1);
+    if (f.escape) head.put(f.escape, 1);
     head.put(f.opcode, 1);
     if (f.modrm == disasm::kNoModRM) {
       if (memory) return;
@@ -213,7 +221,7 @@ class Assembler {
       if (!b.put(tail.b[i], 1)) return;
     if (relativeWidth) {
       const uint32_t disp = target - (address_ + b.n);
-      if (relativeWidth == 1 && !fitsSignedByte(disp, 32)) return;
+      if (relativeWidth == 1 && !fitsSignedByte(disp, int32_t(disp) < 0, 32)) return;
       uint32_t at = tailStart + tail.n - uint32_t(relativeWidth);
       for (int i = 0; i < relativeWidth; ++i) b.b[at + uint32_t(i)] = uint8_t(disp >> (8 * i));
     }
@@ -239,7 +247,7 @@ class Assembler {
     uint8_t buffer[kMaxAssembledLength + 16] = {};
     std::memcpy(buffer, b.b, b.n);
     TInstruction insn;
-    const uint32_t length = decodeInstruction(buffer, buffer, int32_t(0u - address_), code16_, insn);
+    const uint32_t length = decodeInstruction(buffer, buffer, int32_t(0u - address_), code16_, TInstructionSet::Modern, insn);
     if (!insn.valid || length != b.n) return false;
     char text[disasm::kPlainTextRoom + 1] = {};
     disasm::TextOut out(text, sizeof text);

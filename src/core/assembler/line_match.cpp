@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/assembler/memory_encoding.h"
 #include "core/disasm/opcode_entry.h"
 
 namespace ryx::assembler {
@@ -26,9 +27,11 @@ uint32_t numberBits(const TInstruction& insn, const TOperand& o) {
   }
 }
 
-bool sameNumber(uint32_t a, uint32_t b, uint32_t bits) {
+// The typed number is `value` at the width of `bits`: the same low bits, and
+// no more than the field holds.
+bool sameNumber(const TAsmOperand& typed, uint32_t value, uint32_t bits) {
   const uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-  return ((a ^ b) & mask) == 0;
+  return ((typed.value ^ value) & mask) == 0 && fitsIn(typed.value, typed.negative, bits / 8);
 }
 
 bool sameRegister(const TAsmRegister& a, const TAsmRegister& b) { return a.cls == b.cls && a.number == b.number; }
@@ -66,16 +69,16 @@ bool sameOperand(const TAsmOperand& typed, const TAsmOperand& decoded, const TIn
         return false;
       // The same value for the processor, or the very number the text shows
       // written with no more digits.
-      if (o.type == OperandType::Immediate && sameNumber(typed.value, effectiveValue(insn, o), bits)) return true;
-      if (o.type != OperandType::Immediate && sameNumber(typed.value, decoded.value, bits)) return true;
+      if (o.type == OperandType::Immediate && sameNumber(typed, effectiveValue(insn, o), bits)) return true;
+      if (o.type != OperandType::Immediate && sameNumber(typed, decoded.value, bits)) return true;
       return typed.value == decoded.value && typed.digits <= decoded.digits;
     case AsmOperandType::FarPointer:
-      return typed.selector == decoded.selector && sameNumber(typed.value, decoded.value, bits);
+      return typed.selector == decoded.selector && sameNumber(typed, decoded.value, bits);
     case AsmOperandType::Memory:
       if (typed.sizeWord == kNoSizeWord) impliedSize = decoded.sizeWord;
       else if (typed.sizeWord != decoded.sizeWord) return false;
       return typed.segment == decoded.segment && sameRegisters(typed, decoded) &&
-             sameNumber(typed.value, decoded.value, bits);
+             sameNumber(typed, decoded.value, bits);
   }
   return false;
 }

@@ -21,10 +21,11 @@ struct TMemoryEncoding {
 // False when the operand's registers cannot address memory at this size.
 bool memoryEncodings(const TAsmOperand& m, bool addr16, std::vector<TMemoryEncoding>& out);
 
-// Whether `value` can be written in `bytes` bytes, read unsigned or sign-extended.
-bool fitsIn(uint32_t value, uint32_t bytes);
+// Whether a number fits a field of `bytes` bytes: as it is, or, when it was
+// written negative, sign-extended. FFFFFFFF is no word; -1 is.
+bool fitsIn(uint32_t value, bool negative, uint32_t bytes);
 
 // Whether `value` is a sign-extended byte at the width of `bits` (16 or 32).
-bool fitsSignedByte(uint32_t value, uint32_t bits);
+bool fitsSignedByte(uint32_t value, bool negative, uint32_t bits);
 
 }  // namespace ryx::assembler

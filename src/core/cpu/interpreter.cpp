@@ -9,7 +9,6 @@ namespace ryx::cpu {
 namespace {
 
 constexpr int Esp = 4;
-constexpr uint32_t MaxInstruction = 15;
 
 uint32_t load(const uint8_t* p, int size) {
   switch (size) {
@@ -46,44 +45,36 @@ void writeReg(TCpuState& cpu, int r, uint32_t v, int size) {
   }
 }
 
+const TOperand* memoryOperand(const TInstruction& insn) {
+  for (int i = 0; i < insn.operandCount; ++i)
+    if (insn.operands[i].isMemory()) return &insn.operands[i];
+  return nullptr;
+}
+
+// The value of the record's immediate operand (the last one it has).
+uint32_t immediateOf(const TInstruction& insn) {
+  for (int i = insn.operandCount - 1; i >= 0; --i)
+    if (insn.operands[i].type == OperandType::Immediate) return insn.operands[i].value;
+  return 0;
+}
+
 // An r/m operand: a register number, or a host pointer into guest memory.
 struct Operand {
   uint8_t* mem = nullptr;
   int reg = 0;
 };
 
-// One instruction: the byte reader, the prefix facts and the resolution of
-// memory operands. Reads past the given length mark the instruction truncated.
+// One instruction: the record's facts and the resolution of its memory operand.
 class Step {
  public:
-  Step(const uint8_t* code, uint32_t length, TCpuState& cpu, TGuestMemory& memory)
-      : code_(code), length_(length < MaxInstruction ? length : MaxInstruction), cpu_(cpu), memory_(memory) {}
+  Step(const TInstruction& insn, uint32_t address, TCpuState& cpu, TGuestMemory& memory)
+      : insn_(insn), address_(address), cpu_(cpu), memory_(memory),
+        osize_(insn.opSize == 1 ? 2 : 4), reg_(insn.modrm >> 3 & 7), rm_(insn.modrm & 7),
+        memoryForm_(insn.modrm < 0xC0) {}
 
-  TRunResult run(bool operand16);
+  TRunResult run();
 
  private:
-  uint8_t u8() {
-    if (pos_ < length_) return code_[pos_++];
-    truncated_ = true;
-    return 0;
-  }
-  uint32_t imm(int size) {
-    uint32_t v = u8();
-    if (size >= 2) v |= uint32_t(u8()) << 8;
-    if (size == 4) {
-      v |= uint32_t(u8()) << 16;
-      v |= uint32_t(u8()) << 24;
-    }
-    return v;
-  }
-
-  // Reads ModRM (with SIB and displacement); returns its reg field. A memory
-  // operand leaves its guest address in address_.
-  int modrm();
-  uint32_t address32(int mod, int rm);
-  uint32_t address16(int mod, int rm);
-  bool isMemory() const { return mod_ != 3; }
-
   // Host pointer for an access; on failure records the fault (first fault wins).
   uint8_t* resolve(uint32_t address, int size, bool write) {
     uint8_t* p = memory_.at(address, uint32_t(size));
@@ -95,10 +86,10 @@ class Step {
     }
     return p;
   }
-  // The r/m operand of the last ModRM.
+  // The r/m operand of the ModRM byte.
   Operand rmOperand(int size, bool write) {
     Operand op;
-    if (isMemory()) {
+    if (memoryForm_) {
       op.mem = resolve(address_, size, write);
     } else {
       op.reg = rm_;
@@ -113,79 +104,32 @@ class Step {
       writeReg(cpu_, op.reg, v, size);
     }
   }
-  // True when decoding succeeded and every access resolved: the step may change state.
-  bool ready() {
-    if (truncated_) result_.status = TRunStatus::Unsupported;
-    return !truncated_ && !faulted_;
-  }
+  // True when every access resolved: the step may change state.
+  bool ready() const { return !faulted_; }
   TRunResult unsupported() {
     result_.status = TRunStatus::Unsupported;
     return result_;
   }
 
+  TRunResult oneByte();
   TRunResult twoByte();
   TRunResult group3(int size);
   TRunResult push(uint32_t value, int size);
-  TRunResult pop(int opcode);
+  TRunResult pop();
   TRunResult stringOp(int opcode);
   TRunResult divide(bool isSigned, const Operand& src, int size);
 
-  const uint8_t* code_;
-  uint32_t length_;
-  uint32_t pos_ = 0;
-  bool truncated_ = false;
-  bool faulted_ = false;
+  const TInstruction& insn_;
+  const uint32_t address_;
   TCpuState& cpu_;
   TGuestMemory& memory_;
   TRunResult result_;
-  int osize_ = 4;
-  bool address16_ = false;
-  int mod_ = 3;
-  int rm_ = 0;
-  uint32_t address_ = 0;
+  bool faulted_ = false;
+  const int osize_;
+  const int reg_;
+  const int rm_;
+  const bool memoryForm_;
 };
-
-int Step::modrm() {
-  uint8_t m = u8();
-  mod_ = m >> 6;
-  rm_ = m & 7;
-  if (mod_ != 3) address_ = address16_ ? address16(mod_, rm_) : address32(mod_, rm_);
-  return (m >> 3) & 7;
-}
-
-uint32_t Step::address32(int mod, int rm) {
-  uint32_t address = 0;
-  int base = rm;
-  if (rm == 4) {
-    uint8_t sib = u8();
-    int index = (sib >> 3) & 7;
-    base = sib & 7;
-    if (index != 4) address = cpu_.regs[index] << (sib >> 6);
-  }
-  if (mod == 0 && base == 5) {
-    address += imm(4);
-  } else {
-    address += cpu_.regs[base];
-  }
-  if (mod == 1) address += signExtend(u8(), 1);
-  if (mod == 2) address += imm(4);
-  return address;
-}
-
-uint32_t Step::address16(int mod, int rm) {
-  // BX+SI BX+DI BP+SI BP+DI SI DI BP BX; 8 = none.
-  static constexpr uint8_t First[8] = {3, 3, 5, 5, 6, 7, 5, 3};
-  static constexpr uint8_t Second[8] = {6, 7, 6, 7, 8, 8, 8, 8};
-  uint32_t address;
-  if (mod == 0 && rm == 6) {
-    address = imm(2);
-  } else {
-    address = cpu_.regs[First[rm]] + (Second[rm] < 8 ? cpu_.regs[Second[rm]] : 0);
-  }
-  if (mod == 1) address += signExtend(u8(), 1);
-  if (mod == 2) address += imm(2);
-  return address & 0xFFFF;
-}
 
 TRunResult Step::push(uint32_t value, int size) {
   uint32_t top = cpu_.regs[Esp] - uint32_t(size);
@@ -197,17 +141,14 @@ TRunResult Step::push(uint32_t value, int size) {
 }
 
 // 58-5F, 8F /0, 9D.
-TRunResult Step::pop(int opcode) {
+TRunResult Step::pop() {
   const int size = osize_;
+  const uint8_t opcode = insn_.opcode;
   uint32_t top = cpu_.regs[Esp];
   uint8_t* src = resolve(top, size, false);
   Operand dst;
   if (opcode == 0x8F) {
-    // The destination is addressed with ESP already incremented.
-    cpu_.regs[Esp] = top + uint32_t(size);
-    int reg = modrm();
-    cpu_.regs[Esp] = top;
-    if (reg != 0) return unsupported();
+    if (reg_ != 0) return unsupported();
     dst = rmOperand(size, true);
   } else {
     dst.reg = opcode & 7;
@@ -226,7 +167,7 @@ TRunResult Step::pop(int opcode) {
 // One iteration of MOVS CMPS STOS LODS SCAS.
 TRunResult Step::stringOp(int opcode) {
   const int size = (opcode & 1) ? osize_ : 1;
-  const uint32_t addressMask = address16_ ? 0xFFFF : 0xFFFFFFFF;
+  const uint32_t addressMask = insn_.addr16 ? 0xFFFF : 0xFFFFFFFF;
   const uint32_t si = cpu_.regs[6] & addressMask;
   const uint32_t di = cpu_.regs[7] & addressMask;
   const int kind = (opcode & 0x0E) >> 1;  // 2 MOVS, 3 CMPS, 5 STOS, 6 LODS, 7 SCAS
@@ -297,14 +238,12 @@ TRunResult Step::divide(bool isSigned, const Operand& src, int size) {
 
 // F6/F7: TEST NOT NEG MUL IMUL DIV IDIV.
 TRunResult Step::group3(int size) {
-  int reg = modrm();
-  Operand op = rmOperand(size, reg == 2 || reg == 3);
-  uint32_t immediate = reg < 2 ? imm(size) : 0;
+  Operand op = rmOperand(size, reg_ == 2 || reg_ == 3);
   if (!ready()) return result_;
   uint32_t& flags = cpu_.eflags;
-  switch (reg) {
+  switch (reg_) {
     case 0:
-    case 1: aluOp(4, read(op, size), immediate, size, flags); break;
+    case 1: aluOp(4, read(op, size), immediateOf(insn_), size, flags); break;
     case 2: write(op, ~read(op, size), size); break;
     case 3: write(op, negate(read(op, size), size, flags), size); break;
     case 4:
@@ -312,7 +251,7 @@ TRunResult Step::group3(int size) {
       uint32_t a = readReg(cpu_, 0, size), b = read(op, size);
       uint64_t product;
       bool overflow;
-      if (reg == 4) {
+      if (reg_ == 4) {
         product = uint64_t(a) * b;
         overflow = (product >> (8 * size)) != 0;
       } else {
@@ -329,22 +268,20 @@ TRunResult Step::group3(int size) {
       flags = (flags & ~(FlagCF | FlagOF)) | (overflow ? FlagCF | FlagOF : 0);
       break;
     }
-    default: return divide(reg == 7, op, size);
+    default: return divide(reg_ == 7, op, size);
   }
   return result_;
 }
 
 TRunResult Step::twoByte() {
-  const uint8_t op = u8();
+  const uint8_t op = insn_.opcode;
   if (op >= 0x90 && op <= 0x9F) {  // SETcc
-    modrm();
     Operand dst = rmOperand(1, true);
     if (!ready()) return result_;
     write(dst, conditionTrue(op & 15, cpu_.eflags) ? 1 : 0, 1);
     return result_;
   }
   if (op >= 0xC8 && op <= 0xCF) {  // BSWAP; with a 16-bit operand the low word becomes 0
-    if (!ready()) return result_;
     uint32_t& r = cpu_.regs[op & 7];
     if (osize_ == 2) {
       r &= 0xFFFF0000u;
@@ -354,42 +291,33 @@ TRunResult Step::twoByte() {
     return result_;
   }
   if (op == 0x31) {  // RDTSC: the caller supplies the counter
-    if (!ready()) return result_;
     cpu_.regs[0] = 0;
     cpu_.regs[2] = 0;
     return result_;
   }
   if (op == 0xAF || op == 0xB6 || op == 0xB7 || op == 0xBE || op == 0xBF) {
     const int srcSize = op == 0xAF ? osize_ : (op & 1) ? 2 : 1;
-    int reg = modrm();
     Operand src = rmOperand(srcSize, false);
     if (!ready()) return result_;
     uint32_t v = read(src, srcSize);
     if (op == 0xAF) {
-      v = imulTruncated(readReg(cpu_, reg, osize_), v, osize_, cpu_.eflags);
+      v = imulTruncated(readReg(cpu_, reg_, osize_), v, osize_, cpu_.eflags);
     } else if (op >= 0xBE) {
       v = signExtend(v, srcSize);
     }
-    writeReg(cpu_, reg, v, osize_);
+    writeReg(cpu_, reg_, v, osize_);
     return result_;
   }
   return unsupported();
 }
 
-TRunResult Step::run(bool operand16) {
-  bool opsizePrefix = false;
-  uint8_t op;
-  for (;;) {
-    op = u8();
-    if (op == 0x66) {
-      opsizePrefix = true;
-    } else if (op == 0x67) {
-      address16_ = true;
-    } else if (op != 0xF2 && op != 0xF3) {
-      break;
-    }
-  }
-  osize_ = operand16 != opsizePrefix ? 2 : 4;
+TRunResult Step::run() {
+  if (!insn_.valid || insn_.segment != kNoSegmentOverride || insn_.lockCount) return unsupported();
+  return insn_.twoByte ? twoByte() : oneByte();
+}
+
+TRunResult Step::oneByte() {
+  const uint8_t op = insn_.opcode;
   const int size = (op & 1) ? osize_ : 1;  // the usual byte/word bit
   uint32_t& flags = cpu_.eflags;
 
@@ -397,65 +325,50 @@ TRunResult Step::run(bool operand16) {
     const int alu = op >> 3;
     const bool writes = alu != 7;
     if ((op & 7) >= 4) {  // AL/eAX, immediate
-      uint32_t immediate = imm(size);
-      if (!ready()) return result_;
-      uint32_t r = aluOp(alu, readReg(cpu_, 0, size), immediate, size, flags);
+      uint32_t r = aluOp(alu, readReg(cpu_, 0, size), immediateOf(insn_), size, flags);
       if (writes) writeReg(cpu_, 0, r, size);
       return result_;
     }
-    int reg = modrm();
     const bool toRm = (op & 2) == 0;
     Operand rm = rmOperand(size, toRm && writes);
     if (!ready()) return result_;
     if (toRm) {
-      uint32_t r = aluOp(alu, read(rm, size), readReg(cpu_, reg, size), size, flags);
+      uint32_t r = aluOp(alu, read(rm, size), readReg(cpu_, reg_, size), size, flags);
       if (writes) write(rm, r, size);
     } else {
-      uint32_t r = aluOp(alu, readReg(cpu_, reg, size), read(rm, size), size, flags);
-      if (writes) writeReg(cpu_, reg, r, size);
+      uint32_t r = aluOp(alu, readReg(cpu_, reg_, size), read(rm, size), size, flags);
+      if (writes) writeReg(cpu_, reg_, r, size);
     }
     return result_;
   }
   if (op >= 0x40 && op < 0x50) {  // INC/DEC register
-    if (!ready()) return result_;
     writeReg(cpu_, op & 7, incDec(op >= 0x48, readReg(cpu_, op & 7, osize_), osize_, flags), osize_);
     return result_;
   }
   if (op >= 0x50 && op < 0x58) {  // PUSH register (PUSH ESP pushes the old value)
     return push(readReg(cpu_, op & 7, osize_), osize_);
   }
-  if ((op >= 0x58 && op < 0x60) || op == 0x8F || op == 0x9D) return pop(op);
+  if ((op >= 0x58 && op < 0x60) || op == 0x8F || op == 0x9D) return pop();
   if (op >= 0x90 && op < 0x98) {  // NOP and XCHG eAX
-    if (!ready()) return result_;
     uint32_t a = readReg(cpu_, 0, osize_);
     writeReg(cpu_, 0, readReg(cpu_, op & 7, osize_), osize_);
     writeReg(cpu_, op & 7, a, osize_);
     return result_;
   }
   if (op >= 0xB0 && op < 0xC0) {  // MOV register, immediate
-    const int movSize = op < 0xB8 ? 1 : osize_;
-    uint32_t immediate = imm(movSize);
-    if (!ready()) return result_;
-    writeReg(cpu_, op & 7, immediate, movSize);
+    writeReg(cpu_, op & 7, immediateOf(insn_), op < 0xB8 ? 1 : osize_);
     return result_;
   }
   if ((op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF)) return stringOp(op);
 
   switch (op) {
-    case 0x0F: return twoByte();
-    case 0x68:
-    case 0x6A: {
-      uint32_t immediate = op == 0x68 ? imm(osize_) : signExtend(u8(), 1);
-      if (truncated_) return unsupported();
-      return push(immediate, osize_);
-    }
+    case 0x68: return push(immediateOf(insn_), osize_);
+    case 0x6A: return push(signExtend(immediateOf(insn_) & 0xFF, 1), osize_);
     case 0x69:
     case 0x6B: {
-      int reg = modrm();
       Operand src = rmOperand(osize_, false);
-      uint32_t immediate = op == 0x69 ? imm(osize_) : signExtend(u8(), 1);
       if (!ready()) return result_;
-      writeReg(cpu_, reg, imulTruncated(read(src, osize_), immediate, osize_, flags), osize_);
+      writeReg(cpu_, reg_, imulTruncated(read(src, osize_), immediateOf(insn_), osize_, flags), osize_);
       return result_;
     }
     case 0x80:
@@ -463,11 +376,10 @@ TRunResult Step::run(bool operand16) {
     case 0x82:
     case 0x83: {
       const int groupSize = op == 0x80 || op == 0x82 ? 1 : osize_;
-      int alu = modrm();
+      const int alu = reg_;
       Operand dst = rmOperand(groupSize, alu != 7);
-      uint32_t immediate = op == 0x81 ? imm(osize_) : signExtend(u8(), 1);
       if (!ready()) return result_;
-      uint32_t r = aluOp(alu, read(dst, groupSize), immediate, groupSize, flags);
+      uint32_t r = aluOp(alu, read(dst, groupSize), immediateOf(insn_), groupSize, flags);
       if (alu != 7) write(dst, r, groupSize);
       return result_;
     }
@@ -479,58 +391,49 @@ TRunResult Step::run(bool operand16) {
     case 0x89:
     case 0x8A:
     case 0x8B: {
-      int reg = modrm();
       const bool writesRm = op >= 0x86 && op <= 0x89;
       Operand rm = rmOperand(size, writesRm);
       if (!ready()) return result_;
       if (op <= 0x85) {
-        aluOp(4, read(rm, size), readReg(cpu_, reg, size), size, flags);
+        aluOp(4, read(rm, size), readReg(cpu_, reg_, size), size, flags);
       } else if (op <= 0x87) {
         uint32_t v = read(rm, size);
-        write(rm, readReg(cpu_, reg, size), size);
-        writeReg(cpu_, reg, v, size);
+        write(rm, readReg(cpu_, reg_, size), size);
+        writeReg(cpu_, reg_, v, size);
       } else if (op <= 0x89) {
-        write(rm, readReg(cpu_, reg, size), size);
+        write(rm, readReg(cpu_, reg_, size), size);
       } else {
-        writeReg(cpu_, reg, read(rm, size), size);
+        writeReg(cpu_, reg_, read(rm, size), size);
       }
       return result_;
     }
-    case 0x8D: {  // LEA: the address only, memory untouched
-      int reg = modrm();
-      if (!isMemory()) return unsupported();
-      if (!ready()) return result_;
-      writeReg(cpu_, reg, address_, osize_);
+    case 0x8D:  // LEA: the address only, memory untouched
+      if (!memoryForm_) return unsupported();
+      writeReg(cpu_, reg_, address_, osize_);
       return result_;
-    }
     case 0x98:
-      if (!ready()) return result_;
       writeReg(cpu_, 0, signExtend(readReg(cpu_, 0, osize_ / 2), osize_ / 2), osize_);
       return result_;
     case 0x99:
-      if (!ready()) return result_;
       writeReg(cpu_, 2, (readReg(cpu_, 0, osize_) & signBit(osize_)) ? 0xFFFFFFFFu : 0, osize_);
       return result_;
     case 0x9C:  // PUSHF/PUSHFD: the image leaves out VM and RF, as the CPU's does
       return push(flags & ~0x30000u, osize_);
     case 0x9E: {  // SAHF
-      if (!ready()) return result_;
       constexpr uint32_t loaded = FlagSF | FlagZF | FlagAF | FlagPF | FlagCF;
       flags = (flags & ~loaded) | ((cpu_.regs[0] >> 8) & loaded);
       return result_;
     }
     case 0x9F:  // LAHF
-      if (!ready()) return result_;
       writeReg(cpu_, 4, (flags & (FlagSF | FlagZF | FlagAF | FlagPF | FlagCF)) | 2, 1);
       return result_;
     case 0xA0:
     case 0xA1:
     case 0xA2:
     case 0xA3: {
-      uint32_t address = imm(address16_ ? 2 : 4);
       const bool store = op >= 0xA2;
       Operand mem;
-      mem.mem = resolve(address, size, store);
+      mem.mem = resolve(address_, size, store);
       if (!ready()) return result_;
       if (store) {
         write(mem, readReg(cpu_, 0, size), size);
@@ -540,33 +443,28 @@ TRunResult Step::run(bool operand16) {
       return result_;
     }
     case 0xA8:
-    case 0xA9: {
-      uint32_t immediate = imm(size);
-      if (!ready()) return result_;
-      aluOp(4, readReg(cpu_, 0, size), immediate, size, flags);
+    case 0xA9:
+      aluOp(4, readReg(cpu_, 0, size), immediateOf(insn_), size, flags);
       return result_;
-    }
     case 0xC0:
     case 0xC1:
     case 0xD0:
     case 0xD1:
     case 0xD2:
     case 0xD3: {
-      int shift = modrm();
       Operand dst = rmOperand(size, true);
-      uint32_t count = op <= 0xC1 ? u8() : op <= 0xD1 ? 1 : cpu_.regs[1] & 0xFF;
+      uint32_t count = op <= 0xC1 ? immediateOf(insn_) & 0xFF : op <= 0xD1 ? 1 : cpu_.regs[1] & 0xFF;
       if (!ready()) return result_;
-      uint32_t r = shiftOp(shift, read(dst, size), count, size, flags);
+      uint32_t r = shiftOp(reg_, read(dst, size), count, size, flags);
       if (count & 0x1F) write(dst, r, size);
       return result_;
     }
     case 0xC6:
     case 0xC7: {
-      if (modrm() != 0) return unsupported();
+      if (reg_ != 0) return unsupported();
       Operand dst = rmOperand(size, true);
-      uint32_t immediate = imm(size);
       if (!ready()) return result_;
-      write(dst, immediate, size);
+      write(dst, immediateOf(insn_), size);
       return result_;
     }
     case 0xF6:
@@ -575,36 +473,63 @@ TRunResult Step::run(bool operand16) {
     case 0xF9:
     case 0xFC:
     case 0xFD: {  // CLC STC CLD STD
-      if (!ready()) return result_;
       const uint32_t bit = op <= 0xF9 ? FlagCF : FlagDF;
       flags = (op & 1) ? flags | bit : flags & ~bit;
       return result_;
     }
     case 0xFE:
     case 0xFF: {
-      int reg = modrm();
-      if (reg == 6 && op == 0xFF) {  // PUSH r/m: the source is addressed before ESP moves
+      if (reg_ == 6 && op == 0xFF) {  // PUSH r/m: the source is addressed before ESP moves
         Operand src = rmOperand(osize_, false);
         if (!ready()) return result_;
         return push(read(src, osize_), osize_);
       }
-      if (reg > 1) return unsupported();
+      if (reg_ > 1) return unsupported();
       Operand dst = rmOperand(size, true);
       if (!ready()) return result_;
-      write(dst, incDec(reg == 1, read(dst, size), size, flags), size);
+      write(dst, incDec(reg_ == 1, read(dst, size), size, flags), size);
       return result_;
     }
     default: return unsupported();
   }
 }
 
+uint32_t address32(const TOperand& m, const uint32_t* regs) {
+  uint32_t address = m.value;
+  if (m.base) address += regs[m.base - 1];
+  if (m.index) address += regs[m.index - 1] << m.scale;
+  return address;
+}
+
+uint32_t address16(const TOperand& m, const uint32_t* regs) {
+  // By r/m: BX+SI BX+DI BP+SI BP+DI SI DI BP BX; 8 = none.
+  static constexpr uint8_t First[8] = {3, 3, 5, 5, 6, 7, 5, 3};
+  static constexpr uint8_t Second[8] = {6, 7, 6, 7, 8, 8, 8, 8};
+  uint32_t address = m.value;
+  if (m.base) {
+    const int rm = m.base - 1;
+    address += regs[First[rm]] + (Second[rm] < 8 ? regs[Second[rm]] : 0);
+  }
+  return address & 0xFFFF;
+}
+
 }  // namespace
 
-TRunResult runInstruction(const uint8_t* code, uint32_t length, TCpuState& cpu, TGuestMemory& memory,
-                          bool operand16) {
+uint32_t memoryOperandAddress(const TInstruction& insn, const TCpuState& cpu) {
+  const TOperand* m = memoryOperand(insn);
+  if (!m) return 0;
+  if (m->form == disasm::operand::Moffs) return m->addr16 ? m->value & 0xFFFF : m->value;
+  uint32_t regs[8];
+  for (int r = 0; r < 8; ++r) regs[r] = cpu.regs[r];
+  // POP r/m addresses its destination with ESP already incremented.
+  if (!insn.twoByte && insn.opcode == 0x8F) regs[Esp] += insn.opSize == 1 ? 2 : 4;
+  return m->addr16 ? address16(*m, regs) : address32(*m, regs);
+}
+
+TRunResult executeInstruction(const TInstruction& insn, uint32_t address, TCpuState& cpu, TGuestMemory& memory) {
   // Every access is resolved and every check made before the first change, so a
   // refused step leaves cpu and memory as they were.
-  return Step(code, length, cpu, memory).run(operand16);
+  return Step(insn, address, cpu, memory).run();
 }
 
 }  // namespace ryx::cpu

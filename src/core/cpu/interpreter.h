@@ -1,9 +1,12 @@
 // Our own interpreter of one 32-bit x86 integer instruction: the tracer runs
-// every instruction it does not emulate here, never on the host CPU.
+// every instruction it does not emulate here, never on the host CPU. It
+// executes the one decoder's record (disasm/instruction.h) against the guest
+// registers and guest memory.
 #pragma once
 #include <cstdint>
 
 #include "core/cpu/guest_memory.h"
+#include "core/disasm/instruction.h"
 
 namespace ryx::cpu {
 
@@ -27,25 +30,35 @@ struct TRunResult {
 // bit keeps its value.
 constexpr uint32_t GuestFlagsMask = 0x0CD5;
 
-// Runs the one instruction in code[0, length) (what the engine wrote into the slot:
-// prefixes 66/67/F2/F3 as the engine counts them; its memory operands already
-// absolute guest addresses), changing only cpu and memory. operand16: the 16-bit
-// default operand size of 16-bit mode (a 66 prefix switches to 32 bits).
-// Nothing outside the mapped regions is ever touched: such an access is MemoryFault.
+// The address of the record's memory operand (an r/m memory form or the offset
+// of A0-A3) as the CPU forms it from the registers: no segment base; POP r/m
+// addresses with ESP as the pop leaves it; 16-bit addressing wraps.
+uint32_t memoryOperandAddress(const TInstruction& insn, const TCpuState& cpu);
+
+// Executes the record, changing only cpu and memory. `address` is where its
+// memory operand lies in `memory` (the caller forms and maps it; LEA stores
+// it). Nothing outside the mapped regions is ever touched: such an access is
+// MemoryFault.
 //
-// - Addresses are 32-bit unless a 67 prefix is present (16-bit ModRM for LEA and the
-//   other memory forms, SI/DI for string forms); no segment base is ever added.
-//   Segment prefixes (26 2E 36 3E 64 65) and LOCK (F0) are Unsupported: the engine
-//   resolves FS:[n] into an absolute address of the FS cells before the slot runs.
-// - F2/F3 do not repeat: a string instruction runs exactly one iteration (ESI/EDI
-//   advance by DF, ECX is untouched); the caller counts ECX and decides on the next.
-// - A repeated prefix has the effect of one.
+// - It runs the ALU rows, the immediate and shift groups, PUSH/POP (with
+//   PUSHF/POPF), the immediate tests and moves, TEST/NOT/NEG/MUL/IMUL/DIV/
+//   IDIV, XCHG/MOV, INC/DEC, SETcc, IMUL/MOVZX/MOVSX, LEA, the one-byte forms,
+//   BSWAP, the absolute moves A0-A3 and one iteration of the string
+//   instructions. Everything else, an undecodable record, a segment override
+//   and LOCK are Unsupported.
+// - A repeat prefix does not repeat: a string instruction runs exactly one
+//   iteration (ESI/EDI advance by DF, ECX is untouched).
 // - RDTSC (0F 31) leaves 0 in EDX:EAX: the caller supplies its own counter.
 // - Flags the CPU leaves undefined keep their value (see alu.h).
 // - DIV/IDIV by zero or with an overflowing quotient: DivideError (divideByZero tells
 //   which), nothing changed.
 // - A faulting or unsupported instruction changes nothing.
-// - Instructions with bytes past length, or longer than 15 bytes: Unsupported.
+TRunResult executeInstruction(const TInstruction& insn, uint32_t address, TCpuState& cpu, TGuestMemory& memory);
+
+// The instruction in code[0, length) read as the tracer reads it
+// (guest_instruction.h) and executed with its memory operand at the address
+// the registers form. operand16: the 16-bit default operand size. Bytes past
+// length, more than 15 bytes and an FS prefix are Unsupported.
 TRunResult runInstruction(const uint8_t* code, uint32_t length, TCpuState& cpu, TGuestMemory& memory,
                           bool operand16);
 

@@ -13,8 +13,12 @@ struct DisasmContext {
   ByteCursor in;
   const uint8_t* imageStart;
   TInstruction& out;
+  bool modern = false;         // the later instruction sets' tables too
   bool memoryOperand = false;  // an operand that a segment override can apply to
   SizeClass size = kNoSize;    // the row's size class after group resolution
+  bool wide = false;           // VEX.L names ymm registers for this row
+  uint8_t sibIndex = kNoSib;   // the SIB byte's index field, for the gathers
+  static constexpr uint8_t kNoSib = 0xFF;
 };
 
 inline TOperand emptyOperand() {

@@ -5,6 +5,7 @@
 
 #include "core/disasm/decode_context.h"
 #include "core/disasm/instruction_text.h"
+#include "core/disasm/modern_rows.h"
 #include "core/disasm/opcode_tables.h"
 #include "core/disasm/operands.h"
 #include "core/disasm/text_out.h"
@@ -38,7 +39,7 @@ constexpr ByteFlags byteFlags() {
 constexpr ByteFlags kByteFlags = byteFlags();
 
 constexpr TMnemonic kNoMnemonic{};
-constexpr TMnemonic kUndecodableMnemonic = fixedName<16>("db");
+constexpr TMnemonic kUndecodableMnemonic = fixedName<kMnemonicSlot>("db");
 
 bool isStringOpcode(uint8_t op) { return kByteFlags.has(op, kStringOpcode); }
 
@@ -167,6 +168,77 @@ bool readPrefixes(DisasmContext& c, uint8_t& op, TPrefixRun* run) {
   return true;
 }
 
+// The mandatory prefix of an SSE row: F2 or F3, else 66.
+MandatoryPrefix mandatoryPrefix(const TInstruction& out) {
+  if (out.repeat) return out.repeat == 0xF3 ? kPrefixF3 : kPrefixF2;
+  return out.opSize != (out.code16 ? kWord : kVar) ? kPrefix66 : kNoPrefix;
+}
+
+// C4 / C5 with a register ModRM (else LES / LDS): the VEX prefix's fields
+// into the record and the row of its map, opcode and prefix. False:
+// undecodable (other prefixes before it, no such row).
+bool vexRow(DisasmContext& c, uint8_t& op, const OpcodeEntry*& row, uint8_t& vvvvAt) {
+  TInstruction& out = c.out;
+  if (out.repeat || out.lockCount || mandatoryPrefix(out) != kNoPrefix) return false;
+  const uint8_t first = c.in.u8();
+  uint8_t fields = first;  // W vvvv L pp
+  uint32_t map = kMap0F;
+  if (op == 0xC4) {
+    if ((first & 31) < 1 || (first & 31) > 3) return false;
+    map = (first & 31) - 1u;
+    fields = c.in.u8();
+    out.vexW = fields >> 7;
+  }
+  out.vex = true;
+  out.vexRegister = uint8_t(~fields >> 3 & 7);  // the fourth bit names no register in 32-bit code
+  out.vexL = fields >> 2 & 1;
+  op = c.in.u8();
+  const TModernRow* r = modernRow(ModernMap(map), op, MandatoryPrefix(fields & 3), c.in.p[0] >= 0xC0);
+  if (!r || r->vex == VexUse::Legacy) return false;
+  out.vexNamed = r->vex == VexUse::Both;
+  c.wide = out.vexL && (r->vex == VexUse::VexOnly || r->row.entryGroup ||
+                        !(r->row.size <= kQword || r->row.size == kDword || r->row.size == kNoSize));
+  vvvvAt = r->vvvvAt;
+  row = &r->row;
+  return true;
+}
+
+// The modern instruction set's row for the opcode `op` (after 0F when
+// `twoByte`), reading the bytes of the longer opcode maps and consuming a
+// mandatory prefix; `row` keeps the classic row when there is none. False:
+// undecodable.
+bool modernRowOf(DisasmContext& c, bool& twoByte, uint8_t& op, const OpcodeEntry*& row, uint8_t& vvvvAt) {
+  TInstruction& out = c.out;
+  if (!twoByte) {
+    if (op == 0x90) {
+      if (out.repeat == 0xF3) row = &pauseRow(), out.repeat = 0;
+      return true;
+    }
+    if (c.in.p[0] < 0xC0) return true;  // LES, LDS, BOUND
+    if (op == 0x62) return false;        // EVEX: not decoded
+    twoByte = true;
+    return vexRow(c, op, row, vvvvAt);
+  }
+  ModernMap map = kMap0F;
+  if (op == 0x38 || op == 0x3A) {
+    map = op == 0x38 ? kMap0F38 : kMap0F3A;
+    op = c.in.u8();
+  }
+  const bool registerForm = c.in.p[0] >= 0xC0;
+  if (map == kMap0F && op == 0x01 && registerForm) {
+    if (const OpcodeEntry* system = systemRegisterForm(c.in.p[0])) row = system;
+    return true;
+  }
+  MandatoryPrefix prefix = mandatoryPrefix(out);
+  const TModernRow* r = modernRow(map, op, prefix, registerForm);
+  if (!r && prefix == kPrefix66) r = modernRow(map, op, prefix = kNoPrefix, registerForm);  // 66: operand size
+  if (!r || r->vex == VexUse::VexOnly) return map == kMap0F;
+  if (prefix == kPrefix66) out.opSize = out.code16 ? kWord : kVar;
+  else if (prefix != kNoPrefix) out.repeat = 0;
+  row = &r->row;
+  return true;
+}
+
 // Flattened: with the operand stage inlined, the record's fields stay in
 // registers between the steps.
 #if defined(__GNUC__)
@@ -181,9 +253,14 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
     return decodeX87(c, op);
   }
 
-  const bool twoByte = op == 0x0F;
+  bool twoByte = op == 0x0F;
   if (twoByte) op = c.in.u8();
-  const OpcodeEntry& row = twoByte ? twoByteEntry(op) : kOneByteMap[op];
+  const OpcodeEntry* found = twoByte ? &twoByteEntry(op) : &kOneByteMap[op];
+  uint8_t vvvvAt = 0;
+  if (c.modern && (twoByte || op == 0x90 || op == 0xC4 || op == 0xC5 || op == 0x62) &&
+      !modernRowOf(c, twoByte, op, found, vvvvAt))
+    return false;
+  const OpcodeEntry& row = *found;
   out.twoByte = twoByte;
   out.opcode = op;
   c.size = row.size;
@@ -215,14 +292,23 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
     if (!word) mnemonic = &row.alternative;
   } else if (c.size == kByte || c.size == kWord) {
     out.opSize = c.size;
+  } else if (c.size >= kVectorByW && c.size <= kByVexL && (c.size == kByVexL ? out.vexL : out.vexW)) {
+    mnemonic = &row.alternative;
   }
   out.mnemonic = mnemonic;
   if (stringOp) out.sizeLetter = c.size == kByte ? 'b' : out.opSize == kVar ? 'd' : 'w';
 
-  // Operands, first to last.
+  // Operands, first to last; a VEX row's vvvv register where the row puts it.
   int n = 0;
-  for (; n < kMaxOperands && operands[n]; ++n)
-    if (!decodeOperand(c, operands[n], rm, out.operands[n])) return false;
+  if (vvvvAt) {
+    for (int k = 0; k < kMaxOperands && operands[k]; ++k) {
+      if (k + 1 == vvvvAt && !decodeOperand(c, operand::H, rm, out.operands[n++])) return false;
+      if (!decodeOperand(c, operands[k], rm, out.operands[n++])) return false;
+    }
+  } else {
+    for (; n < kMaxOperands && operands[n]; ++n)
+      if (!decodeOperand(c, operands[n], rm, out.operands[n])) return false;
+  }
   out.operandCount = uint8_t(n);
   // A segment override needs a memory operand to apply to.
   return out.segment == kNoSegmentOverride || c.memoryOperand;
@@ -230,7 +316,7 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
 
 // Both entry points share it; inlined into each, it costs no call of its own.
 inline uint32_t decodeRecord(const uint8_t* pos, const uint8_t* imageStart, int32_t addressDelta, bool code16,
-                             TInstruction& out, TPrefixRun* run) {
+                             TInstructionSet set, TInstruction& out, TPrefixRun* run) {
   auto start = [&] {  // field by field: the operands are filled as they are decoded
     out.valid = false;
     out.length = 0;
@@ -242,6 +328,8 @@ inline uint32_t decodeRecord(const uint8_t* pos, const uint8_t* imageStart, int3
     out.opSize = code16 ? kWord : kVar;
     out.twoByte = false;
     out.opcode = out.modrm = 0;
+    out.vex = out.vexL = out.vexW = out.vexNamed = false;
+    out.vexRegister = 0;
     out.mnemonic = &kNoMnemonic;
     out.sizeLetter = 0;
     out.pad = MnemonicPad::ToColumn;
@@ -250,7 +338,7 @@ inline uint32_t decodeRecord(const uint8_t* pos, const uint8_t* imageStart, int3
     out.addressDelta = addressDelta;
   };
   start();
-  DisasmContext c{{pos}, imageStart, out};
+  DisasmContext c{{pos}, imageStart, out, set == TInstructionSet::Modern};
   if (decode(c, run)) {
     out.valid = true;
     out.length = uint32_t(c.in.p - pos);
@@ -266,8 +354,8 @@ inline uint32_t decodeRecord(const uint8_t* pos, const uint8_t* imageStart, int3
 }  // namespace disasm
 
 uint32_t decodeInstruction(const uint8_t* pos, const uint8_t* imageStart, int32_t addressDelta, bool code16,
-                           TInstruction& out, TPrefixRun* run) {
-  return disasm::decodeRecord(pos, imageStart, addressDelta, code16, out, run);
+                           TInstructionSet set, TInstruction& out, TPrefixRun* run) {
+  return disasm::decodeRecord(pos, imageStart, addressDelta, code16, set, out, run);
 }
 
 namespace {
@@ -306,10 +394,10 @@ void writeText(const TInstruction& insn, char* out, uint32_t outSize, const TTex
 }  // namespace
 
 void decodeInstruction(const uint8_t*& pos, DisasmMode mode, const uint8_t* imageStart, int32_t addressDelta,
-                       char* out, uint32_t outSize, bool code16, const TKnownRegs* regs,
+                       char* out, uint32_t outSize, bool code16, TInstructionSet set, const TKnownRegs* regs,
                        const TSymbolSource* symbols) {
   TInstruction insn;
-  pos += disasm::decodeRecord(pos, imageStart, addressDelta, code16, insn, nullptr);
+  pos += disasm::decodeRecord(pos, imageStart, addressDelta, code16, set, insn, nullptr);
   if (mode != DISASM_LENGTH) writeText(insn, out, outSize, TTextInputs{mode == DISASM_SYMBOLS ? symbols : nullptr, regs});
 }
 

@@ -1,5 +1,6 @@
-// The one-pass x86 decoder for 32- and 16-bit code (80386 to Pentium Pro
-// integer, system and x87 instructions). One pass fills the instruction
+// The one-pass x86 decoder for 32- and 16-bit code: 80386 to Pentium Pro
+// integer, system and x87 instructions, and with the modern set the later
+// integer and vector instructions (MMX, SSE..., AVX). One pass fills the instruction
 // record (instruction.h); the text is written from it. Callers take the
 // record, the length, the text, or the raw-byte tests below. Re-entrant: all
 // state lives in the call and the caller's objects.
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 #include "core/disasm/instruction.h"
+#include "core/disasm/instruction_set.h"
 #include "core/disasm/known_registers.h"
 #include "core/disasm/symbol_source.h"
 
@@ -46,16 +48,17 @@ struct TPrefixRun {
 // image offsets less `addressDelta`. The buffer must hold 16 readable bytes
 // after the last byte of the image. `run` may be null.
 uint32_t decodeInstruction(const uint8_t* pos, const uint8_t* imageStart, int32_t addressDelta, bool code16,
-                           TInstruction& out, TPrefixRun* run = nullptr);
+                           TInstructionSet set, TInstruction& out, TPrefixRun* run = nullptr);
 
 void decodeInstruction(const uint8_t*& pos, DisasmMode mode, const uint8_t* imageStart,
-                       int32_t addressDelta, char* out, uint32_t outSize, bool code16,
+                       int32_t addressDelta, char* out, uint32_t outSize, bool code16, TInstructionSet set,
                        const TKnownRegs* regs = nullptr, const TSymbolSource* symbols = nullptr);
 
 // The image offset `count` instructions before `offset` (offset <= file size),
 // found by decoding forward from up to 48 bytes before it. Returns `offset`
 // unchanged when the image cannot be locked.
-uint32_t previousInstruction(uint32_t offset, uint32_t count, bool code16, const TImageInfo& image);
+uint32_t previousInstruction(uint32_t offset, uint32_t count, bool code16, TInstructionSet set,
+                             const TImageInfo& image);
 
 // ret / retf, with or without an immediate.
 inline bool isReturn(const uint8_t* p) { return p[0] == 0xC2 || p[0] == 0xC3 || p[0] == 0xCA || p[0] == 0xCB; }

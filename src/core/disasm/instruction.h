@@ -22,7 +22,9 @@ enum class OperandType : uint8_t {
   Debug,        // dr`reg`
   Test,         // tr`reg`
   Constant,     // the literal `value` (1 of the shifts by one, 3 of int 3)
-  X87Register   // st(`reg`); with `implicitTop` written as plain "st"
+  X87Register,  // st(`reg`); with `implicitTop` written as plain "st"
+  Mmx,          // mm`reg`
+  Vector        // xmm`reg`, ymm`reg` (`size` 1), zmm`reg` (`size` 2)
 };
 
 // Register numbers in instruction-set order.
@@ -39,7 +41,7 @@ struct TOperand {
   uint8_t form;
   // Registers and immediates: 0 byte, 1 word, 2 dword. Memory operands: the
   // size class whose word the text writes (3 qword, 4 single, 5 double,
-  // 6 tbyte, 8 none, 9 far).
+  // 6 tbyte, 8 none, 9 far, 12 xmmword, 13 ymmword, 14 zmmword).
   uint8_t size;
   uint8_t reg;
   // Immediate (sign-extended for the signed forms Is and Isb, else
@@ -66,7 +68,7 @@ enum class MnemonicPad : uint8_t {
   None       // x87 forms named by the r/m field: no blank at all
 };
 
-constexpr int kMaxInstructionOperands = 3;
+constexpr int kMaxInstructionOperands = 4;
 
 // Filled whole by every decodeInstruction call (operands up to operandCount).
 struct TInstruction {
@@ -86,6 +88,13 @@ struct TInstruction {
   bool twoByte;                // 0F opcode map
   uint8_t opcode;              // the last opcode byte
   uint8_t modrm;               // when the row reads one
+  // The later instruction sets: a VEX prefix and its fields, and whether the
+  // text writes a "v" before the mnemonic (the VEX form of an SSE row).
+  bool vex;
+  bool vexL;                   // 256-bit vectors
+  bool vexW;
+  uint8_t vexRegister;         // the vvvv register, not inverted
+  bool vexNamed;
   const disasm::TMnemonic* mnemonic;  // from the opcode tables; "db" when undecodable
   char sizeLetter;             // 'b', 'w' or 'd' of the one-byte string instructions
   MnemonicPad pad;

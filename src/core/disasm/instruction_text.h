@@ -36,7 +36,9 @@ constexpr auto kSegmentNames =
     fixedNames<32>({"es", "cs", "ss", "ds", "fs", "gs", "<undefined seg>", "<undefined seg>"});
 constexpr auto kAddress16Names = fixedNames<8>({"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"});
 constexpr auto kSizeWords = fixedNames<16>({"byte ptr ", "word ptr ", "dword ptr ", "qword ptr ", "single ptr ",
-                                            "double ptr ", "tbyte ptr ", "", "", "far ptr "});
+                                            "double ptr ", "tbyte ptr ", "", "", "far ptr ", "", "",
+                                            "xmmword ptr ", "ymmword ptr ", "zmmword ptr "});
+constexpr auto kVectorNames = fixedNames<8>({"xmm", "ymm", "zmm"});
 constexpr auto kPrefixTexts = fixedNames<8>({"lock  ", "repnz ", "repz  "});  // each fills the mnemonic column
 constexpr auto kBlanks = fixedName<8>("      ");  // up to the mnemonic column
 
@@ -52,6 +54,7 @@ class Writer {
       return;
     }
     prefixes();
+    if (i_.vexNamed) t_.put('v');
     t_.put(*i_.mnemonic);
     switch (i_.pad) {
       case MnemonicPad::ToColumn:
@@ -175,7 +178,12 @@ class Writer {
         t_.hex(1u << m.scale, 1);
         t_.put('*');
       }
-      t_.put(kRegisterNames[kVar][index - 1]);
+      if (m.form >= operand::VsibX) {  // a gather's vector index
+        t_.put(kVectorNames[m.form - operand::VsibX]);
+        t_.hex(index - 1, 1);
+      } else {
+        t_.put(kRegisterNames[kVar][index - 1]);
+      }
     }
     if (disp) {
       bool negative = int32_t(disp) < 0;
@@ -274,6 +282,8 @@ class Writer {
           t_.put(')');
         }
         return;
+      case OperandType::Mmx: t_.put("mm"); t_.hex(o.reg, 1); return;
+      case OperandType::Vector: t_.put(kVectorNames[o.size]); t_.hex(o.reg, 1); return;
       case OperandType::Register:  // written above
       case OperandType::None: return;
     }

@@ -8,8 +8,8 @@ namespace {
 using namespace notation;
 
 // Mnemonic groups: only the mnemonic changes with the reg field.
-constexpr auto kGroup1 = fixedNames<16>({"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"});
-constexpr auto kGroup2 = fixedNames<16>({"rol", "ror", "rcl", "rcr", "shl", "shr", "shl", "sar"});
+constexpr auto kGroup1 = fixedNames<kMnemonicSlot>({"add", "or", "adc", "sbb", "and", "sub", "xor", "cmp"});
+constexpr auto kGroup2 = fixedNames<kMnemonicSlot>({"rol", "ror", "rcl", "rcr", "shl", "shr", "shl", "sar"});
 
 // Group 3 (F6, F7): mnemonic and operands; the size class stays the opcode's.
 constexpr Row kGroup3[8] = {

@@ -21,7 +21,24 @@ enum SizeClass : uint8_t {
   kNoSize = 8,   // operand size untouched, no size word
   kFar = 9,
   kInherit = 10, // entry-group rows that keep the size class of their opcode row
-  kByAddress = 11  // as kBySize, chosen by address size (jcxz / jecxz)
+  kByAddress = 11,  // as kBySize, chosen by address size (jcxz / jecxz)
+  // Memory sizes of the later instruction sets; the word written is the
+  // memory operand's size (instruction_text.h).
+  kXmmword = 12,
+  kYmmword = 13,
+  kZmmword = 14,
+  kDword = 15,
+  // Sized by VEX.L: 128 or 256 bits, and the half, quarter and eighth of them.
+  kVector = 16,
+  kHalfVector = 17,
+  kQuarterVector = 18,
+  kEighthVector = 19,
+  // Mnemonic by VEX.W (the row's for W0, `alternative` for W1); memory as
+  // kVector, or dword (W0) / qword (W1).
+  kVectorByW = 20,
+  kScalarByW = 21,
+  kByVexL = 22,  // mnemonic by VEX.L: the row's for 128 bits, `alternative` for 256
+  kDupVector = 23  // movddup: qword, or with VEX.L a whole ymmword
 };
 
 // Operand kinds. The numbers are fixed operand codes, gaps included.
@@ -57,14 +74,41 @@ enum Kind : uint8_t {
   One = 28,
   Three = 29,
   Ap = 30,    // far pointer offset:selector
-  Cv = 35     // relative call target
+  Cv = 35,    // relative call target
+  // The later instruction sets.
+  Mv = 36,    // memory only, operand size (movbe)
+  Mx = 37,    // memory only, sized by the size class
+  P = 38,     // mm register from the reg field
+  Q = 39,     // mm register or memory from r/m
+  Nm = 40,    // mm register from r/m, never memory
+  V = 41,     // xmm (ymm by VEX.L) register from the reg field
+  W = 42,     // xmm (ymm by VEX.L and a vector size class) register or memory from r/m
+  U = 43,     // as W, never memory
+  H = 44,     // xmm (ymm by VEX.L) register from VEX.vvvv
+  Vx = 45,    // xmm register from the reg field whatever VEX.L says
+  Wx = 46,    // xmm register or memory whatever VEX.L says
+  Gd = 47,    // dword register from the reg field
+  Ed = 48,    // dword register or memory from r/m
+  Rd = 49,    // dword register from r/m, or memory sized by the size class (pextrw, pinsrb)
+  Bd = 50,    // dword register from VEX.vvvv (BMI)
+  Xmm0 = 51,  // the implicit xmm0 of the blend instructions
+  Lx = 52,    // xmm (ymm by VEX.L) register from the immediate's high four bits
+  // Gathers: memory whose SIB index names a vector register, xmm or ymm by
+  // VEX.L (Vsib), xmm whatever VEX.L says (Vsibx); decoded as VsibX or VsibY.
+  Vsib = 53,
+  Vsibx = 54,
+  VsibX = 55,
+  VsibY = 56
 };
 }  // namespace operand
 
 constexpr int kMaxOperands = 3;
+constexpr int kMaxVectorOperands = 4;  // a VEX row's operands with the vvvv register
 
 // A mnemonic in its slot ("" = undecodable); `text` is zero-terminated.
-using TMnemonic = TFixedName<16>;
+// The slot holds the longest, "aeskeygenassist".
+constexpr size_t kMnemonicSlot = 24;
+using TMnemonic = TFixedName<kMnemonicSlot>;
 
 // Whether a ModRM byte follows the opcode, and what its r/m field may name.
 enum ModRMUse : uint8_t {
@@ -84,7 +128,7 @@ struct OpcodeEntry {
 
   constexpr OpcodeEntry(const char* m, ModRMUse modrm, SizeClass s, operand::Kind a = operand::None,
                         operand::Kind b = operand::None, operand::Kind c = operand::None)
-      : mnemonic(fixedName<16>(m)), hasModRM(modrm), size(s), operands{a, b, c}, alternative{},
+      : mnemonic(fixedName<kMnemonicSlot>(m)), hasModRM(modrm), size(s), operands{a, b, c}, alternative{},
         nameGroup(nullptr), entryGroup(nullptr) {}
 };
 
@@ -94,7 +138,7 @@ constexpr OpcodeEntry undecodable() { return OpcodeEntry("", kNoModRM, kNoSize);
 constexpr OpcodeEntry bySize(const char* word, const char* dword, SizeClass by = kBySize,
                              operand::Kind a = operand::None) {
   OpcodeEntry e(word, kNoModRM, by, a);
-  e.alternative = fixedName<16>(dword);
+  e.alternative = fixedName<kMnemonicSlot>(dword);
   return e;
 }
 

@@ -3,6 +3,7 @@
 // per instruction, and a call of its own cost a fifth of the operand's time.
 #pragma once
 #include "core/disasm/decode_context.h"
+#include "core/disasm/vector_operands.h"
 
 namespace ryx::disasm {
 namespace operand_stage {
@@ -76,6 +77,7 @@ inline void decodeModRM(DisasmContext& c, uint8_t modrm, TOperand& m) {
     uint32_t index = sib >> 3 & 7;
     rm = sib & 7;
     m.index = uint8_t(index == 4 ? 0 : index + 1);
+    c.sibIndex = uint8_t(index);
     m.scale = uint8_t(sib >> 6);
   }
   if (mod == 0 && rm == 5) {
@@ -101,6 +103,7 @@ inline bool decodeOperand(DisasmContext& c, operand::Kind kind, const TOperand& 
     o.size = uint8_t(far ? uint32_t(kFar) : kind == Ew ? uint32_t(kWord) : kind == Eb ? uint32_t(kByte) : c.out.opSize);
     return true;
   }
+  if (kind >= Mv) return decodeVectorOperand(c, kind, rm, o);
   o = emptyOperand();
   o.form = kind;
   const uint32_t reg = c.out.modrm >> 3 & 7;

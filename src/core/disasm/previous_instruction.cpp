@@ -9,7 +9,8 @@ namespace {
 constexpr uint32_t kResyncWindow = 48;
 }
 
-uint32_t previousInstruction(uint32_t offset, uint32_t count, bool code16, const TImageInfo& image) {
+uint32_t previousInstruction(uint32_t offset, uint32_t count, bool code16, TInstructionSet set,
+                             const TImageInfo& image) {
   TBlockLock lock(image.hImage);
   const uint8_t* base = lock.bytes();
   if (!base) return offset;
@@ -18,7 +19,7 @@ uint32_t previousInstruction(uint32_t offset, uint32_t count, bool code16, const
     const uint8_t* last = p;
     while (p < base + offset) {
       last = p;
-      decodeInstruction(p, DISASM_LENGTH, base, 0, nullptr, 0, code16);
+      decodeInstruction(p, DISASM_LENGTH, base, 0, nullptr, 0, code16, set);
     }
     offset = uint32_t(last - base);
   }

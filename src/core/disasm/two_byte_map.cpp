@@ -9,9 +9,9 @@ namespace {
 
 using namespace notation;
 
-constexpr auto kGroup0F00 = fixedNames<16>({"sldt", "str", "lldt", "ltr", "verr", "verw", "", ""});
-constexpr auto kGroup0F01 = fixedNames<16>({"sgdt", "sidt", "lgdt", "lidt", "smsw", "", "lmsw", "invlpg"});
-constexpr auto kGroup0FBA = fixedNames<16>({"", "", "", "", "bt", "bts", "btr", "btc"});
+constexpr auto kGroup0F00 = fixedNames<kMnemonicSlot>({"sldt", "str", "lldt", "ltr", "verr", "verw", "", ""});
+constexpr auto kGroup0F01 = fixedNames<kMnemonicSlot>({"sgdt", "sidt", "lgdt", "lidt", "smsw", "", "lmsw", "invlpg"});
+constexpr auto kGroup0FBA = fixedNames<kMnemonicSlot>({"", "", "", "", "bt", "bts", "btr", "btc"});
 
 constexpr Row kUndecodable = undecodable();
 constexpr Row _ = undecodable();

@@ -10,22 +10,22 @@ using F = X87Form;
 constexpr SizeClass w = kWord, d = kVar, q = kQword, s = kSingle, l = kDouble, t = kTbyte, x = kNoSize;
 
 // Register forms named by the r/m field ("" = undecodable).
-constexpr auto kD9Nop = fixedNames<16>({"fnop", "", "", "", "", "", "", ""});
-constexpr auto kNone = fixedNames<16>({"", "", "", "", "", "", "", ""});
-constexpr auto kD9Sign = fixedNames<16>({"fchs", "fabs", "", "", "ftst", "fxam", "", ""});
-constexpr auto kD9Const = fixedNames<16>({"fld1", "fldl2t", "fldl2e", "fldpi", "fldlg2", "fldln2", "fldz", ""});
-constexpr auto kD9Math1 = fixedNames<16>({"f2xm1", "fyl2x", "fptan", "fpatan", "fxtract", "fprem1", "fdecstp", "fincstp"});
-constexpr auto kD9Math2 = fixedNames<16>({"fprem", "fyl2xp1", "fsqrt", "fsincos", "frndint", "fscale", "fsin", "fcos"});
-constexpr auto kDAUcompp = fixedNames<16>({"", "fucompp", "", "", "", "", "", ""});
-constexpr auto kDBControl = fixedNames<16>({"", "", "fnclex", "fninit", "", "", "", ""});
-constexpr auto kDECompp = fixedNames<16>({"", "fcompp", "", "", "", "", "", ""});
-constexpr auto kDFStsw = fixedNames<16>({"fnstsw", "", "", "", "", "", "", ""});
+constexpr auto kD9Nop = fixedNames<kMnemonicSlot>({"fnop", "", "", "", "", "", "", ""});
+constexpr auto kNone = fixedNames<kMnemonicSlot>({"", "", "", "", "", "", "", ""});
+constexpr auto kD9Sign = fixedNames<kMnemonicSlot>({"fchs", "fabs", "", "", "ftst", "fxam", "", ""});
+constexpr auto kD9Const = fixedNames<kMnemonicSlot>({"fld1", "fldl2t", "fldl2e", "fldpi", "fldlg2", "fldln2", "fldz", ""});
+constexpr auto kD9Math1 = fixedNames<kMnemonicSlot>({"f2xm1", "fyl2x", "fptan", "fpatan", "fxtract", "fprem1", "fdecstp", "fincstp"});
+constexpr auto kD9Math2 = fixedNames<kMnemonicSlot>({"fprem", "fyl2xp1", "fsqrt", "fsincos", "frndint", "fscale", "fsin", "fcos"});
+constexpr auto kDAUcompp = fixedNames<kMnemonicSlot>({"", "fucompp", "", "", "", "", "", ""});
+constexpr auto kDBControl = fixedNames<kMnemonicSlot>({"", "", "fnclex", "fninit", "", "", "", ""});
+constexpr auto kDECompp = fixedNames<kMnemonicSlot>({"", "fcompp", "", "", "", "", "", ""});
+constexpr auto kDFStsw = fixedNames<kMnemonicSlot>({"fnstsw", "", "", "", "", "", "", ""});
 
 constexpr X87Entry mem(const char* m, SizeClass size, F form = F::None, const char* reg = "") {
-  return X87Entry{fixedName<16>(m), size, form, fixedName<16>(reg), nullptr};
+  return X87Entry{fixedName<kMnemonicSlot>(m), size, form, fixedName<kMnemonicSlot>(reg), nullptr};
 }
 constexpr X87Entry byRM(const char* m, SizeClass size, const std::array<TMnemonic, 8>& names, F form = F::ByRM) {
-  return X87Entry{fixedName<16>(m), size, form, TMnemonic{}, names.data()};
+  return X87Entry{fixedName<kMnemonicSlot>(m), size, form, TMnemonic{}, names.data()};
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ namespace ryx {
 namespace {
 
 const TViewState& view(const TCommandContext& c) { return c.document.view; }
+bool loaded(const TCommandContext& c) { return c.document.loaded(); }
+template <uint32_t kCallbacks>
+bool hasTlsCallbacks(const TCommandContext& c) { return c.document.image().tlsCallbackCount >= kCallbacks; }
 
 }  // namespace
 
@@ -23,7 +26,17 @@ const std::vector<TCommandRule>& commandRules() {
       {CM_RELOCMARKS, [](const TCommandContext& c) { return c.document.image().relocations != nullptr; },
        [](const TCommandContext& c) { return c.markRelocations; }},
       {CM_EMULATEAPI, nullptr, [](const TCommandContext& c) { return c.emulateApi; }},
+      {CM_MODERNINSTRUCTIONS, nullptr, [](const TCommandContext& c) { return c.modernInstructions; }},
       {CM_SAVE, [](const TCommandContext& c) { return c.document.FileChanged; }, nullptr},
+      {CM_SAVEPROJECT, [](const TCommandContext& c) { return c.document.ProjectChanged; }, nullptr},
+      {CM_GOTO, loaded, nullptr},
+      {CM_SEARCH, loaded, nullptr},
+      {CM_GOTOEP, [](const TCommandContext& c) { return loaded(c) && c.document.image().isMZ; }, nullptr},
+      {CM_TLSCALLBACK1, hasTlsCallbacks<1>, nullptr},
+      {CM_TLSCALLBACK1 + 1, hasTlsCallbacks<2>, nullptr},
+      {CM_TLSCALLBACK1 + 2, hasTlsCallbacks<3>, nullptr},
+      {CM_TLSCALLBACK4, hasTlsCallbacks<4>, nullptr},
+      {CM_TLSMORE, hasTlsCallbacks<5>, nullptr},
   };
   return rules;
 }

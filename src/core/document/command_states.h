@@ -14,6 +14,7 @@ struct TCommandContext {
   const TDocument& document;
   bool markRelocations = false;  // the setting MarkBasedRelocations
   bool emulateApi = false;       // the setting Emulate_API
+  bool modernInstructions = false;  // the setting Modern_instructions
 };
 
 struct TCommandRule {

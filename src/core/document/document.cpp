@@ -110,9 +110,17 @@ bool TDocument::removeRelocation(uint32_t offset) {
   return ChangeMemory(entry + 1, &high, 1);
 }
 
+TDocument::TScanPause::TScanPause(TDocument& document) : document_(document), running_(document.scanRunning()) {
+  document_.stopScan();
+}
+
+TDocument::TScanPause::~TScanPause() {
+  if (running_) document_.startScan(document_.scanOptions_);
+}
+
 bool TDocument::ChangeMemory(uint32_t offset, const uint8_t* bytes, uint32_t count) {
   if (!block_ || !bytes || count == 0 || offset > fileSize_ || count > fileSize_ - offset) return false;
-  stopScan();
+  TScanPause pause(*this);
   {
     TBlockLock lock(block_.get());
     if (!lock.bytes()) return false;
@@ -131,7 +139,7 @@ TUndoStep TDocument::Redo() { return historyStep(true); }
 
 TUndoStep TDocument::historyStep(bool redo) {
   if (!block_ || !(redo ? history_.canRedo() : history_.canUndo())) return {};
-  stopScan();
+  TScanPause pause(*this);
   TUndoStep step;
   {
     TBlockLock lock(block_.get());
@@ -188,6 +196,7 @@ void TDocument::setScanCallbacks(TScanCallbacks callbacks) {
 
 void TDocument::startScan(const TScanOptions& options) {
   if (!block_) return;
+  scanOptions_ = options;
   if (!scan_) scan_ = std::make_unique<TCheckThread>(refTables_, scanCallbacks_);
   scan_->StartCheckThread(image_, options);
 }
@@ -223,7 +232,8 @@ int TDocument::traceStep(bool ignoreBreakPoints, IQuestions& questions) {
   int result;
   {
     TBlockLock lock(block_.get());
-    result = trace_.step(lock.bytes(), ignoreBreakPoints, questions);
+    // The listing's 16/32-bit mode as it is now, not as the load chose it.
+    result = trace_.step(lock.bytes(), view.Bits == 16, ignoreBreakPoints, questions);
   }
   if (trace_.takeFileWrites()) FileChanged = traceWrote_ = traceUnparsed_ = true;
   followTrace();
@@ -262,17 +272,8 @@ void TDocument::traceStopped() {
   trace_.regs().smcIgnore = 0;
   if (!traceUnparsed_) return;
   traceUnparsed_ = false;
-  stopScan();
+  TScanPause pause(*this);
   rebuild();
-}
-
-TLineSources TDocument::lineSources(const uint8_t* bytes) const {
-  TLineSources src;
-  src.image = bytes;
-  src.fileSize = fileSize_;
-  src.info = &image_;
-  src.relocations = relocationMarks();
-  return src;
 }
 
 }  // namespace ryx

@@ -14,8 +14,8 @@
 // the undo history, rebuilds what derives from the bytes by the same path a
 // load takes, marks the file changed and raises one "bytes changed" event.
 // Undo and Redo restore one byte each the same way. A running scan is
-// stopped first: it read the old bytes; start a new one when its tables are
-// wanted again.
+// stopped first, since it read the old bytes, and starts again over the new
+// ones, so its tables never stay half-built.
 //
 // Saving writes the bytes back (or re-laid-out with enlarged sections)
 // without ever leaving a half-written file; a successful save clears
@@ -42,12 +42,12 @@
 #include "core/analysis/check_thread.h"
 #include "core/document/document_trace.h"
 #include "core/document/file_loader.h"
+#include "core/document/listing_context.h"
 #include "core/document/view_state.h"
 #include "core/editing/undo_history.h"
 #include "core/image/file_block.h"
 #include "core/image/image_info.h"
 #include "core/image/import_registry.h"
-#include "core/listing/line_sources.h"
 #include "core/listing/relocation_marks.h"
 #include "core/project/comment_container.h"
 #include "core/project/name_file_thread.h"
@@ -150,8 +150,9 @@ class TDocument {
   // (the guest's EIP then stays where it was).
   void toggleTraceLine(uint32_t offset);
 
-  // What the listing reads, with the bytes of a lock the caller holds.
-  TLineSources lineSources(const uint8_t* bytes) const;
+  // What every listing reads now: the locked bytes with their annotations
+  // and, when shown, the tracer's marks (listing_context.h).
+  TListingContext listing(TTraceMarks trace = TTraceMarks::Shown) { return TListingContext(*this, trace); }
 
   TViewState view;
   bool FileChanged = false;     // bytes differ from the file last loaded or saved
@@ -160,6 +161,20 @@ class TDocument {
   std::string ProjectFileName;
 
  private:
+  // Stops a running scan while the bytes change and starts it again, with
+  // the same options, when it goes out of scope.
+  class TScanPause {
+   public:
+    explicit TScanPause(TDocument& document);
+    ~TScanPause();
+    TScanPause(const TScanPause&) = delete;
+    TScanPause& operator=(const TScanPause&) = delete;
+
+   private:
+    TDocument& document_;
+    bool running_;
+  };
+
   // Everything derived from the bytes, after a load or a patch.
   void rebuild();
   // After the bytes from offset on changed: rebuild, follow the history's
@@ -189,6 +204,7 @@ class TDocument {
   std::function<void()> whileStopping_;
   TRefTables refTables_;
   TScanCallbacks scanCallbacks_;
+  TScanOptions scanOptions_;  // of the last scan started
   std::unique_ptr<TCheckThread> scan_;
   std::vector<TBytesChanged> bytesChanged_;
   TUndoHistory history_;

@@ -13,8 +13,16 @@ void TDocumentTrace::restart(bool startAtTlsCallback, bool emulateApi) {
   regs_.emulateApi = emulateApi;
   regs_.initTrace(target_, startAtTlsCallback);
   regs_.traceVis = nullptr;
-  vis_ = std::make_unique<TTraceVis>(target_.fileSize());
-  regs_.traceVis = vis_.get();
+  vis_.reset();
+  recording_ = true;
+}
+
+TTraceVis* TDocumentTrace::vis() {
+  if (recording_ && !vis_) {
+    vis_ = std::make_unique<TTraceVis>(target_.fileSize());
+    regs_.traceVis = vis_.get();
+  }
+  return vis_.get();
 }
 
 uint32_t TDocumentTrace::position() const {

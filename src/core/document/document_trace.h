@@ -28,18 +28,23 @@ class TDocumentTrace : public ITracerState {
   void restart(bool startAtTlsCallback, bool emulateApi);
   // The file went: nothing is recorded until the next reset.
   void dropRecord() {
+    recording_ = false;
     regs_.traceVis = nullptr;
     vis_.reset();
   }
   // Start points of the trace menu; the record of traced bytes stays.
   void startAtEntryPoint() { regs_.initEntryPoint(target_); }
   void startAtTlsCallback(uint32_t index) { regs_.initTlsCallback(index, target_); }
-  // One instruction at EIP over the locked file bytes.
-  int step(uint8_t* fileBytes, bool ignoreBreakPoints, IQuestions& questions) {
+  // One instruction at EIP over the locked file bytes, with the default
+  // operand and address size of 16-bit or 32-bit code.
+  int step(uint8_t* fileBytes, bool sixteenBit, bool ignoreBreakPoints, IQuestions& questions) {
+    vis();
+    target_.setSixteenBit(sixteenBit);
     return regs_.executeCommand(target_, fileBytes, ignoreBreakPoints, questions);
   }
   // A refused step's exception offered to the guest's handler.
   bool offerException(int result, bool continuous, const uint8_t* fileBytes, IQuestions& questions) {
+    vis();
     return regs_.offerException(result, continuous, target_, fileBytes, questions);
   }
   // The file offset of the instruction at EIP; kNone outside the file.
@@ -50,12 +55,15 @@ class TDocumentTrace : public ITracerState {
   TFixedRegs& regs() { return regs_; }
   const TFixedRegs& regs() const { return regs_; }
   TReturnManager& history() { return history_; }
-  // The record of traced bytes; null before the first reset.
-  TTraceVis* vis() { return vis_.get(); }
-  const TTraceVis* vis() const { return vis_.get(); }
+  // The record of traced bytes, as large as the file: made by the first step
+  // or the first look at it, since most loads never trace. Null before the
+  // first reset.
+  TTraceVis* vis();
+  // The record if it was made; null before.
+  TTraceVis* recorded() { return vis_.get(); }
 
   const TKnownRegs* knownRegisters() const override { return &regs_.known(); }
-  bool hasTraceStates() const override { return vis_ != nullptr; }
+  bool hasTraceStates() const override { return recording_; }
   uint8_t simpleByteState(uint32_t offset) const override { return vis_ ? vis_->getSimpleByteState(offset) : 0; }
   uint32_t fixedSegment(char letter) const override { return regs_.getFixedSegment(letter); }
   bool isBreakPoint(uint32_t offset) const override { return regs_.isBreakPoint(offset); }
@@ -65,6 +73,7 @@ class TDocumentTrace : public ITracerState {
   TImageTraceTarget target_;
   TFixedRegs regs_;
   std::unique_ptr<TTraceVis> vis_;
+  bool recording_ = false;  // from a reset until the file goes
 };
 
 }  // namespace ryx

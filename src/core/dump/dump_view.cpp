@@ -27,9 +27,9 @@ uint32_t visibleColumns(const char* text) {
   return n;
 }
 
-uint32_t instructionLength(const uint8_t* image, uint32_t offset, bool code16) {
+uint32_t instructionLength(const uint8_t* image, uint32_t offset, bool code16, TInstructionSet set) {
   const uint8_t* p = image + offset;
-  decodeInstruction(p, DISASM_LENGTH, image, 0, nullptr, 0, code16);
+  decodeInstruction(p, DISASM_LENGTH, image, 0, nullptr, 0, code16, set);
   return uint32_t(p - (image + offset));
 }
 
@@ -53,12 +53,12 @@ uint32_t clampTop(int64_t top, int64_t last) {
   return top < 0 ? 0 : uint32_t(top);
 }
 
-uint32_t instructionBack(const uint8_t* image, uint32_t top, bool code16) {
+uint32_t instructionBack(const uint8_t* image, uint32_t top, bool code16, TInstructionSet set) {
   uint32_t at = top > kBackWindow ? top - kBackWindow : 0;
   uint32_t last = at;
   while (at < top) {
     last = at;
-    at += instructionLength(image, at, code16);
+    at += instructionLength(image, at, code16, set);
   }
   return last;
 }
@@ -80,7 +80,7 @@ TDumpPage dumpPage(const TDumpView& view, const TLineSources& src, const TLineFo
       HexDump(at.offset, src, kDumpHexBytes, line.text, sizeof line.text, view.virtualOffsets);
       at.offset = at.offset + kDumpHexBytes < size ? at.offset + kDumpHexBytes : size;
     } else if (at.offset < view.markOffset &&
-               uint64_t(at.offset) + instructionLength(src.image, at.offset, fmt.code16) > view.markOffset) {
+               uint64_t(at.offset) + instructionLength(src.image, at.offset, fmt.code16, fmt.set) > view.markOffset) {
       putBytesToMark(line, at.offset, view.markOffset, page.lines.size() == 1, src, view.virtualOffsets);
       at = {view.markOffset, kOutsideString};
     } else {
@@ -96,7 +96,7 @@ TDumpPage dumpPage(const TDumpView& view, const TLineSources& src, const TLineFo
 }
 
 uint32_t dumpMoved(const TDumpView& view, DumpMove move, uint32_t thumb, const uint8_t* image,
-                   uint32_t fileSize, bool code16) {
+                   uint32_t fileSize, bool code16, TInstructionSet set) {
   const int64_t top = view.topOffset;
   const int64_t lastByte = int64_t(fileSize) - 1;
   if (move == DumpMove::ByteBack) return clampTop(top - 1, lastByte);
@@ -121,11 +121,11 @@ uint32_t dumpMoved(const TDumpView& view, DumpMove move, uint32_t thumb, const u
   switch (move) {
     case DumpMove::LineDown:
     case DumpMove::PageDown:
-      for (uint32_t i = 0; i < steps && at < fileSize; ++i) at += instructionLength(image, at, code16);
+      for (uint32_t i = 0; i < steps && at < fileSize; ++i) at += instructionLength(image, at, code16, set);
       return clampTop(at, lastByte);
     case DumpMove::LineUp:
     case DumpMove::PageUp:
-      for (uint32_t i = 0; i < steps && at > 0; ++i) at = instructionBack(image, at, code16);
+      for (uint32_t i = 0; i < steps && at > 0; ++i) at = instructionBack(image, at, code16, set);
       return at;
     case DumpMove::Top: return 0;
     case DumpMove::Bottom: return clampTop(lastByte, lastByte);

@@ -52,7 +52,7 @@ enum class DumpMove : uint8_t { LineUp, LineDown, PageUp, PageDown, Top, Bottom,
 // for DumpMove::Thumb. `image` is the file block (fileSize bytes and the 16
 // zero bytes after them). Short files keep the top at 0.
 uint32_t dumpMoved(const TDumpView& view, DumpMove move, uint32_t thumb, const uint8_t* image,
-                   uint32_t fileSize, bool code16);
+                   uint32_t fileSize, bool code16, TInstructionSet set);
 
 struct TDumpScrollRange {
   int32_t max = 0;       // the range is 0 .. max

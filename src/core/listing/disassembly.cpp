@@ -93,12 +93,12 @@ bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, con
       const int32_t delta = int32_t(lineOffset - shown);
       const TKnownRegs* regs = src.tracer ? src.tracer->knownRegisters() : nullptr;
       if (instruction) {
-        decodeInstruction(bytes, src.image, delta, fmt.code16, instruction->insn);
+        decodeInstruction(bytes, src.image, delta, fmt.code16, fmt.set, instruction->insn);
         instruction->inputs = TTextInputs{src.symbols, regs};
         instruction->decoded = true;
         break;
       }
-      decodeInstruction(bytes, DISASM_SYMBOLS, src.image, delta, out, capacity, fmt.code16, regs, src.symbols);
+      decodeInstruction(bytes, DISASM_SYMBOLS, src.image, delta, out, capacity, fmt.code16, fmt.set, regs, src.symbols);
       break;
     }
     case LineKind::ByteString:

@@ -50,7 +50,7 @@ TLineExtent measureLine(uint32_t offset, uint8_t stringState, uint32_t reach, co
   }
 
   const uint8_t* next = p;
-  decodeInstruction(next, DISASM_LENGTH, image, 0, nullptr, 0, fmt.code16);
+  decodeInstruction(next, DISASM_LENGTH, image, 0, nullptr, 0, fmt.code16, fmt.set);
   uint32_t end = uint32_t(next - image);
   if (end > reach) return {LineKind::Bytes, reach, kOutsideString, false};
   if (fmt.autoStrings) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/disasm/instruction_set.h"
 #include "core/disasm/known_registers.h"
 #include "core/disasm/symbol_source.h"
 #include "core/ui/message.h"
@@ -54,6 +55,7 @@ struct TLineFormat {
   bool markRelocations = false;
   bool memoryAddresses = false;  // else file offsets
   bool code16 = false;
+  TInstructionSet set = TInstructionSet::Classic;
   uint32_t minStringLength = 4;
   // Subtracted from a line's offset before its address is shown: the DOS
   // header size for an MZ file without PE shown with memory addresses.

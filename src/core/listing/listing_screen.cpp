@@ -10,6 +10,12 @@ void TListingScreen::resize(uint32_t lineSlots) {
   HotSpotCount = 0;
 }
 
+bool TListingScreen::traceLineNeedsScroll(uint32_t offset, uint32_t top) const {
+  // Rows 1 up to the third from the bottom, by where they start: a line
+  // whose name or reference rows come first is listed behind them.
+  return RowCount < 4 || LineOffsets[0] != top || offset < LineOffsets[1] || offset >= LineOffsets[RowCount - 3];
+}
+
 void TListingScreen::paint(const TLineSources& src, const TListingView& view, const TLineFormat& fmt,
                            const TListingExtras& extras, TListingWindow window, uint32_t top) {
   window.rows = LineSlots - 1;

@@ -27,6 +27,12 @@ class TListingScreen {
   int32_t TraceLineY = -1;            // pixel row of the tracer's line, -1 when not painted
   uint32_t PaintWidth = 0;            // client width of the last paint, pixels
   std::vector<TMessage> Faults;       // the formatters' faults in the last paint, in order
+
+  // Whether a trace step scrolls to the line at `offset`: unless the last
+  // paint listed it, neither as its first row nor in its last three, so the
+  // traced line never runs off either edge. No rows, or rows painted from
+  // another top than the view's `top` now: it scrolls.
+  bool traceLineNeedsScroll(uint32_t offset, uint32_t top) const;
 };
 
 // Rows from the code row of the line at `lineStart` to the code row of the

@@ -24,6 +24,10 @@ uint32_t topOffsetAfterLoad(const TImageInfo& image, const TSettings& settings) 
   return start == kNone ? 0 : start;
 }
 
+TInstructionSet instructionSetOf(const TSettings& settings) {
+  return settings.Modern_instructions ? TInstructionSet::Modern : TInstructionSet::Classic;
+}
+
 TLineFormat lineFormatOf(const TListingView& view, const TImageInfo& image, const TSettings& settings) {
   TLineFormat f;
   f.byteColumns = kCodeByteColumns;
@@ -31,6 +35,7 @@ TLineFormat lineFormatOf(const TListingView& view, const TImageInfo& image, cons
   f.markRelocations = view.markRelocations;
   f.memoryAddresses = view.virtualOffsets;
   f.code16 = view.bits == 16;
+  f.set = instructionSetOf(settings);
   f.minStringLength = settings.Min_string_length;
   // Memory addresses of a DOS program count from its load module, behind the header.
   f.dosAdjustment = view.virtualOffsets && image.isMZ && !image.isPE ? image.dosHeaderSize : 0;

@@ -37,6 +37,9 @@ uint32_t traceStartAfterLoad(const TImageInfo& image, const TSettings& settings)
 uint32_t topOffsetAfterLoad(const TImageInfo& image, const TSettings& settings);
 
 // The line format a code row of this view uses.
+// The instruction set the Modern_instructions setting chooses.
+TInstructionSet instructionSetOf(const TSettings& settings);
+
 TLineFormat lineFormatOf(const TListingView& view, const TImageInfo& image, const TSettings& settings);
 
 }  // namespace ryx

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/project/address_filter.h"
 #include "core/project/text_pool.h"
 
 namespace ryx {
@@ -49,10 +50,10 @@ class TCommentContainer {
   template <class Use>
   bool withText(uint32_t address, Use&& use) {
     THold hold(lock_);
-    uint32_t i = lowerBound(address);
-    if (i >= entries_.size() || entries_[i].address != address) return false;
-    use(static_cast<const char*>(entries_[i].text));
-    return true;
+    settle();  // readers search one array
+    const TComment* e = locate(address);
+    if (e) use(static_cast<const char*>(e->text));
+    return e != nullptr;
   }
   // Holds the lock for a group of calls (re-entrant for this thread).
   THold hold() { return THold(lock_); }
@@ -63,12 +64,11 @@ class TCommentContainer {
   char* allocText(const char* text);
   void freeText(const char* text);
 
-  // Read under hold().
-  const TComment& at(uint32_t index) const { return entries_[index]; }
-  uint32_t count() const { return uint32_t(entries_.size()); }
+  uint32_t count();
   int32_t capacity() const { return capacity_; }
 
-  // A copy of the text at an address, taken under the lock.
+  // A copy of the text at an address, taken under the lock. Unlike withText it
+  // never merges the runs, so an importer may ask after every conflict.
   std::optional<std::string> textOf(uint32_t address);
   // The name dialog's edit, applied in one step so that no lock is held while
   // the dialog is open: an empty text removes the name, another replaces or
@@ -78,15 +78,26 @@ class TCommentContainer {
   std::vector<std::pair<uint32_t, std::string>> snapshot();
 
  private:
-  // Index of the entry or of the insertion point.
-  uint32_t lowerBound(uint32_t address) const;
-  void insertAt(uint32_t index, uint32_t address, const char* text);
+  // The entries lie in sorted runs, no address in two of them, each run more
+  // than twice the size of the next: a name added out of order starts a run
+  // of its own and runs merge as they grow, so a bulk load in any order costs
+  // n log n. Index-based calls merge them into one first. The filter spares
+  // most lookups of addresses without a name the search through the runs.
+  using TRun = std::vector<TComment>;
+
+  TComment* locate(uint32_t address);  // null when the address has none
+  // The entry's index once the runs are merged.
+  uint32_t indexOf(uint32_t address) const;
+  void insertNew(uint32_t address, const char* text);
+  void mergeLastRuns();
+  void settle();
   uint32_t addLocked(uint32_t address, const char* text, uint32_t mode);
 
   // Re-entrant for the thread that holds it. Timed, so that a worker waiting
   // for it can still notice a request to stop.
   std::recursive_timed_mutex lock_;
-  std::vector<TComment> entries_;
+  std::vector<TRun> runs_;
+  TAddressFilter filter_;
   TTextPool pool_;
   int32_t initialCapacity_;
   int32_t capacity_;

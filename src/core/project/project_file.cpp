@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "core/project/reference_records.h"
+#include "core/saving/file_save.h"
 #include "core/tracer/fixed_regs.h"
 #include "core/tracer/return_manager.h"
 #include "core/util/byte_reader.h"
 #include "core/util/byte_writer.h"
+#include "core/util/file_checks.h"
+#include "core/util/file_read.h"
 
 namespace ryx {
 namespace {
@@ -256,17 +257,18 @@ class TProjectParser {
       c.impRefs.push_back(std::move(r));
     });
   }
-  static void addIdRef(TIdRefs& table, TIdRef r) {
-    std::stable_sort(r.refs.begin(), r.refs.end(),
-                     [](const TMIntType& a, const TMIntType& b) { return a.offset < b.offset; });
-    insertById(table, std::move(r));
+  // Lookups search the table by id, also when only part of it was read.
+  bool idRefs(const char* label, TIdRefs& table) {
+    const bool whole = records<TIdRef>(label, readIdRef, 12, [&table](TIdRef r) {
+      std::stable_sort(r.refs.begin(), r.refs.end(),
+                       [](const TMIntType& a, const TMIntType& b) { return a.offset < b.offset; });
+      table.push_back(std::move(r));
+    });
+    sortById(table);
+    return whole;
   }
-  bool strings(TProjectContents& c) {
-    return records<TIdRef>("载入字串参考", readIdRef, 12, [&c](TIdRef r) { addIdRef(c.strRefs, std::move(r)); });
-  }
-  bool menus(TProjectContents& c) {
-    return records<TIdRef>("载入菜单参考", readIdRef, 12, [&c](TIdRef r) { addIdRef(c.menuRefs, std::move(r)); });
-  }
+  bool strings(TProjectContents& c) { return idRefs("载入字串参考", c.strRefs); }
+  bool menus(TProjectContents& c) { return idRefs("载入菜单参考", c.menuRefs); }
 
   bool history(TProjectContents& c) {
     TReturnManager scratch;
@@ -294,14 +296,13 @@ TProjectRead readProject(const uint8_t* data, size_t size, const TProjectProgres
 }
 
 TProjectRead readProjectFile(const std::string& path, const TProjectProgress& progress) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  const std::optional<std::vector<uint8_t>> bytes = readRegularFile(path);
+  if (!bytes) {
     TProjectRead r;
     r.error = TProjectError{TProjectFault::Open, -1, 0, 0};
     return r;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return readProject(bytes.data(), bytes.size(), progress);
+  return readProject(bytes->data(), bytes->size(), progress);
 }
 
 std::vector<uint8_t> writeProject(const TProjectContents& c) {
@@ -364,12 +365,12 @@ std::vector<uint8_t> writeProject(const TProjectContents& c) {
   return out;
 }
 
-TProjectSaveFault saveProjectFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return TProjectSaveFault::Create;
-  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  file.close();
-  return file ? TProjectSaveFault::None : TProjectSaveFault::Write;
+TProjectSaveFault saveProjectFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                                  const std::string& executable) {
+  if (isSameFile(path, executable)) return TProjectSaveFault::Create;
+  const TSaveResult r = writePlan(path, wholeImagePlan(uint32_t(bytes.size())), bytes.data(), bytes.size(), false);
+  if (r.error == SaveError::Write) return TProjectSaveFault::Write;
+  return r.ok() ? TProjectSaveFault::None : TProjectSaveFault::Create;
 }
 
 TProjectMessage projectErrorMessage(const TProjectError& e, const std::string& path) {

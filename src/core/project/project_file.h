@@ -97,9 +97,11 @@ TProjectRead readProjectFile(const std::string& path, const TProjectProgress& pr
 std::vector<uint8_t> writeProject(const TProjectContents& contents);
 
 enum class TProjectSaveFault { None, Create, Write };
-// Writes the bytes to path, replacing what was there. A write that fails
-// half-way leaves the partial file.
-TProjectSaveFault saveProjectFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes the bytes to path as every save does (file_save.h): a failed write
+// leaves the previous file whole. Create when path names the project's
+// executable, a folder, pipe or device, or the new file cannot be made.
+TProjectSaveFault saveProjectFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                                  const std::string& executable);
 
 // A message box's text and caption.
 struct TProjectMessage {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/image/file_block.h"
 #include "core/image/image_info.h"
 #include "core/image/pe_layout.h"
 #include "core/util/byte_reader.h"
@@ -13,6 +12,10 @@ namespace ryx {
 namespace {
 
 constexpr uint32_t kFileAlignment = 0x3C;  // in the optional header, from the signature
+constexpr uint32_t kSizeOfImage = 0x50;    // likewise
+// A larger file could not be loaded by a 32-bit process, this program's
+// window included.
+constexpr uint64_t kMaxEnlargedSize = uint64_t(1) << 31;
 constexpr uint32_t kHeaderCheckEnd = 0x8C;  // the headers read before the section table
 constexpr uint32_t kSymbolTablePointer = 12;  // in the file header, from the signature
 constexpr uint32_t kCertificateDir = 4;     // its data directory holds a file position
@@ -51,6 +54,7 @@ std::vector<Section> readSections(const ByteReader& file, uint64_t table, uint32
     h.index = i;
     std::memcpy(h.name, file.data() + at, 8);
     file.u32(at + 8, h.virtualSize);
+    file.u32(at + 12, h.virtualAddress);
     file.u32(at + 16, h.rawSize);
     file.u32(at + 20, h.rawPointer);
   }
@@ -101,6 +105,13 @@ TEnlargedLayout enlargedLayout(const uint8_t* image, uint32_t size, bool isPE) {
       return refuseSections("节 " + shownName(s) + " 与节 " + shownName(next) + " 的原始数据之间有空隙!");
   }
 
+  // A section that grows past the image's end would not load; its virtual
+  // size is no room to make.
+  const uint32_t imageSize = file.u32or0(uint64_t(pe) + kSizeOfImage);
+  for (const Section* s : order)
+    if (s->rawSize < s->virtualSize && uint64_t(s->virtualAddress) + s->virtualSize > imageSize)
+      return refuseSections("节 " + shownName(*s) + " 的虚拟大小超出映像大小!");
+
   uint64_t pos = order.empty() ? tableEnd : order.front()->rawPointer;
   for (Section* sp : order) {
     Section& s = *sp;
@@ -110,7 +121,7 @@ TEnlargedLayout enlargedLayout(const uint8_t* image, uint32_t size, bool isPE) {
   }
   const uint64_t dataEnd = order.empty() ? tableEnd : uint64_t(order.back()->rawPointer) + order.back()->rawSize;
   // Every pointer must fit its field, and the result must load again.
-  if (pos + (size - dataEnd) > TFileBlock::kMaxFileSize - 1) return refuseSections("扩展后的文件太大!");
+  if (pos + (size - dataEnd) > kMaxEnlargedSize) return refuseSections("扩展后的文件太大!");
 
   // Where a position of the old file lies in the new one: behind the first
   // raw data, positions move with the raw data or the trailing bytes that

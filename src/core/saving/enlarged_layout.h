@@ -10,7 +10,8 @@
 // table) follow the bytes they point to.
 //
 // Images whose raw data leave gaps, overlap each other or the headers, or lie
-// outside the file are refused before anything is written.
+// outside the file, a growing section that passes the image's size, and a
+// result over 2 GB are refused before anything is written.
 #pragma once
 #include <cstdint>
 

@@ -1,8 +1,9 @@
-// Writing the loaded file back to disk without ever leaving a truncated or
-// half-written file where the user's file was: the new content goes into a
-// temporary file in the same folder, is flushed, and only then takes the
+// Writing a file without ever leaving a truncated or half-written file where
+// the user's file was: the new content goes into a new file of its own in the
+// same folder (new_file.h), is flushed to the disk, and only then takes the
 // target's name. With backups on, the previous file becomes the ".bak" file
-// by renaming. Failures come back as values; the window shows them.
+// by renaming. Every file the program writes goes this way. Failures come
+// back as values; the window shows them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,7 +25,8 @@ enum class SaveError : uint8_t {
   Create,   // the temporary file could not be created
   Write,    // a write or the flush failed; `position` and `length` tell which
   Backup,   // the previous file could not become the backup; nothing changed
-  Replace,  // the new file could not take the target's name; nothing changed
+  Replace,  // the new file could not take the target's name, or the name is a
+            // folder, pipe or device, never replaced; nothing changed
 };
 
 struct TSaveResult {

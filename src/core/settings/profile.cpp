@@ -1,10 +1,12 @@
 #include "core/settings/profile.h"
 
 #include <cctype>
-#include <cstdio>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
+
+#include "core/saving/file_save.h"
+#include "core/util/file_read.h"
 
 namespace ryx {
 namespace {
@@ -26,7 +28,9 @@ bool sameName(const std::string& a, const std::string& b) {
 
 std::vector<std::string> readLines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  const std::optional<std::vector<uint8_t>> bytes = readRegularFile(path);
+  if (!bytes) return lines;
+  std::istringstream in(std::string(bytes->begin(), bytes->end()));
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
@@ -119,15 +123,10 @@ bool TProfileFile::writeString(const std::string& section, const std::string& ke
   }
   std::ostringstream text;
   for (const std::string& line : lines) text << line << (line.empty() || line.back() != '\r' ? "\r\n" : "\n");
-  std::string tmp = path_ + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text.str();
-    if (!out.flush()) return false;
-  }
-  std::remove(path_.c_str());
-  return std::rename(tmp.c_str(), path_.c_str()) == 0;
+  const std::string bytes = text.str();
+  return writePlan(path_, wholeImagePlan(uint32_t(bytes.size())), reinterpret_cast<const uint8_t*>(bytes.data()),
+                   bytes.size(), false)
+      .ok();
 }
 
 }  // namespace ryx

@@ -44,6 +44,8 @@ struct TSettings {
   // kernel32 calls and the file's bytes only).
   uint32_t Emulate_API = 1;
   uint32_t Auto_mode = 0;
+  // Decode the later instruction sets (MMX, SSE, AVX, ...); 0: the classic tables only.
+  uint32_t Modern_instructions = 1;
 };
 
 enum class Greeting { None, FirstStart, Upgrade };

@@ -76,7 +76,8 @@ uint32_t readRegisterText(const std::string& text) {
   return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(value);
 }
 
-std::string TStackList::Row::text() const { return hexText(address, 8) + ": " + hexText(value, 8); }
+std::string TStackList::Row::addressText() const { return hexText(address, 8) + ":"; }
+std::string TStackList::Row::valueText() const { return hexText(value, 8); }
 
 void TStackList::moveTo(int64_t offset) { offset_ = uint32_t(std::clamp<int64_t>(offset, 0, kLastOffset)); }
 

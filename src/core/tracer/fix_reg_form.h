@@ -63,8 +63,9 @@ class TStackList {
     uint32_t address;
     uint32_t value;
     bool top;  // ESP points here
-    // "XXXXXXXX: XXXXXXXX"
-    std::string text() const;
+    // The row's two columns: "XXXXXXXX:" and "XXXXXXXX".
+    std::string addressText() const;
+    std::string valueText() const;
   };
 
   // Shows the window from ESP's offset (ESP - stackBase), which the row at

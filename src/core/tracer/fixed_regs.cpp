@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/cpu/alu.h"
 #include "core/cpu/interpreter.h"
 #include "core/winapi/emulated_process.h"
 
@@ -44,6 +45,19 @@ std::string TFixedRegs::statusText(int result) const {
 
 void TFixedRegs::loadEflags(uint32_t v) {
   setEflags((eflags() & ~cpu::GuestFlagsMask) | (v & cpu::GuestFlagsMask) | 2);
+}
+
+int TFixedRegs::executeCommand(ITraceTarget& target, uint8_t* fileBytes, bool ignoreBreakPoints,
+                               IQuestions& questions) {
+  return engine_.step(*this, target, fileBytes, ignoreBreakPoints, questions);
+}
+
+bool TFixedRegs::conditionTrue(uint32_t code) const { return cpu::conditionTrue(int(code & 15), eflags()); }
+
+void TFixedRegs::recordFault(uint32_t guest, bool isWrite, uint32_t imageBase) {
+  faultAddress = guest > imageBase ? guest - imageBase : guest;
+  faultWrite = isWrite ? 1 : 0;
+  faultGuest = guest;
 }
 
 uint32_t TFixedRegs::getFixedSegment(char letter) const {

@@ -4,9 +4,8 @@
 //
 // Its first 52 bytes are packed: the known-register block the decoder reads
 // (three masks and EAX...EDI), then the segment mask, the six segment words
-// and EFLAGS. No guest byte ever runs on the host: the step engine runs the
-// rewritten instruction through our own interpreter over a sandboxed address
-// space where the file, the stack window and the FS cells sit at fixed bases.
+// and EFLAGS. No guest byte ever runs on the host: the context's step engine
+// (step_engine.h) runs each instruction through our own interpreter.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cpu/guest_memory.h"
 #include "core/disasm/known_registers.h"
+#include "core/tracer/step_engine.h"
 #include "core/tracer/trace_memory.h"
 #include "core/tracer/trace_target.h"
 #include "core/ui/message.h"
@@ -63,12 +62,6 @@ enum TraceResult : int {
 const char* traceResultMessage(int result);
 
 class TEmulatedProcess;
-
-// Where the sandboxed address space puts the FS cells, the stack window and
-// the file's bytes.
-constexpr uint32_t kSandboxFs = 0x1000;
-constexpr uint32_t kSandboxStack = 0x10000;
-constexpr uint32_t kSandboxFile = 0x100000;
 
 class TFixedRegs {
  public:
@@ -135,6 +128,8 @@ class TFixedRegs {
   uint8_t* stackBuffer() { return stack_.get() + stackReserve_; }
   const uint8_t* stackBuffer() const { return stack_.get() + stackReserve_; }
   uint32_t stackLow() const { return stackBase - stackReserve_; }
+  // The whole stack, the reserve included, from stackLow.
+  uint8_t* stackMemory() { return stack_.get(); }
   // The trace was started in the emulated Windows.
   bool emulating() const { return stackReserve_ != 0; }
   uint32_t stackTotal() const { return stackReserve_ + kStackSize; }
@@ -198,9 +193,9 @@ class TFixedRegs {
 
   // The condition of a Jcc/SETcc code (0...15) on the guest flags.
   bool conditionTrue(uint32_t code) const;
-  // The instruction slot as the last natively run step left it.
-  const uint8_t* slot() const { return slot_; }
-
+  // Records an illegal access for the exception record: the address less the
+  // image base when it lies above it, and whether it was a write.
+  void recordFault(uint32_t guest, bool isWrite, uint32_t imageBase);
   // The trace-state record of a project file.
   void save(std::vector<uint8_t>& out) const;
   // The bytes the record of that version took; nothing on a short read (the
@@ -208,7 +203,6 @@ class TFixedRegs {
   std::optional<size_t> load(const uint8_t* data, size_t size, uint32_t version);
 
  private:
-  friend class TStepEngine;
   static uint32_t get32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
   }
@@ -220,29 +214,14 @@ class TFixedRegs {
   bool handlerOf(uint32_t record, const ITraceTarget& target, const uint8_t* fileBytes, uint32_t& handler) const;
   // The dword at a guest address in the stack window or the file.
   bool readGuest(uint32_t address, const ITraceTarget& target, const uint8_t* fileBytes, uint32_t& value) const;
-  // Lays out the sandbox for one step over the file's bytes; false when the
-  // emulated memory does not fit beside the file.
-  bool mapSandbox(uint8_t* file, uint32_t fileSize);
-  // The cell that holds fs:[0] for the step.
-  uint8_t* sehCell();
-
   TRegisterHead head_;
 
   std::unique_ptr<uint8_t[]> stack_;
   uint32_t stackReserve_ = 0;
-  uint32_t stackSandbox_ = kSandboxStack;
   TTraceMemory traceMemory_;
   std::unique_ptr<TEmulatedProcess> process_;
   std::vector<TBreakPoint> breakPoints_;
-  // fs:[0] (sehHead), fs:[4] (top of stack), fs:[8] (stack base) as the
-  // sandbox maps them for one step.
-  uint8_t fsCells_[12] = {};
-  uint32_t timeStampLow_ = 0;
-  uint32_t timeStampHigh_ = 0;
-  uint8_t slot_[32] = {};
-  cpu::TGuestMemory memory_;
-  const uint8_t* mappedFile_ = nullptr;
-  uint32_t mappedSize_ = 0;
+  TStepEngine engine_;
 };
 
 }  // namespace ryx

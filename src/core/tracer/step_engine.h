@@ -1,98 +1,79 @@
-// One guest instruction: the working state of a single step of TFixedRegs.
-// It classifies the instruction by its own opcode tests, rewrites memory
-// operands into the sandboxed address space and runs the slot through the
-// interpreter, or emulates control transfers, stack frames, kernel32 calls
-// and the time-stamp counter, or refuses with a result code.
+// The single-step engine: carries out one guest instruction of a register
+// context per call. It reads the instruction with the one decoder, classifies
+// it from the record and runs it through our interpreter over a sandboxed
+// address space, or emulates it (control transfers, stack frames, kernel32
+// calls or the emulated Windows' calls, the time-stamp counter), or refuses
+// it with a result code. It owns
+// the sandbox, the time-stamp counter and the instructions it has read; the
+// context owns the engine.
 #pragma once
 #include <cstdint>
+#include <memory>
 
-#include "core/cpu/interpreter.h"
-#include "core/tracer/fixed_regs.h"
+#include "core/cpu/guest_instruction.h"
+#include "core/cpu/guest_memory.h"
 
 namespace ryx {
 
+class ITraceTarget;
+class IQuestions;
+class TFixedRegs;
+
+// Where the sandboxed address space puts the FS cells, the stack window and
+// the file's bytes.
+constexpr uint32_t kSandboxFs = 0x1000;
+constexpr uint32_t kSandboxStack = 0x10000;
+constexpr uint32_t kSandboxFile = 0x100000;
+
 class TStepEngine {
  public:
-  TStepEngine(TFixedRegs& regs, ITraceTarget& target, uint8_t* file, bool ignoreBreakPoints, IQuestions& questions)
-      : r_(regs), t_(target), file_(file), ignoreBreakPoints_(ignoreBreakPoints), questions_(questions) {}
-  int run();
+  // One instruction at the context's EIP; fileBytes is the locked file block.
+  // ignoreBreakPoints: no breakpoint test and no modified-code question.
+  int step(TFixedRegs& regs, ITraceTarget& target, uint8_t* fileBytes, bool ignoreBreakPoints,
+           IQuestions& questions);
+  // The next step maps the sandbox anew: a trace start laid out the
+  // context's memory again.
+  void forgetSandbox() { mappedFile_ = nullptr; }
 
  private:
-  void scanPrefixes();
-  int dispatch();
+  class TInstructionStep;
 
-  // Addresses.
-  uint32_t effectiveAddress(uint32_t& pos, bool& ok, uint32_t espBias = 0) const;
-  bool translate(uint32_t guest, bool fsPrefix, bool isWrite, uint32_t width, uint32_t& host);
-  void recordFault(uint32_t guest, bool isWrite);
-  bool mapsIntoFile(uint32_t guest) const;
-  uint32_t fileOffsetOf(uint32_t guest) const { return t_.rvaToOffset(guest - imageBase_); }
-  // Operand part (ModRM onwards) after the rewrite, or -1 on an illegal address.
-  int relocate(uint32_t& pos, uint32_t immSize, bool isWrite, uint32_t width, uint32_t espBias = 0);
-  bool inStackWindow(uint32_t low, uint32_t bytes) const;
+  // Maps the FS cells, the stack window and the file, and in the emulated
+  // Windows the larger stack and the emulated memory behind the file; the
+  // FS cells take the context's values. False when the emulated memory does
+  // not fit beside the file.
+  bool mapSandbox(TFixedRegs& regs, uint8_t* fileBytes, uint32_t fileSize);
+  // The cell that holds fs:[0] for the step: in the emulated Windows the
+  // thread block's.
+  uint8_t* sehCell(TFixedRegs& regs);
+  // The instruction at a file offset and its guest address, read again only
+  // when its bytes changed (a guest write, an edit, an undo, a project load)
+  // or the read depends on something else than before.
+  const cpu::TGuestInstruction& readInstruction(const uint8_t* fileBytes, uint32_t offset, uint32_t fileSize,
+                                                uint32_t address, bool sixteen);
 
-  // Classes.
-  int modRmForm(uint32_t opcodeBytes, uint32_t immSize, bool isWrite, uint32_t width);
-  int fixedForm(uint32_t rewrittenLength);
-  int stackPush();
-  int stackPop();
-  int stringInstruction();
-  int absoluteMove();
-  int loadEffectiveAddress();
-  int relativeBranch();
-  int registerTransfer(bool isCall);
-  int call(uint32_t target, uint32_t length);
-  int importedCall();
-  // The emulated Windows: a call or jump through memory, and a transfer to
-  // an import's value.
-  int memoryTransfer(bool isCall);
-  int reachImport(uint32_t value, uint32_t length, bool isCall);
-  // The entry point returned to the address its trace started with.
-  int entryReturned();
-  // A return into an import: the emulated Windows' own chains of guest
-  // calls end in one (exit's ExitProcess after the atexit functions).
-  int returnToImport(uint32_t value, uint32_t length);
-  int returnInstruction();
-  int pushAll();
-  int popAll();
-  int enter();
-  int leave();
-  int timeStamp();
+  // An instruction as last read, with the bytes it was read from.
+  struct TReadInstruction {
+    uint32_t address;
+    uint32_t offset;
+    uint32_t fileSize;  // 0: the entry holds nothing
+    bool sixteen;
+    uint8_t bytes[16];
+    cpu::TGuestInstruction guest;
+  };
+  static constexpr uint32_t kReadEntries = 512;
+  // By guest address; made at the first step.
+  std::unique_ptr<TReadInstruction[]> read_;
 
-  // Checks before running, the run, and the end of a carried-out step.
-  int checkNative(uint32_t rewrittenLength, uint32_t originalLength);
-  int runSlot(uint32_t rewrittenLength, uint32_t originalLength);
-  int finish(uint32_t length);
-  int jumpTo(uint32_t target, uint32_t length, bool record);
-
-  uint8_t opcode() const { return r_.slot_[op_]; }
-  uint8_t modRm() const { return r_.slot_[op_ + 1]; }
-  uint32_t regField() const { return modRm() >> 3 & 7; }
-  uint32_t widthOf(uint8_t opcode) const { return opcode & 1 ? opsize_ : 1; }
-  uint32_t readSlot(uint32_t pos, uint32_t size) const;
-
-  TFixedRegs& r_;
-  ITraceTarget& t_;
-  uint8_t* file_;
-  bool ignoreBreakPoints_;
-  IQuestions& questions_;
-  uint32_t fileSize_ = 0;
-  uint32_t imageBase_ = 0;
-  uint32_t offset_ = 0;
-  bool sixteen_ = false;
-  uint32_t opsize_ = 4;
-  uint32_t addrsize_ = 4;
-  bool fs_ = false;
-  uint32_t rep_ = 0;  // 0, 0xF2 or 0xF3
-  uint32_t prefixCount_ = 0;
-  uint32_t op_ = 0;       // slot index of the opcode (after the kept 66 bytes)
-  uint32_t slotEnd_ = 0;  // bytes copied into the slot
-  bool writesFile_ = false;
-  // Host adjustments of ESP, ESI and EDI for the run.
-  uint32_t espDelta_ = 0, esiDelta_ = 0, ediDelta_ = 0;
-  bool espLoaded_ = false;  // POP ESP: the run leaves a guest value in ESP
-  bool pushesEsp_ = false;  // PUSH ESP: the pushed value is the guest's ESP
-  uint8_t* trapFlagByte_ = nullptr;  // POPFD: the popped flags' byte holding TF
+  cpu::TGuestMemory memory_;
+  const uint8_t* mappedFile_ = nullptr;
+  const uint8_t* mappedStack_ = nullptr;
+  uint32_t mappedSize_ = 0;
+  uint32_t stackSandbox_ = kSandboxStack;
+  // fs:[0] (sehHead), fs:[4] (top of stack), fs:[8] (stack base).
+  uint8_t fsCells_[12] = {};
+  uint32_t timeStampLow_ = 0;
+  uint32_t timeStampHigh_ = 0;
 };
 
 }  // namespace ryx

@@ -22,7 +22,7 @@ void TFixedRegs::initCommon(const ITraceTarget& target) {
     traceMemory_.build(target.imageBase(), target.imageEnd(), stackBase + kStackSize + 0x10000, stackLow(),
                        stackBase + kStackSize);
   process_.reset(emulateApi ? new TEmulatedProcess(traceMemory_.heapBase(), TTraceMemory::kHeapSize) : nullptr);
-  mappedFile_ = nullptr;
+  engine_.forgetSandbox();
   sehHead = 0xFFFFFFFF;
   faultAddress = 0;
   faultWrite = 0;

@@ -14,7 +14,7 @@ namespace ryx {
 struct MessageRequest {
   void* owner = nullptr;  // native window handle, null for owner-less boxes
   std::string text;
-  std::string caption;
+  std::string caption;  // empty: the system's default caption
   MsgIcon icon = MsgIcon::None;
   MsgButtons buttons = MsgButtons::Ok;
 };

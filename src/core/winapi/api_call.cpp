@@ -5,7 +5,7 @@
 namespace ryx::winapi {
 
 uint8_t* TApiCall::at(uint32_t guest, uint32_t size, bool isWrite) {
-  if (regs_.inStack(guest, size)) return regs_.stackBuffer() - (regs_.stackBase - regs_.stackLow()) + (guest - regs_.stackLow());
+  if (regs_.inStack(guest, size)) return regs_.stackMemory() + (guest - regs_.stackLow());
   const uint32_t offset = target_.rvaToOffset(guest - target_.imageBase());
   if (offset != 0xFFFFFFFFu && uint64_t(offset) + size <= target_.fileSize() && file_) {
     if (isWrite) target_.fileChanged();

@@ -113,10 +113,12 @@ void TDWin::OfferStartupFile() {
 }
 
 void TDWin::Unload() {
-  CloseTraceVis();
-  CloseDumps();
-  CloseResourceDialogs();
   CloseImageDialogs();
+  gotoDlg_.reset();
+  CloseDumps();
+  searchDlg_.reset();
+  CloseResourceDialogs();
+  CloseTraceVis();
   document_.unload();
   UpdateUndoMenus();
   DrawMenuBar(Frame());
@@ -185,6 +187,8 @@ bool TDWin::CanClose() {
       if (!SaveProjectCommand()) return false;
     }
   }
+  // Going on: a search would run over a file about to go.
+  searchDlg_.reset();
   return true;
 }
 

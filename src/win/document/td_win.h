@@ -163,6 +163,8 @@ class TDWin : public TWindow, private IReturnView {
   void CmViewOffsProg();
   void CmAutoStrings();
   void CmRelocMarks();
+  void CmModernInstructions();
+  void ToggleGeneralSetting(uint32_t TSettings::*setting, const char* key);
   void CmRescan();
   LRESULT EvLoadFile(WPARAM wp, LPARAM lp);
   LRESULT EvDropFiles(WPARAM wp, LPARAM lp);
@@ -189,6 +191,9 @@ class TDWin : public TWindow, private IReturnView {
   // Check marks and button states from the command table.
   TCommandContext CommandContext() const;
   void ShowCommandStates();
+  // After 115 or 116: the dump window, the exports dialog, the return combo
+  // and the listing show the new address kind.
+  void ShowAddressKind();
   void SetCodeMode(uint32_t bits);
   void SetScrollBar(BOOL redrawRange);
   void Scroll(ScrollCode code, int32_t thumbPosition = 0);
@@ -219,14 +224,14 @@ class TDWin : public TWindow, private IReturnView {
   void ApplyProject(const TProjectRead& read);
   void RunViewCommand(uint32_t command);
   void CmFileSaveProject();
-  bool CeFileSaveProject() const;
   void CmFileSaveProjectAs();
   // Command 104: refused while a worker runs; asks for a name when there is none.
   bool SaveProjectCommand();
   bool SaveProjectAs();
   // Writes the project to ProjectFileName.
   bool SaveProject();
-  // The scan and the project loader: any running blocks saving a project.
+  // The scan, the project loader and the name imports: any running blocks
+  // saving a project.
   bool WorkersActive() const;
   // Before anything else is loaded.
   void StopWorkers();
@@ -234,6 +239,8 @@ class TDWin : public TWindow, private IReturnView {
   // The trace commands (td_win_trace.cpp). While the continuous trace runs,
   // commands that unload or reload the document are refused.
   void SetupTraceCommands();
+  // Whether a trace point is set; says so in a box when not.
+  bool HasTracePoint();
   void CmTraceCommand();
   void CmTraceContinous();
   void CmShowNextInstruction();
@@ -263,8 +270,6 @@ class TDWin : public TWindow, private IReturnView {
 
   // Navigation (td_win_navigation.cpp).
   void SetupNavigationCommands();
-  bool CeLoaded() const;
-  bool CeGotoEP() const;
   bool MoveView(uint32_t offset, int32_t contextLines, bool wholeLine);
   void AddReturn(int32_t kind, uint32_t offset);
   void CmGoto();

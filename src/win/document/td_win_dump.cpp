@@ -9,6 +9,7 @@
 #include "core/document/view_modes.h"
 #include "core/navigation/goto_target.h"
 #include "core/ui/prompt.h"
+#include "core/listing/listing_view.h"
 #include "win/document/td_win.h"
 #include "win/editing/asm_edit_dialog.h"
 #include "win/editing/opcode_library.h"
@@ -87,7 +88,7 @@ void TDWin::OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32
 // The code dumps put the target in the middle of the window.
 void TDWin::CmDumpCode() {
   const uint32_t middle = DumpRows() / 2 > 0 ? DumpRows() / 2 - 1 : 0;
-  const uint32_t start = previousInstruction(ContextOffset, middle, View().Bits == 16, document_.image());
+  const uint32_t start = previousInstruction(ContextOffset, middle, View().Bits == 16, instructionSetOf(app_.Settings()), document_.image());
   OpenDumpWindow(start, ContextOffset, 0, ContextX, ContextY);
 }
 
@@ -113,7 +114,7 @@ void TDWin::DumpAtWord(GotoKind kind, bool data) {
     return;
   }
   const uint32_t middle = DumpRows() / 2 > 0 ? DumpRows() / 2 - 1 : 0;
-  OpenDumpWindow(previousInstruction(t.offset, middle, View().Bits == 16, document_.image()), t.offset, 0,
+  OpenDumpWindow(previousInstruction(t.offset, middle, View().Bits == 16, instructionSetOf(app_.Settings()), document_.image()), t.offset, 0,
                  ContextX, ContextY);
 }
 
@@ -147,7 +148,7 @@ void TDWin::UpdatePreview(const HotSpot* spot) {
   const bool code = (spot->kind & 0x40) != 0;
   const uint32_t rows = DumpRows();
   const uint32_t middle = rows / 2 > 0 ? rows / 2 - 1 : 0;
-  const uint32_t start = code ? previousInstruction(target, middle, View().Bits == 16, document_.image()) : target;
+  const uint32_t start = code ? previousInstruction(target, middle, View().Bits == 16, instructionSetOf(app_.Settings()), document_.image()) : target;
   if (TDumpWin* preview = PreviewWin()) {
     if (preview->markOffset() != target || preview->hexMode() == code) preview->Retarget(start, target, !code);
     return;

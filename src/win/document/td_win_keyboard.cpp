@@ -13,7 +13,6 @@
 #include "core/listing/cursor_cells.h"
 #include "core/listing/row_colours.h"
 #include "core/settings/settings.h"
-#include "core/symbols/listing_annotations.h"
 #include "core/ui/prompt.h"
 #include "win/document/td_win.h"
 #include "win/listing/listing_painter.h"
@@ -64,11 +63,11 @@ void TDWin::MoveCursor(CursorKey key) {
   TViewState& v = View();
   bool topMoved;
   {
-    TBlockLock lock(document_.block());
-    if (!lock.bytes()) return;
+    const TListingContext listing = document_.listing();
+    if (!listing.ok()) return;
     const TImageInfo& image = document_.image();
     const TListingView view = ListingView();
-    const TLineSources src = document_.lineSources(lock.bytes());
+    const TLineSources src = listing.sources();
     TScrollContext scroll;
     scroll.wholeLines = WholeLines();
     scroll.cursorFollows = app_.Settings().Cursor_follow_view != 0;
@@ -77,20 +76,18 @@ void TDWin::MoveCursor(CursorKey key) {
     if (v.HexMode) {
       topMoved = moveHexCursor(v, key, scroll);
     } else {
-      const TListingAnnotations annotations(image, document_.imports(), document_.names(), document_.refTables());
-      const TLineSources annotated = annotations.annotate(src);
       const TListingWindow window = ListingWindow();
       TCodeCursorContext c;
       c.scroll = scroll;
       c.lineOffsets = Screen.LineOffsets.data();
       c.lineSlots = Screen.LineSlots;
       c.rowsToNextLine = [&](uint32_t line) {
-        return rowsToNextLine(annotated, view, scroll.fmt, annotations.extras(), window, line);
+        return rowsToNextLine(src, view, scroll.fmt, listing.extras(), window, line);
       };
       c.viewEnd = [&](uint32_t top) {
         TListingScreen layout;
         layout.resize(Screen.LineSlots);
-        layout.paint(annotated, view, scroll.fmt, annotations.extras(), window, top);
+        layout.paint(src, view, scroll.fmt, listing.extras(), window, top);
         return layout.LineOffsets[layout.LineSlots - 1];
       };
       topMoved = moveCodeCursor(v, key, c);

@@ -16,13 +16,11 @@ void TDWin::EditNameAt(uint32_t offset) {
   // this thread (the replace dialog) may need the store meanwhile.
   TNameEdit edit(document_.names(), address);
   TCommentsDlg dialog(hwnd_, edit.found(), edit.oldText());
-  if (dialog.Execute() != IDOK) return;
-  if (edit.apply(dialog.Text())) {
-    document_.ProjectChanged = true;
-    // The preview showed the old name.
-    ClosePreview();
-    Repaint();
-  }
+  const bool confirmed = dialog.Execute() == IDOK;
+  if (confirmed && edit.apply(dialog.Text())) document_.ProjectChanged = true;
+  // A preview opened before the dialog would show what it showed then.
+  ClosePreview();
+  Repaint();
 }
 
 LRESULT TDWin::EvNameConflict(WPARAM wp, LPARAM) {
@@ -45,9 +43,8 @@ TConflictHandler TDWin::NameConflictHandler() const {
 }
 
 void TDWin::ShowNameOffset(uint32_t offset) {
-  View().TopOffset = offset;
-  SetScrollBar(FALSE);
-  Repaint();
+  AddReturn(kReturnGoto, View().TopOffset);
+  GotoOffset(offset, 0);
 }
 
 }  // namespace ryx::win

@@ -38,9 +38,6 @@ void TDWin::SetupNavigationCommands() {
   OnCommand(CM_GOTO, &TDWin::CmGoto);
   OnCommand(CM_GOTOEP, &TDWin::CmGotoEP);
   OnCommand(CM_SEARCH, &TDWin::CmSearch);
-  OnEnabler(CM_GOTO, &TDWin::CeLoaded);
-  OnEnabler(CM_SEARCH, &TDWin::CeLoaded);
-  OnEnabler(CM_GOTOEP, &TDWin::CeGotoEP);
   OnCommand(CM_GOTOCODE, &TDWin::CmGotoCode);
   OnCommand(CM_GOTODATA, &TDWin::CmGotoData);
   OnCommand(CM_GOTOFILEOFFSET, &TDWin::CmGotoFileOffset);
@@ -59,15 +56,13 @@ void TDWin::SetupNavigationCommands() {
   OnMessage(WM_RBUTTONUP, &TDWin::EvRButtonUp);
 }
 
-bool TDWin::CeLoaded() const { return document_.loaded(); }
-bool TDWin::CeGotoEP() const { return document_.loaded() && document_.image().isMZ; }
 
 // ---- moving the listing
 
 bool TDWin::MoveView(uint32_t offset, int32_t contextLines, bool wholeLine) {
-  TBlockLock lock(document_.block());
-  if (!lock.bytes()) return false;
-  const TLineSources src = document_.lineSources(lock.bytes());
+  const TListingContext listing = document_.listing();
+  if (!listing.ok()) return false;
+  const TLineSources src = listing.sources();
   const TLineFormat fmt = lineFormatOf(ListingView(), document_.image(), app_.Settings());
   const bool moved = wholeLine ? gotoLine(View(), offset, contextLines, src, fmt)
                                : gotoOffset(View(), offset, contextLines, src, fmt);

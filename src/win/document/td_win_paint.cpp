@@ -2,7 +2,6 @@
 // with the names and the last scan's references, drawn in the listing font;
 // the row state stays for the keys and the mouse.
 #include "core/document/view_modes.h"
-#include "core/symbols/listing_annotations.h"
 #include "core/tracer/trace_vis.h"
 #include "core/ui/prompt.h"
 #include "win/document/td_win.h"
@@ -38,7 +37,7 @@ LRESULT TDWin::EvPaint(WPARAM, LPARAM) {
   const std::vector<TMessage> faults = std::move(Screen.Faults);
   Screen.Faults.clear();
   for (const TMessage& fault : faults) showMessage(fault);
-  if (TTraceVis* vis = document_.trace().vis())
+  if (TTraceVis* vis = document_.trace().recorded())
     for (const TMessage& fault : vis->takeFaults()) showMessage(fault);
   return 0;
 }
@@ -55,8 +54,8 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
   GetClientRect(hwnd_, &client);
   SetBkColor(dc, app_.Settings().colors.Background);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
-  TBlockLock lock(document_.block());
-  if (!lock.bytes()) return;
+  const TListingContext listing = document_.listing();
+  if (!listing.ok()) return;
 
   if (HoverSpot >= 0 && uint32_t(HoverSpot) < Screen.HotSpotCount) {
     // The paint draws over the highlighted number.
@@ -67,13 +66,9 @@ void TDWin::PaintTo(HDC dc, const RECT& update) {
   TListingWindow window = ListingWindow();
   window.columns = uint32_t(client.right / window.charWidth);
   const TListingView view = ListingView();
-  const TImageInfo& image = document_.image();
-  const TListingAnnotations annotations(image, document_.imports(), document_.names(), document_.refTables());
   TViewState& v = View();
-  TLineSources src = document_.lineSources(lock.bytes());
-  src.tracer = &document_.trace();
-  Screen.paint(annotations.annotate(src), view, lineFormatOf(view, image, app_.Settings()),
-               annotations.extras(), window, v.TopOffset);
+  Screen.paint(listing.sources(), view, lineFormatOf(view, document_.image(), app_.Settings()), listing.extras(),
+               window, v.TopOffset);
   TraceLineY = Screen.TraceLineY;
   if (!v.HexMode && v.ClampCursorToView) {
     v.ClampCursorToView = 0;

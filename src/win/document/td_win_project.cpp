@@ -1,13 +1,13 @@
 // Project files: load (103) reads the file on a worker thread and applies it
 // here, on the window's thread; save (104) and save as (105) write it. No
-// save runs while a worker (scan or project loader) still runs.
-#include <fstream>
-
+// save runs while a worker (scan, project loader, map or def import) still
+// runs.
 #include "core/analysis/check_scan.h"
 #include "core/document/command_ids.h"
 #include "core/project/project_apply.h"
 #include "core/project/project_requests.h"
 #include "core/ui/prompt.h"
+#include "core/util/file_checks.h"
 #include "win/document/td_win.h"
 #include "win/shell/app.h"
 #include "win/ui/ui_thread.h"
@@ -18,19 +18,19 @@ namespace {
 // The loader's messages have no owner window.
 void warn(const TProjectMessage& m) { showMessage(m.text, m.caption, MsgIcon::Exclamation); }
 
-bool canOpen(const std::string& path) { return bool(std::ifstream(path, std::ios::binary)); }
-
 }  // namespace
 
 void TDWin::SetupProjectCommands() {
   OnCommand(CM_LOADPROJECT, &TDWin::CmFileLoadProject);
   OnCommand(CM_SAVEPROJECT, &TDWin::CmFileSaveProject);
   OnCommand(CM_SAVEPROJECTAS, &TDWin::CmFileSaveProjectAs);
-  OnEnabler(CM_SAVEPROJECT, &TDWin::CeFileSaveProject);
   OnMessage(WM_PROJECTREAD, &TDWin::EvProjectRead);
 }
 
-bool TDWin::WorkersActive() const { return document_.scanRunning() || projectLoader_.running(); }
+bool TDWin::WorkersActive() const {
+  return document_.scanRunning() || projectLoader_.running() || document_.nameImportRunning(TNameFileKind::Map) ||
+         document_.nameImportRunning(TNameFileKind::Def);
+}
 
 void TDWin::StopWorkers() {
   // The map and def loaders first, while this window can still answer them.
@@ -87,7 +87,7 @@ void TDWin::ApplyProject(const TProjectRead& read) {
   if (c.fileNameTooLong) warn(longFileNameMessage());
   TUnsafePath unsafe = TUnsafePath::Ask;
   for (;;) {
-    const TExecutableChoice choice = chooseProjectExecutable(c, FileName, canOpen, unsafe);
+    const TExecutableChoice choice = chooseProjectExecutable(c, FileName, canReadFile, unsafe);
     if (choice.step == TExecutableStep::Keep) break;
     if (choice.step == TExecutableStep::AskUnsafe) {
       const TProjectMessage q = unsafePathQuestion(choice.path);
@@ -131,8 +131,6 @@ void TDWin::RunViewCommand(uint32_t command) {
   }
 }
 
-bool TDWin::CeFileSaveProject() const { return document_.ProjectChanged; }
-
 void TDWin::CmFileSaveProject() { SaveProjectCommand(); }
 
 bool TDWin::SaveProjectCommand() {
@@ -163,7 +161,7 @@ bool TDWin::SaveProjectAs() {
 
 bool TDWin::SaveProject() {
   const std::string& path = document_.ProjectFileName;
-  const TProjectSaveFault fault = saveProjectFile(path, writeProject(projectOf(document_, FileName)));
+  const TProjectSaveFault fault = saveProjectFile(path, writeProject(projectOf(document_, FileName)), FileName);
   if (fault != TProjectSaveFault::None) {
     const TProjectMessage m = projectSaveMessage(fault, path);
     showMessage(m.text, m.caption, MsgIcon::Exclamation, MsgButtons::Ok, hwnd_);

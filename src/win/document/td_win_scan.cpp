@@ -4,6 +4,7 @@
 // every finished table repaints the listing, which then shows it.
 #include "core/document/command_ids.h"
 #include "core/ui/prompt.h"
+#include "core/listing/listing_view.h"
 #include "win/document/td_win.h"
 #include "win/shell/app.h"
 #include "win/shell/globals.h"
@@ -34,13 +35,16 @@ TScanCallbacks ScanCallbacks(TDApp& app, HWND listing) {
 
 void TDWin::ConnectScan() { document_.setScanCallbacks(ScanCallbacks(app_, hwnd_)); }
 
-void TDWin::StartCheckThread() { document_.startScan(TScanOptions{ScanMode != 0}); }
+void TDWin::StartCheckThread() { document_.startScan(TScanOptions{ScanMode != 0, instructionSetOf(app_.Settings())}); }
 
 void TDWin::StopCheckThread() { document_.stopScan(); }
 
 void TDWin::CmRescan() {
   // Without a file there is nothing to scan (and no buffer to lock).
-  if (document_.loaded() && !TraceRunning) StartCheckThread();
+  if (!document_.loaded() || TraceRunning) return;
+  // The imports dialog lists the tables the scan is about to rebuild.
+  if (TImportsDlg* dialog = ImportsDialog()) dialog->CloseWindow(IDCANCEL);
+  StartCheckThread();
 }
 
 }  // namespace ryx::win

@@ -49,8 +49,8 @@ ListingKey ListingKeyOf(WPARAM vk) {
 }  // namespace
 
 void TDWin::Scroll(ScrollCode code, int32_t thumbPosition) {
-  TBlockLock lock(document_.block());
-  if (!lock.bytes()) return;
+  const TListingContext listing = document_.listing();
+  if (!listing.ok()) return;
   TScrollRequest r;
   r.code = code;
   r.barPosition = GetScrollPos(hwnd_, SB_VERT);
@@ -62,7 +62,7 @@ void TDWin::Scroll(ScrollCode code, int32_t thumbPosition) {
     r.track = pGetScrollInfo(hwnd_, SB_VERT, &si) ? TrackRead::Read : TrackRead::Failed;
     r.trackPosition = si.nTrackPos;
   }
-  const TLineSources src = document_.lineSources(lock.bytes());
+  const TLineSources src = listing.sources();
   TScrollContext c;
   c.wholeLines = WholeLines();
   c.cursorFollows = app_.Settings().Cursor_follow_view != 0;

@@ -3,7 +3,6 @@
 // and the traced line scrolled into view. A refused step offers the guest's
 // own exception handler.
 #include "core/document/command_ids.h"
-#include "core/editing/undo_history.h"
 #include "core/ui/prompt.h"
 #include "win/document/td_win.h"
 #include "win/shell/app.h"
@@ -13,6 +12,10 @@ namespace {
 
 // The continuous trace repaints at most this often.
 constexpr DWORD kTraceFrameMs = 16;
+// A scroll to the traced line leaves this many lines above it.
+constexpr int32_t kTraceContextLines = 1;
+constexpr char kNoTracePointText[] = "没有指定的踪影点!";
+constexpr char kTraceRunningText[] = "按<ESC> 至取消追踪...";
 
 }  // namespace
 
@@ -33,19 +36,16 @@ void TDWin::SetupTraceCommands() {
 }
 
 void TDWin::ShowTracePosition() {
-  TViewState& v = View();
-  if (v.TracePosition >= 0) {
-    const uint32_t slots = Screen.LineSlots;
-    const uint32_t lastLine = slots > 0 && Screen.LineOffsets.size() >= slots ? Screen.LineOffsets[slots - 1] : kNone;
-    v.TopOffset = topOffsetAfterUndo(uint32_t(v.TracePosition), v.TopOffset, v.HexMode != 0, lastLine, slots);
-    SetScrollBar(FALSE);
-  }
+  const int32_t position = View().TracePosition;
+  if (position >= 0 && Screen.traceLineNeedsScroll(uint32_t(position), View().TopOffset))
+    MoveView(uint32_t(position), kTraceContextLines, false);
   RefreshFixRegDlg();
   Repaint();
   if (TraceVis) TraceVis->Refresh();
 }
 
 void TDWin::ShowTraceResult(int result) {
+  if (result == kTraceBreakPoint) MessageBeep(MB_OK);
   document_.traceStopped();
   app_.SetStatus(document_.trace().regs().statusText(result).c_str());
   ShowTracePosition();
@@ -65,7 +65,7 @@ void TDWin::CmClearBreakPoints() {
 void TDWin::CmTraceReset() {
   if (!document_.loaded()) return;
   // The next position update finds no listed line and scrolls.
-  if (!Screen.LineOffsets.empty()) Screen.LineOffsets[0] = kNone;
+  Screen.RowCount = 0;
   CloseTraceVis();
   document_.traceReset(app_.Settings());
   ShowTracePosition();
@@ -107,8 +107,14 @@ void TDWin::CmVisualTrace() {
   if (TraceVis->Create()) TraceVis->Toggle();
 }
 
+bool TDWin::HasTracePoint() {
+  if (document_.loaded() && View().TracePosition >= 0) return true;
+  showMessage(kNoTracePointText, "", MsgIcon::None, MsgButtons::Ok, hwnd_);
+  return false;
+}
+
 void TDWin::CmTraceCommand() {
-  if (TraceRunning || !document_.loaded()) return;
+  if (TraceRunning || !HasTracePoint()) return;
   TPromptQuestions questions;
   const int result = document_.traceStep(true, questions);
   document_.traceException(result, false, questions);
@@ -116,7 +122,8 @@ void TDWin::CmTraceCommand() {
 }
 
 void TDWin::CmTraceContinous() {
-  if (TraceRunning || !document_.loaded()) return;
+  if (TraceRunning || !HasTracePoint()) return;
+  app_.SetStatus(kTraceRunningText);
   TraceRunning = 1;
   StopTrace = 0;
   TPromptQuestions questions;

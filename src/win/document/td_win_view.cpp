@@ -29,12 +29,15 @@ void TDWin::OnViewCommands() {
   OnCommand(CM_VIRTUALOFFSETS, &TDWin::CmViewOffsProg);
   OnCommand(CM_AUTOSTRINGS, &TDWin::CmAutoStrings);
   OnCommand(CM_RELOCMARKS, &TDWin::CmRelocMarks);
+  OnCommand(CM_MODERNINSTRUCTIONS, &TDWin::CmModernInstructions);
+  // Every command's enabler, the buttons' and the menu bar's included.
   for (const TCommandRule& rule : commandRules())
     if (rule.enabled) OnEnabler(rule.command, [this, enabled = rule.enabled] { return enabled(CommandContext()); });
 }
 
 TCommandContext TDWin::CommandContext() const {
-  return TCommandContext{document_, app_.Settings().MarkBasedRelocations != 0, app_.Settings().Emulate_API != 0};
+  return TCommandContext{document_, app_.Settings().MarkBasedRelocations != 0, app_.Settings().Emulate_API != 0,
+                         app_.Settings().Modern_instructions != 0};
 }
 
 void TDWin::ShowCommandStates() {
@@ -79,8 +82,7 @@ void TDWin::CmHexMode() {
 void TDWin::CmViewOffsRaw() {
   if (selectAddressKind(View(), false, document_.image())) {
     if (View().CursorState) app_.SetOffsetText(View().CursorOffset);
-    if (TExportsDlg* dialog = ExportsDialog()) dialog->SetShowAddresses(false);
-    Repaint();
+    ShowAddressKind();
   }
   // Also a button pressed for nothing goes back up.
   ShowCommandStates();
@@ -94,10 +96,18 @@ void TDWin::CmViewOffsProg() {
       else
         showMessage(kLockFailedText, kLockFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok, hwnd_);
     }
-    if (TExportsDlg* dialog = ExportsDialog()) dialog->SetShowAddresses(true);
-    Repaint();
+    ShowAddressKind();
   }
   ShowCommandStates();
+}
+
+void TDWin::ShowAddressKind() {
+  const bool memoryAddresses = View().VirtualOffsets != 0;
+  if (TDumpWin* dump = DumpWin()) dump->SetAddressKind(memoryAddresses);
+  if (TExportsDlg* dialog = ExportsDialog()) dialog->SetShowAddresses(memoryAddresses);
+  // The history's entries read in the new kind.
+  historyChanged();
+  Repaint();
 }
 
 void TDWin::CmAutoStrings() {
@@ -106,12 +116,22 @@ void TDWin::CmAutoStrings() {
   Repaint();
 }
 
-void TDWin::CmRelocMarks() {
-  app_.Settings().MarkBasedRelocations = !app_.Settings().MarkBasedRelocations;
+// A switch of the settings file's General section: flipped, shown and stored.
+void TDWin::ToggleGeneralSetting(uint32_t TSettings::*setting, const char* key) {
+  uint32_t& value = app_.Settings().*setting;
+  value = !value;
   ShowCommandStates();
   Repaint();
-  const bool marks = app_.Settings().MarkBasedRelocations != 0;
-  TProfileFile(app_.IniPath()).writeString("General", "MarkBasedRelocations", marks ? "1" : "0");
+  TProfileFile(app_.IniPath()).writeString("General", key, value ? "1" : "0");
+}
+
+void TDWin::CmRelocMarks() { ToggleGeneralSetting(&TSettings::MarkBasedRelocations, "MarkBasedRelocations"); }
+
+// The listing decodes with the other tables at once; the references are
+// scanned again with them.
+void TDWin::CmModernInstructions() {
+  ToggleGeneralSetting(&TSettings::Modern_instructions, "Modern_instructions");
+  CmRescan();
 }
 
 void TDWin::SetScrollBar(BOOL redrawRange) {

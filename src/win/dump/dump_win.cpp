@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/listing/coloured_runs.h"
-#include "core/symbols/listing_annotations.h"
 #include "core/ui/prompt.h"
+#include "core/listing/listing_view.h"
 #include "win/document/td_win.h"
 #include "win/listing/listing_painter.h"
 #include "win/shell/app.h"
@@ -68,6 +68,11 @@ void TDumpWin::Retarget(uint32_t top, uint32_t mark, bool hexMode) {
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+void TDumpWin::SetAddressKind(bool virtualOffsets) {
+  view_.virtualOffsets = virtualOffsets;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void TDumpWin::BytesChanged(uint32_t offset, uint32_t count) {
   if (hwnd_ && dumpShows(view_, page_, offset, count)) InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -96,16 +101,13 @@ void TDumpWin::PaintTo(HDC dc) {
   SetBkColor(dc, kBackground);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
   TDocument& doc = document_.Document();
-  TBlockLock lock(doc.block());
-  if (!lock.bytes()) {
+  const TListingContext listing = doc.listing();
+  if (!listing.ok()) {
     page_ = {};
     showMessage("Unable to lock memory!!!", "TDumpWin::Paint() : Memory error", MsgIcon::None, MsgButtons::Ok, hwnd_);
     return;
   }
-  const TListingAnnotations annotations(doc.image(), doc.imports(), doc.names(), doc.refTables());
-  TLineSources src = annotations.annotate(doc.lineSources(lock.bytes()));
-  src.tracer = &doc.trace();
-  page_ = dumpPage(view_, src, document_.CodeLineFormat());
+  page_ = dumpPage(view_, listing.sources(), document_.CodeLineFormat());
 
   const TColors& colors = document_.App().Settings().colors;
   const int32_t charWidth = std::max(1, document_.CharWidth);
@@ -151,7 +153,8 @@ void TDumpWin::Move(DumpMove move, uint32_t thumb) {
   TDocument& doc = document_.Document();
   TBlockLock lock(doc.block());
   if (!lock.bytes()) return;
-  view_.topOffset = dumpMoved(view_, move, thumb, lock.bytes(), doc.fileSize(), doc.view.Bits == 16);
+  view_.topOffset = dumpMoved(view_, move, thumb, lock.bytes(), doc.fileSize(), doc.view.Bits == 16,
+                             instructionSetOf(document_.App().Settings()));
   SetScrollPos(hwnd_, SB_VERT, dumpScrollRange(view_, doc.fileSize()).position, TRUE);
   InvalidateRect(hwnd_, nullptr, FALSE);
 }

@@ -26,6 +26,9 @@ class TDumpWin : public TWindow {
   bool scrollable() const { return scrollable_; }
   // Shows another place (the preview following the hovered reference).
   void Retarget(uint32_t top, uint32_t mark, bool hexMode);
+  bool virtualOffsets() const { return view_.virtualOffsets; }
+  // Labels the lines by memory address or by file offset, as the listing.
+  void SetAddressKind(bool virtualOffsets);
   // Repaints when the last paint showed any of the changed bytes.
   void BytesChanged(uint32_t offset, uint32_t count);
   // The lines of the last paint.

@@ -9,9 +9,9 @@ struct TRuntimeLibraries {
   HMODULE ctl3d = nullptr;
 };
 
-// A library by name from the program's directory or the system directory,
-// never the current directory (the file dialogs change it).
-HMODULE LoadLocalOrSystemLibrary(const wchar_t* name);
+// A system library by name from the system directory only: a library of the
+// same name beside the program or in the current directory never loads.
+HMODULE LoadSystemLibrary(const wchar_t* name);
 
 // Binds GetScrollInfo and LoadImageA from USER32, and the 3-D control
 // functions from CTL3D32 when that library is present (it is absent on

@@ -46,7 +46,10 @@ void TStackListBox::DrawItem(const DRAWITEMSTRUCT& item) const {
   SetBkColor(dc, background);
   SetTextColor(dc, RGB(0, 0, 0));
   r.left += 2;
-  DrawTextW(dc, Wide(row.text()).c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  r.right -= 2;
+  constexpr UINT kCell = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+  DrawTextW(dc, Wide(row.addressText()).c_str(), -1, &r, DT_LEFT | kCell);
+  DrawTextW(dc, Wide(row.valueText()).c_str(), -1, &r, DT_RIGHT | kCell);
   SelectObject(dc, old);
 }
 

@@ -22,6 +22,7 @@ int TApplication::Run(int showCommand) {
   if (!Start(showCommand)) return 1;
   MSG msg;
   while (!QuitReceived) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && mainWindow_) mainWindow_->IdleAction();
     BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) break;
     if (got == 0) {
@@ -52,6 +53,7 @@ bool TApplication::PumpWaitingMessages() {
     }
     Dispatch(msg);
   }
+  if (!QuitReceived && mainWindow_) mainWindow_->IdleAction();
   return !QuitReceived;
 }
 

@@ -15,8 +15,10 @@ class TApplication {
   int Run(int showCommand = SW_SHOWNORMAL);
   // Builds and shows the main window; false when it could not be created.
   bool Start(int showCommand = SW_SHOWNORMAL);
-  // Handles the queued messages without waiting; false once the quit
-  // message arrived (QuitCode then holds its code).
+  // Handles the queued messages without waiting, then lets the main window
+  // do its idle work; false once the quit message arrived (QuitCode then
+  // holds its code). The message loop does the idle work whenever the queue
+  // runs empty.
   bool PumpWaitingMessages();
   TDecoratedFrame* GetMainWindow() const { return mainWindow_.get(); }
   int QuitCode = 0;

@@ -33,15 +33,24 @@ void TButtonGadget::SetButtonState(TButtonState state) {
   Invalidate();
 }
 
+void TButtonGadget::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  pressed_ = false;
+  Invalidate();
+}
+
 void TButtonGadget::LButtonDown(POINT) {
+  if (!enabled_) return;
   pressed_ = true;
   Invalidate();
 }
 
 void TButtonGadget::LButtonUp(POINT, bool inside) {
+  const bool clicked = pressed_ && inside;
   pressed_ = false;
   Invalidate();
-  if (!inside || !Window) return;
+  if (!clicked || !Window) return;
   if (kind_ == TButtonKind::Exclusive) SetButtonState(TButtonState::Down);
   if (kind_ == TButtonKind::NonExclusive)
     SetButtonState(state_ == TButtonState::Down ? TButtonState::Up : TButtonState::Down);
@@ -61,11 +70,16 @@ void TButtonGadget::PaintContents(HDC dc) {
   if (!bitmap_) return;
   BITMAP bm = {};
   GetObjectW(bitmap_, sizeof bm, &bm);
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, bitmap_);
   int shift = down ? 1 : 0;
   int x = r.left + (r.right - r.left - bm.bmWidth) / 2 + shift;
   int y = r.top + (r.bottom - r.top - bm.bmHeight) / 2 + shift;
+  if (!enabled_) {
+    DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bitmap_), 0, x, y, bm.bmWidth, bm.bmHeight,
+               DST_BITMAP | DSS_DISABLED);
+    return;
+  }
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, bitmap_);
   // The face colour of the bitmap shows the button beneath.
   TransparentBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, bm.bmWidth, bm.bmHeight, GetSysColor(COLOR_3DFACE));
   SelectObject(mem, old);

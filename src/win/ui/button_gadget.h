@@ -18,6 +18,9 @@ class TButtonGadget : public TGadget {
   TButtonState GetButtonState() const { return state_; }
   // Sets the state; an exclusive button going down lifts the rest of its group.
   void SetButtonState(TButtonState state);
+  // A greyed button shows its bitmap greyed and ignores clicks.
+  void SetEnabled(bool enabled);
+  bool IsEnabled() const { return enabled_; }
   void LButtonDown(POINT) override;
   void LButtonUp(POINT, bool inside) override;
 
@@ -28,6 +31,7 @@ class TButtonGadget : public TGadget {
   TButtonKind kind_;
   TButtonState state_;
   bool pressed_ = false;
+  bool enabled_ = true;
   HBITMAP bitmap_;
 };
 

@@ -1,5 +1,6 @@
 #include "win/ui/frame.h"
 
+#include "win/ui/button_gadget.h"
 #include "win/ui/text_convert.h"
 
 namespace ryx::win {
@@ -67,6 +68,24 @@ void TDecoratedFrame::UpdateCommandStates(HMENU popup) {
     else if (!client_.HandlesCommand(id) && !HandlesCommand(id))
       EnableMenuItem(popup, i, MF_BYPOSITION | MF_GRAYED);
   }
+}
+
+void TDecoratedFrame::IdleAction() {
+  if (top_)
+    for (TGadget* gadget : top_->Gadgets())
+      if (auto* button = dynamic_cast<TButtonGadget*>(gadget))
+        if (client_.HasEnabler(button->GetId())) button->SetEnabled(client_.CommandEnabled(button->GetId()));
+  HMENU bar = GetMenu(hwnd_);
+  bool changed = false;
+  for (int i = 0, n = bar ? GetMenuItemCount(bar) : 0; i < n; ++i) {
+    const UINT id = GetMenuItemID(bar, i);
+    if (id == UINT(-1) || !client_.HasEnabler(id)) continue;  // popups and commands without an enabler
+    const bool enabled = client_.CommandEnabled(id);
+    if (enabled == !(GetMenuState(bar, UINT(i), MF_BYPOSITION) & MF_GRAYED)) continue;
+    EnableMenuItem(bar, UINT(i), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+    changed = true;
+  }
+  if (changed) DrawMenuBar(hwnd_);
 }
 
 LRESULT TDecoratedFrame::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

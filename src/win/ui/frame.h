@@ -1,8 +1,9 @@
 // The main frame: menu bar, a control bar on top, a status bar below and
 // the client window in between. Commands go to the client first; a menu
 // that opens greys the commands nobody handles and asks the client's
-// enablers; menu hints (string resources numbered like the commands) go to
-// the status bar.
+// enablers; the control bar's buttons and the menu bar's own commands ask
+// them whenever the application is idle; menu hints (string resources
+// numbered like the commands) go to the status bar.
 #pragma once
 #include <string>
 
@@ -21,6 +22,9 @@ class TDecoratedFrame : public TWindow {
   void SetIconResource(int id) { iconId_ = id; }
   TWindow& GetClient() { return client_; }
   void Layout();
+  // Greys or enables the control bar's buttons and the menu bar's own
+  // commands as the client's enablers answer now; redraws a changed menu bar.
+  void IdleAction();
   // Closing the main window ends the message loop, unless the application
   // itself is taking the window down.
   bool QuitOnDestroy = true;

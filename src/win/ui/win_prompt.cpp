@@ -54,7 +54,9 @@ bool AnsiFileName(const wchar_t* name, std::string& ansi) {
 }  // namespace
 
 MsgAnswer TWinPrompt::message(const MessageRequest& r) {
-  int id = MessageBoxW(static_cast<HWND>(r.owner), Wide(r.text).c_str(), Wide(r.caption).c_str(),
+  // No caption: the system's own ("Error" in its language).
+  const std::wstring caption = Wide(r.caption);
+  int id = MessageBoxW(static_cast<HWND>(r.owner), Wide(r.text).c_str(), r.caption.empty() ? nullptr : caption.c_str(),
                        IconFlags(r.icon) | ButtonFlags(r.buttons));
   switch (id) {
     case IDOK: return MsgAnswer::Ok;

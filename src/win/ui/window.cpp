@@ -38,7 +38,7 @@ bool TWindow::Create() {
 bool TWindow::Command(UINT id) {
   auto it = commands_.find(id);
   if (it == commands_.end()) return false;
-  it->second();
+  if (CommandEnabled(id)) it->second();
   return true;
 }
 

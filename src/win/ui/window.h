@@ -31,7 +31,9 @@ class TWindow {
   // The close query: false keeps the window open.
   virtual bool CanClose() { return true; }
   bool HandlesCommand(UINT id) const { return commands_.count(id) != 0; }
-  // Runs the command's handler; false when there is none.
+  // Runs the command's handler unless its enabler refuses it now (a greyed
+  // command does nothing, whichever button, key or menu sent it); false when
+  // there is no handler.
   bool Command(UINT id);
   // Whether the command has an enabler, and what it answers now.
   bool HasEnabler(UINT id) const { return enablers_.count(id) != 0; }

@@ -45,7 +45,7 @@ TEST(DecodeCacheTest, StepsBackLikePreviousInstruction) {
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(9));
   for (const std::vector<uint32_t>* order : {&offsets, &shuffled}) {
     size_t disagreements = 0;
-    for (uint32_t o : *order) disagreements += cache.previous(o) != previousInstruction(o, 1, false, model);
+    for (uint32_t o : *order) disagreements += cache.previous(o) != previousInstruction(o, 1, false, TInstructionSet::Classic, model);
     EXPECT_EQ(disagreements, 0u) << (order == &offsets ? "ascending" : "shuffled");
   }
 }

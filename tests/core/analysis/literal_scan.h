@@ -50,11 +50,13 @@ class LiteralScan {
     t.jc.sort();
     for (const TResourceId& id : stringTableIds(image_)) searchId(id, false, t.strings);
     for (const TResourceId& id : menuItemIds(image_)) searchId(id, true, t.menus);
+    sortById(t.strings);
+    sortById(t.menus);
     return t;
   }
 
  private:
-  uint32_t previous(uint32_t offset) const { return previousInstruction(offset, 1, false, model_); }
+  uint32_t previous(uint32_t offset) const { return previousInstruction(offset, 1, false, TInstructionSet::Classic, model_); }
 
   // The target as the text writes it: behind the mnemonic, its blanks and the
   // two marker bytes, up to 8 hex digits ended by a blank, the end, or a ":"
@@ -89,7 +91,7 @@ class LiteralScan {
       int32_t delta = int32_t(at - model_.displayAddress(at, image_.isPE()));
       const uint8_t* p = bytes + at;
       char text[90] = "";
-      decodeInstruction(p, DISASM_PLAIN, bytes, delta, text, sizeof text, false);
+      decodeInstruction(p, DISASM_PLAIN, bytes, delta, text, sizeof text, false, TInstructionSet::Classic);
       if (isCodeReference(bytes[at], text)) {
         uint32_t target = textTarget(text) + uint32_t(delta);
         for (TImpRef& r : t.imports)  // the first import that holds the target, searched linearly
@@ -153,11 +155,11 @@ class LiteralScan {
         if (c >= image_.size() || (!ref.refs.empty() && c <= ref.refs.back().offset)) continue;
         const uint8_t* p = bytes + c;
         char text[90] = "";
-        decodeInstruction(p, DISASM_PLAIN, bytes, 0, text, sizeof text, false);
+        decodeInstruction(p, DISASM_PLAIN, bytes, 0, text, sizeof text, false, TInstructionSet::Classic);
         if (!std::strncmp(text, "cm", 2) || text[0] == 'j' || (menus && !std::strncmp(text, "db", 2))) continue;
         if (isOperand(text, id.id)) ref.refs.push_back({c, kindOf(text)});
       }
-    if (!ref.refs.empty()) insertById(out, std::move(ref));
+    if (!ref.refs.empty()) out.push_back(std::move(ref));
   }
 
   const TImageInfo& model_;

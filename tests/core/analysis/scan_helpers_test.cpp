@@ -22,7 +22,7 @@ constexpr size_t kPadding = 16;
 
 uint32_t decoderLength(const uint8_t* p) {
   const uint8_t* q = p;
-  decodeInstruction(q, DISASM_LENGTH, p, 0, nullptr, 0, false);
+  decodeInstruction(q, DISASM_LENGTH, p, 0, nullptr, 0, false, TInstructionSet::Classic);
   return uint32_t(q - p);
 }
 
@@ -101,7 +101,7 @@ TEST(OpcodeFormsTest, FactsHoldForEveryInstructionOfTheForm) {
     if (!form.known()) return;
     ++known;
     TInstruction insn;
-    decodeInstruction(p, p, 0, false, insn);
+    decodeInstruction(p, p, 0, false, TInstructionSet::Classic, insn);
     disagreements += insn.prefixCount != 0 || form.length() != insn.length ||
                      form.reference() != isCodeReference(insn) || form.mayHoldIds() != mayHoldIdOperands(insn);
   };

@@ -1,7 +1,7 @@
 // Every instruction the decoder shows in real code, retyped: assembling its
 // text at its address gives bytes that decode to the same text (numbers may
-// be written at another width, "FFFFFFFF" as "-01"), never longer than the
-// original bytes. A few Wine DLLs by default; RYX_ROUND_TRIP_ALL=1 sweeps
+// be written at another width, "FFFFFFFF" as "-01") and to the same operand
+// values for the processor, never longer than the original bytes. A few Wine DLLs by default; RYX_ROUND_TRIP_ALL=1 sweeps
 // the whole installation.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "core/document/file_loader.h"
 #include "core/image/image_info.h"
 #include "core/listing/coloured_runs.h"
+#include "operand_values.h"
 
 namespace ryx {
 namespace {
@@ -28,6 +29,7 @@ constexpr uint32_t kCode = 0x20000000u | 0x20u;  // executable, or code
 
 struct RoundTrip {
   uint64_t instructions = 0, shorter = 0;
+  uint64_t alike = 0;  // other values behind the very same text (66 6A 05 and 6A 05 both read "push 05")
   std::vector<std::string> failures;
   size_t limit = 30;
   void fail(const std::string& s) {
@@ -39,12 +41,24 @@ struct RoundTrip {
 uint32_t decodeAt(const uint8_t* p, const uint8_t* base, uint32_t address, TInstruction& insn, char* text,
                   bool code16 = false) {
   const int32_t delta = int32_t(uint32_t(p - base) - address);
-  uint32_t length = decodeInstruction(p, base, delta, code16, insn);
+  uint32_t length = decodeInstruction(p, base, delta, code16, TInstructionSet::Modern, insn);
   const uint8_t* q = p;
   text[0] = 0;
-  decodeInstruction(q, DISASM_PLAIN, base, delta, text, 400, code16);
+  decodeInstruction(q, DISASM_PLAIN, base, delta, text, 400, code16, TInstructionSet::Modern);
   stripMarkup(text);
   return length;
+}
+
+// The assembler takes the integer instructions; the vector registers' ones
+// (MMX, SSE, AVX) are listed, not retyped.
+bool retypable(const TInstruction& insn) {
+  if (!insn.valid || insn.vex) return false;
+  using namespace disasm::operand;
+  for (int i = 0; i < insn.operandCount; ++i) {
+    const uint8_t form = insn.operands[i].form;
+    if ((form >= P && form <= Wx) || form >= Xmm0) return false;  // a vector register, or memory in its place
+  }
+  return true;
 }
 
 struct Retyped {
@@ -54,9 +68,11 @@ struct Retyped {
 };
 
 // Assembles a listing line again at its address and decodes the bytes; the
-// failures both sweeps share are recorded. Empty when the line does not assemble.
-std::optional<Retyped> retype(const char* text, uint32_t address, bool code16, const std::string& where,
-                              RoundTrip& r) {
+// failures both sweeps share are recorded: text that reads differently, and
+// operands whose values differ from those of `original`, the line's own
+// decoding. Empty when the line does not assemble.
+std::optional<Retyped> retype(const char* text, const TInstruction& original, uint32_t address, bool code16,
+                              const std::string& where, RoundTrip& r) {
   Retyped out{assembleInstruction(text, address, code16), {}, false};
   if (!out.assembly.length) {
     r.fail(where + out.assembly.error);
@@ -74,6 +90,13 @@ std::optional<Retyped> retype(const char* text, uint32_t address, bool code16, c
              (assembler::parseLine(text, typed).empty() && assembler::parseLine(text2, decoded).empty() &&
               assembler::sameInstruction(typed, decoded, insn2, implied));
   if (!out.same) r.fail(where + "reads back as '" + text2 + "'");
+  // xchg exchanges: its operands may come back in the other order.
+  const std::string values = test::instructionValues(insn2);
+  const bool xchg = std::strcmp(original.mnemonic->text, "xchg") == 0;
+  if (values != test::instructionValues(original) && !(xchg && values == test::instructionValues(original, true))) {
+    if (std::strcmp(text, text2) == 0) ++r.alike;
+    else r.fail(where + "operands " + values + " instead of " + test::instructionValues(original));
+  }
   return out;
 }
 
@@ -96,11 +119,11 @@ void roundTripFile(const std::string& path, uint64_t limit, RoundTrip& r) {
       char text[400];
       const uint32_t length = decodeAt(base + offset, base, address, insn, text);
       offset += length;
-      if (!insn.valid || offset > end) continue;
+      if (!retypable(insn) || offset > end) continue;
       ++done;
       ++r.instructions;
       const std::string where = name + " " + std::to_string(address) + " '" + text + "': ";
-      const std::optional<Retyped> again = retype(text, address, false, where, r);
+      const std::optional<Retyped> again = retype(text, insn, address, false, where, r);
       if (!again) continue;
       const TAssembly& a = again->assembly;
       if (a.length > length) r.fail(where + "longer than the original");
@@ -113,8 +136,8 @@ void roundTripFile(const std::string& path, uint64_t limit, RoundTrip& r) {
 }
 
 void expectClean(const RoundTrip& r, uint64_t atLeast) {
-  std::printf("%llu instructions retyped, %llu assembled shorter\n", (unsigned long long)r.instructions,
-              (unsigned long long)r.shorter);
+  std::printf("%llu instructions retyped, %llu assembled shorter, %llu shown alike with other values\n",
+              (unsigned long long)r.instructions, (unsigned long long)r.shorter, (unsigned long long)r.alike);
   for (const std::string& f : r.failures) ADD_FAILURE() << f;
   EXPECT_GE(r.instructions, atLeast);
 }
@@ -165,10 +188,10 @@ TEST(AssemblerRoundTripTest, EveryOpcodeBothModes) {
             TInstruction insn;
             char text[400];
             const uint32_t length = decodeAt(bytes, bytes, address, insn, text, code16);
-            if (!insn.valid) continue;
+            if (!retypable(insn)) continue;
             ++r.instructions;
             const std::string where = std::string(code16 ? "16" : "32") + "-bit '" + text + "': ";
-            const std::optional<Retyped> again = retype(text, address, code16, where, r);
+            const std::optional<Retyped> again = retype(text, insn, address, code16, where, r);
             if (!again) continue;
             // A word-size branch in 32-bit code: the processor would cut
             // EIP to 16 bits, so the shown target is encoded at full width.

@@ -46,12 +46,13 @@ struct Decoded {
 // Decodes the bytes placed at image offset `at` of a zero-padded buffer.
 inline Decoded decodeBytes(const std::vector<uint8_t>& bytes, bool code16, DisasmMode mode = DISASM_PLAIN,
                            uint32_t at = 0, int32_t delta = 0, const TKnownRegs* regs = nullptr,
-                           const TSymbolSource* symbols = nullptr) {
+                           const TSymbolSource* symbols = nullptr,
+                           TInstructionSet set = TInstructionSet::Classic) {
   std::vector<uint8_t> image(at + bytes.size() + 16, 0);
   std::copy(bytes.begin(), bytes.end(), image.begin() + at);
   const uint8_t* p = image.data() + at;
   char text[400] = "";
-  decodeInstruction(p, mode, image.data(), delta, text, sizeof text, code16, regs, symbols);
+  decodeInstruction(p, mode, image.data(), delta, text, sizeof text, code16, set, regs, symbols);
   return {text, uint32_t(p - (image.data() + at))};
 }
 

@@ -18,10 +18,10 @@ TEST(DecoderTest, AppendsToTheCallersText) {
   const uint8_t bytes[20] = {0xD6, 0x90};
   char text[32] = "abc";
   const uint8_t* p = bytes + 1;
-  decodeInstruction(p, DISASM_PLAIN, bytes, 0, text, sizeof text, false);
+  decodeInstruction(p, DISASM_PLAIN, bytes, 0, text, sizeof text, false, TInstructionSet::Classic);
   EXPECT_STREQ(text, "abcnop   ");
   p = bytes;  // undecodable: only this call's text is replaced
-  decodeInstruction(p, DISASM_PLAIN, bytes, 0, text, sizeof text, false);
+  decodeInstruction(p, DISASM_PLAIN, bytes, 0, text, sizeof text, false, TInstructionSet::Classic);
   EXPECT_STREQ(text, "abcnop   db    D6");
 }
 
@@ -32,17 +32,17 @@ TEST(DecoderTest, CutsTextAtTheBufferEnd) {
     std::memset(text, 'x', sizeof text);
     text[0] = 0;
     const uint8_t* p = bytes;
-    decodeInstruction(p, DISASM_PLAIN, bytes, 0, text, size, false);
+    decodeInstruction(p, DISASM_PLAIN, bytes, 0, text, size, false, TInstructionSet::Classic);
     EXPECT_EQ(std::strlen(text), size - 1) << size;
     EXPECT_EQ(text[size], 'x') << size;
     EXPECT_EQ(p, bytes + 4) << size;
   }
   char full[400] = "";
   const uint8_t* p = bytes;
-  decodeInstruction(p, DISASM_PLAIN, bytes, 0, full, sizeof full, false);
+  decodeInstruction(p, DISASM_PLAIN, bytes, 0, full, sizeof full, false, TInstructionSet::Classic);
   char cut[9] = "";
   p = bytes;
-  decodeInstruction(p, DISASM_PLAIN, bytes, 0, cut, sizeof cut, false);
+  decodeInstruction(p, DISASM_PLAIN, bytes, 0, cut, sizeof cut, false, TInstructionSet::Classic);
   EXPECT_EQ(std::string(full, 8), cut);
 }
 
@@ -69,14 +69,14 @@ TEST(DecoderTest, RoomyAndTightBuffersGetTheSameText) {
       std::memset(roomy, 'x', sizeof roomy);
       roomy[0] = 0;
       const uint8_t* p = bytes.data();
-      decodeInstruction(p, DISASM_PLAIN, bytes.data(), 0, roomy, kRoomy, code16);
+      decodeInstruction(p, DISASM_PLAIN, bytes.data(), 0, roomy, kRoomy, code16, TInstructionSet::Classic);
       const std::string text = roomy;
       EXPECT_EQ(std::string(roomy + kRoomy, kSlack), std::string(kSlack, 'x')) << hex;
 
       std::vector<char> tight(text.size() + 1 + kSlack, 'x');
       tight[0] = 0;
       p = bytes.data();
-      decodeInstruction(p, DISASM_PLAIN, bytes.data(), 0, tight.data(), uint32_t(text.size() + 1), code16);
+      decodeInstruction(p, DISASM_PLAIN, bytes.data(), 0, tight.data(), uint32_t(text.size() + 1), code16, TInstructionSet::Classic);
       EXPECT_EQ(tight.data(), text) << hex;
       EXPECT_EQ(std::string(tight.data() + text.size() + 1, kSlack), std::string(kSlack, 'x')) << hex;
     }
@@ -102,11 +102,11 @@ TEST(DecoderTest, LengthModeAgreesWithTextModes) {
         bytes[0] = uint8_t(first);
         bytes[1] = uint8_t(second);
         const uint8_t* length = bytes;
-        decodeInstruction(length, DISASM_LENGTH, bytes, 0, nullptr, 0, code16);
+        decodeInstruction(length, DISASM_LENGTH, bytes, 0, nullptr, 0, code16, TInstructionSet::Classic);
         for (DisasmMode mode : {DISASM_PLAIN, DISASM_SYMBOLS}) {
           char text[400] = "";
           const uint8_t* p = bytes;
-          decodeInstruction(p, mode, bytes, 0, text, sizeof text, code16);
+          decodeInstruction(p, mode, bytes, 0, text, sizeof text, code16, TInstructionSet::Classic);
           ASSERT_EQ(p, length) << std::hex << first << ' ' << second << ' ' << text;
           ASSERT_NE(text[0], 0);
           if (std::strncmp(text, "db    ", 6) == 0) {
@@ -135,7 +135,7 @@ TEST(PreviousInstructionTest, StepsBackByInstructions) {
     uint32_t offset, count, expected;
   } cases[] = {{0, 1, 0}, {1, 1, 0}, {6, 1, 3}, {6, 2, 1}, {6, 3, 0}, {6, 9, 0}, {7, 1, 6}, {4, 1, 3}};
   for (const auto& c : cases)
-    EXPECT_EQ(previousInstruction(c.offset, c.count, false, image), c.expected) << c.offset << " " << c.count;
+    EXPECT_EQ(previousInstruction(c.offset, c.count, false, TInstructionSet::Classic, image), c.expected) << c.offset << " " << c.count;
   EXPECT_EQ(block->lockCount(), 0u);
 }
 
@@ -145,14 +145,14 @@ TEST(PreviousInstructionTest, DecodesFromAWindowOf48Bytes) {
   auto block = blockOf(code);
   TImageInfo image;
   image.parse(block.get(), uint32_t(code.size()), "code.bin");
-  EXPECT_EQ(previousInstruction(100, 1, false, image), 99u);
-  EXPECT_EQ(previousInstruction(15, 1, false, image), 10u);
-  EXPECT_EQ(previousInstruction(13, 1, true, image), 10u);  // 16-bit: mov ax,imm16
+  EXPECT_EQ(previousInstruction(100, 1, false, TInstructionSet::Classic, image), 99u);
+  EXPECT_EQ(previousInstruction(15, 1, false, TInstructionSet::Classic, image), 10u);
+  EXPECT_EQ(previousInstruction(13, 1, true, TInstructionSet::Classic, image), 10u);  // 16-bit: mov ax,imm16
 }
 
 TEST(PreviousInstructionTest, WithoutAnImageReturnsTheOffset) {
   TImageInfo image;
-  EXPECT_EQ(previousInstruction(20, 1, false, image), 20u);
+  EXPECT_EQ(previousInstruction(20, 1, false, TInstructionSet::Classic, image), 20u);
 }
 
 TEST(RawByteTestsTest, ReturnsAndUnconditionalJumps) {

@@ -20,7 +20,7 @@ TInstruction decoded(const char* hex, bool code16 = false, uint32_t at = 0, int3
   std::vector<uint8_t> image(at + bytes.size() + 16, 0);
   std::copy(bytes.begin(), bytes.end(), image.begin() + at);
   TInstruction insn;
-  decodeInstruction(image.data() + at, image.data(), delta, code16, insn);
+  decodeInstruction(image.data() + at, image.data(), delta, code16, TInstructionSet::Classic, insn);
   return insn;
 }
 
@@ -125,9 +125,9 @@ TEST(InstructionRecordTest, TextFromTheRecordIsTheDecodersText) {
         bytes[1] = uint8_t(second);
         char printed[400] = "";
         const uint8_t* p = bytes;
-        decodeInstruction(p, DISASM_PLAIN, bytes, 0, printed, sizeof printed, code16);
+        decodeInstruction(p, DISASM_PLAIN, bytes, 0, printed, sizeof printed, code16, TInstructionSet::Classic);
         TInstruction insn;
-        ASSERT_EQ(decodeInstruction(bytes, bytes, 0, code16, insn), uint32_t(p - bytes));
+        ASSERT_EQ(decodeInstruction(bytes, bytes, 0, code16, TInstructionSet::Classic, insn), uint32_t(p - bytes));
         char written[400] = "";
         disasm::TextOut out(written, sizeof written);
         writeInstruction(insn, out, TTextInputs());
@@ -152,8 +152,8 @@ TEST(InstructionRecordTest, RememberedPrefixRunsDecodeAlike) {
       TPrefixRun run;
       for (uint32_t at = 0; at < 200; ++at) {
         TInstruction remembered, fresh;
-        decodeInstruction(image.data() + at, image.data(), 0, false, remembered, &run);
-        decodeInstruction(image.data() + at, image.data(), 0, false, fresh);
+        decodeInstruction(image.data() + at, image.data(), 0, false, TInstructionSet::Classic, remembered, &run);
+        decodeInstruction(image.data() + at, image.data(), 0, false, TInstructionSet::Classic, fresh);
         ASSERT_EQ(remembered.valid, fresh.valid) << tail << ' ' << mix << ' ' << at;
         ASSERT_EQ(remembered.length, fresh.length) << tail << ' ' << mix << ' ' << at;
         char a[400] = "", b[400] = "";

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "../pe_builder.h"
+#include "../temp_dir.h"
 #include "core/document/command_ids.h"
 #include "core/document/command_states.h"
 #include "core/document/document.h"
@@ -67,6 +69,29 @@ TEST(CommandStates, WithoutAFileWhatNeedsOneIsGreyed) {
   EXPECT_TRUE(usable(CM_SAVE, marks));
   EXPECT_TRUE(usable(CM_MODE16, marks));
   EXPECT_TRUE(usable(CM_AUTOSTRINGS, marks));
+  for (uint32_t command : {CM_GOTO, CM_SEARCH, CM_GOTOEP, CM_SAVEPROJECT, CM_TLSCALLBACK1, CM_TLSMORE})
+    EXPECT_FALSE(usable(command, marks)) << command;
+}
+
+// The trace menu's callback entries 1 to 4 need that many callbacks, "more"
+// five; goto and search need only a file.
+TEST(CommandStates, TlsEntriesFollowTheCallbackCount) {
+  for (uint32_t count = 0; count <= 6; ++count) {
+    test::PeBuilder b = test::standardImage();
+    b.directory(9, 0x2000, 24);
+    b.u32(0x600 + 0x0C, 0x402020);  // AddressOfCallBacks
+    for (uint32_t i = 0; i < count; ++i) b.u32(0x620 + 4 * i, 0x401020);
+    test::TempDir dir;
+    TDocument d;
+    ASSERT_EQ(d.load(dir.write("tls.exe", std::string(b.bytes.begin(), b.bytes.end()))), LoadError::None);
+    ASSERT_EQ(d.image().tlsCallbackCount, count);
+    const TCommandContext c{d, false};
+    for (uint32_t n = 1; n <= 4; ++n) EXPECT_EQ(usable(CM_TLSCALLBACK1 + n - 1, c), count >= n) << count << " " << n;
+    EXPECT_EQ(usable(CM_TLSMORE, c), count >= 5) << count;
+    EXPECT_TRUE(usable(CM_GOTO, c));
+    EXPECT_TRUE(usable(CM_SEARCH, c));
+    EXPECT_TRUE(usable(CM_GOTOEP, c));
+  }
 }
 
 }  // namespace

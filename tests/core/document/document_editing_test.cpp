@@ -16,6 +16,7 @@ struct LoadedDocument {
   LoadedDocument() {
     test::PeBuilder b = test::standardImage();
     b.u32(0x80 + 0x3C, 0x200);
+    b.u32(0x80 + 0x50, 0x3000);  // SizeOfImage
     bytes.assign(b.bytes.begin(), b.bytes.end());
     path = dir.write("prog.exe", bytes);
     EXPECT_EQ(doc.load(path), LoadError::None);

@@ -3,6 +3,8 @@
 // rebuilds what derives from the bytes and raises one event.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,30 @@ TEST(DocumentTest, ChangeMemoryRebuildsTheHeaderModelAndRaisesOneEvent) {
   EXPECT_EQ(l.byteAt(imageBaseField + 3), 0x10);
   EXPECT_TRUE(d.FileChanged);
   EXPECT_EQ(l.events, (std::vector<std::pair<uint32_t, uint32_t>>{{imageBaseField, 4}}));
+}
+
+// The scan read the old bytes: a change stops it, and it starts again over
+// the new ones. The byte written is the one already there, so the tables
+// end as a scan of the file makes them.
+TEST(DocumentTest, AByteChangeDuringTheScanStartsItAgain) {
+  const std::string file = "/usr/lib/i386-linux-gnu/wine/i386-windows/shell32.dll";
+  TDocument whole;
+  ASSERT_EQ(whole.load(file), LoadError::None);
+  whole.runScan(TScanOptions(), TScanCallbacks());
+  TDocument d;
+  ASSERT_EQ(d.load(file), LoadError::None);
+  d.startScan(TScanOptions());
+  ASSERT_TRUE(d.scanRunning());
+  uint8_t byte = 0;
+  {
+    TBlockLock lock(d.block());
+    byte = lock.bytes()[0x400];
+  }
+  ASSERT_TRUE(d.ChangeMemory(0x400, &byte, 1));
+  EXPECT_TRUE(d.scanRunning()) << "started again";
+  while (d.scanRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(scanSummary(d.refTables()), scanSummary(whole.refTables()));
+  EXPECT_EQ(d.refTables().JCRefs()->count(), whole.refTables().JCRefs()->count());
 }
 
 TEST(DocumentTest, ChangeMemoryRefusesRangesOutsideTheFile) {

@@ -24,8 +24,8 @@ class FakeMenuBar : public IMenuBar {
     for (uint32_t c = CM_TLSCALLBACK1; c <= CM_TLSMORE; ++c) tls.items.push_back({c, "回调", true, {}});
     trace.items.push_back(tls);
     bar = {{0, "文件(&F)", true, {{CM_OPEN, "", true, {}}}},
-           {0, "编辑(&E)", true, {}},
            {0, "查看(&V)", true, {}},
+           {0, "编辑(&E)", true, {}},
            {CM_GOTO, "转到(&G)", true, {}},
            trace,
            {CM_SEARCH, "搜索(&S)", true, {}},
@@ -112,7 +112,7 @@ std::unique_ptr<Image> image(bool pe, bool exports, bool imports, bool menus, bo
   return img;
 }
 
-const std::vector<std::string> kPlainBar = {"文件(&F)", "编辑(&E)", "查看(&V)", "转到(&G)",
+const std::vector<std::string> kPlainBar = {"文件(&F)", "查看(&V)", "编辑(&E)", "转到(&G)",
                                             "跟踪(&T)", "搜索(&S)", "关于(&A)"};
 
 struct BarCase {
@@ -150,15 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BarCase{"not PE", false, false, false, false, false, kPlainBar},
         BarCase{"PE without directories", true, false, false, false, false,
-                {"文件(&F)", "编辑(&E)", "查看(&V)", "转到(&G)", "跟踪(&T)", "映像属性(&P)", "搜索(&S)", "关于(&A)"}},
+                {"文件(&F)", "查看(&V)", "编辑(&E)", "转到(&G)", "跟踪(&T)", "映像属性(&P)", "搜索(&S)", "关于(&A)"}},
         BarCase{"exports and imports", true, true, true, false, false,
-                {"文件(&F)", "编辑(&E)", "查看(&V)", "转到(&G)", "跟踪(&T)", "映像属性(&P)", "输出表(&E)",
+                {"文件(&F)", "查看(&V)", "编辑(&E)", "转到(&G)", "跟踪(&T)", "映像属性(&P)", "输出表(&E)",
                  "输入表(&I)", "搜索(&S)", "关于(&A)"}},
         BarCase{"imports only", true, false, true, false, false,
-                {"文件(&F)", "编辑(&E)", "查看(&V)", "转到(&G)", "跟踪(&T)", "映像属性(&P)", "输入表(&I)",
+                {"文件(&F)", "查看(&V)", "编辑(&E)", "转到(&G)", "跟踪(&T)", "映像属性(&P)", "输入表(&I)",
                  "搜索(&S)", "关于(&A)"}},
         BarCase{"resources", true, false, false, true, true,
-                {"文件(&F)", "编辑(&E)", "查看(&V)", "转到(&G)", "跟踪(&T)", "映像属性(&P)", "搜索(&S)",
+                {"文件(&F)", "查看(&V)", "编辑(&E)", "转到(&G)", "跟踪(&T)", "映像属性(&P)", "搜索(&S)",
                  "资源(&R)", "关于(&A)"}}));
 
 std::vector<std::string> itemTexts(const Node& popup) {

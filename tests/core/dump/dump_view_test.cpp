@@ -121,14 +121,14 @@ TEST(DumpViewTest, CodeMoves) {
   };
   for (const auto& c : cases) {
     const TDumpView v{c.top, kDumpNoMark, false, false, c.rows};
-    EXPECT_EQ(dumpMoved(v, c.move, c.thumb, image, 64, false), c.expected) << c.name;
+    EXPECT_EQ(dumpMoved(v, c.move, c.thumb, image, 64, false, TInstructionSet::Classic), c.expected) << c.name;
   }
 }
 
 TEST(DumpViewTest, RightThreeTimesResynchronisesTheCode) {
   ListingImage img(codeBytes(64));
   TDumpView v{0, kDumpNoMark, false, false, 2};
-  for (int i = 0; i < 3; ++i) v.topOffset = dumpMoved(v, DumpMove::ByteOn, 0, img.src.image, 64, false);
+  for (int i = 0; i < 3; ++i) v.topOffset = dumpMoved(v, DumpMove::ByteOn, 0, img.src.image, 64, false, TInstructionSet::Classic);
   const TDumpPage page = dumpPage(v, img.src, codeFormat());
   EXPECT_EQ(page.lines[0].offset, 3u);
   EXPECT_EQ(page.secondOffset, 5u) << "00 00 decodes as one two-byte instruction";
@@ -158,7 +158,7 @@ TEST(DumpViewTest, HexMoves) {
   for (const auto& c : cases) {
     ListingImage img(codeBytes(c.size));
     const TDumpView v{c.top, kDumpNoMark, true, false, 6};
-    EXPECT_EQ(dumpMoved(v, c.move, c.thumb, img.src.image, c.size, false), c.expected) << c.name;
+    EXPECT_EQ(dumpMoved(v, c.move, c.thumb, img.src.image, c.size, false, TInstructionSet::Classic), c.expected) << c.name;
   }
 }
 

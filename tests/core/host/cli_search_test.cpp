@@ -60,6 +60,12 @@ TEST(CliSearch, RefusalsAndMisses) {
     EXPECT_EQ(r.exitCode, 1) << c.args;
     EXPECT_EQ(r.out, c.message) << c.args;
   }
+  // An option left without its value at the end says so.
+  for (const char* args : {"MZ --type", "MZ --from", "--case MZ --type"}) {
+    const test::CommandResult r = test::runRyx("search " + file + " " + args, true);
+    EXPECT_EQ(r.exitCode, 1) << args;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "ryx search: option without a value") << args;
+  }
   EXPECT_EQ(test::runRyx("search " + file + " --type text hi").exitCode, 1);
   EXPECT_EQ(test::runRyx("search " + file).exitCode, 1);
   EXPECT_EQ(test::runRyx("search " + file + " hi --from 14").exitCode, 1);

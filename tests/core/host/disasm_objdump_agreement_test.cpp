@@ -1,8 +1,10 @@
 // Instruction lengths against an independent disassembler: every instruction
 // start that the MinGW objdump reports in the code sections of real Wine DLLs
-// must decode to the same length here. Where objdump decodes something our
-// decoder shows as "db" by design (later instruction sets, prefixes that apply
-// to nothing), the comparison resumes at objdump's next start.
+// must decode to the same length here, with the modern tables (the later
+// instruction sets are compared as well). Where objdump decodes something
+// our decoder shows as "db" by design (sets beyond those tables, such as
+// AVX-512, prefixes that apply to nothing), the comparison resumes at
+// objdump's next start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,12 +23,16 @@
 #include "core/disasm/decoder.h"
 #include "core/document/file_loader.h"
 #include "core/image/image_info.h"
+#include "objdump_listing.h"
 
 namespace ryx {
 namespace {
 
 const char* const kDllDir = "/usr/lib/i386-linux-gnu/wine/i386-windows";
-const char* const kObjdump = "i686-w64-mingw32-objdump";
+using test::haveObjdump;
+using test::kObjdump;
+using test::ObjdumpInstruction;
+using test::runObjdump;
 
 // objdump's Intel-syntax names of the instructions the decoder covers.
 const std::set<std::string> kCovered = {
@@ -60,48 +66,6 @@ const std::set<std::string> kCovered = {
 const std::set<std::string> kPrefixWords = {"rep", "repz", "repe", "repnz", "repne", "lock", "cs",
                                             "ds",  "es",   "ss",   "fs",    "gs",    "data16", "addr16",
                                             "bnd", "notrack"};
-
-struct ObjdumpInstruction {
-  uint32_t address;
-  uint32_t length;
-  std::string text;
-};
-
-bool haveObjdump() {
-  return std::system((std::string(kObjdump) + " --version > /dev/null 2>&1").c_str()) == 0;
-}
-
-std::vector<ObjdumpInstruction> runObjdump(const std::string& path) {
-  std::vector<ObjdumpInstruction> out;
-  std::string command = std::string(kObjdump) + " -d -M intel --insn-width=16 '" + path + "' 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe.get())) {
-    // " 7b601009:\t83 ec 0c      \tsub    esp,0xc"
-    char* colon = std::strstr(line, ":\t");
-    if (!colon) continue;
-    char* end = nullptr;
-    uint32_t address = uint32_t(std::strtoul(line, &end, 16));
-    if (end != colon) continue;
-    char* bytes = colon + 2;
-    char* tab = std::strchr(bytes, '\t');
-    uint32_t length = 0;
-    for (char* p = bytes; *p && p != tab; ++p)
-      if (std::isxdigit(static_cast<unsigned char>(p[0])) && std::isxdigit(static_cast<unsigned char>(p[1]))) {
-        ++length;
-        ++p;
-      }
-    if (!tab) {  // continuation of an instruction longer than the byte column
-      if (!out.empty()) out.back().length += length;
-      continue;
-    }
-    std::string text(tab + 1);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    out.push_back({address, length, text});
-  }
-  return out;
-}
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -162,7 +126,7 @@ Agreement compareFile(const std::string& path) {
     for (;;) {
       const uint8_t* p = base + offset;
       char text[400] = "";
-      decodeInstruction(p, DISASM_PLAIN, base, 0, text, sizeof text, false);
+      decodeInstruction(p, DISASM_PLAIN, base, 0, text, sizeof text, false, TInstructionSet::Modern);
       uint32_t length = uint32_t(p - (base + offset));
       // objdump folds waits, with the prefixes before them, into the x87
       // control instruction that follows ("fstsw"): separate instructions here.

@@ -63,6 +63,28 @@ TEST(DocumentTrace, StepsFollowEipAndABreakpointStopsTheRun) {
   EXPECT_EQ(d.traceStep(true, questions), kTraceOk) << "the step that leaves a breakpoint ignores it";
 }
 
+// The first instruction, BE 00 20 40 00, is MOV ESI,402000 in 32-bit code
+// and MOV SI,2000 (three bytes) in 16-bit code: each step takes the
+// listing's mode as it is at that step, not as the load chose it.
+TEST(DocumentTrace, EachStepDecodesInTheListingsCurrentMode) {
+  TDocument d;
+  ASSERT_EQ(d.load(fixture("trace_checksum.exe")), LoadError::None);
+  TSettings fromEntry;
+  fromEntry.Start_tracer_at_TLS_callback = 0;
+  TPromptQuestions questions;
+  const struct {
+    uint32_t bits;
+    int32_t next;
+  } cases[] = {{16, 0x403}, {32, 0x405}};
+  for (const auto& c : cases) {
+    d.placeViewAfterLoad(fromEntry);
+    ASSERT_EQ(d.view.Bits, 32u);
+    d.view.Bits = c.bits;
+    EXPECT_EQ(d.traceStep(true, questions), kTraceOk);
+    EXPECT_EQ(d.view.TracePosition, c.next) << c.bits;
+  }
+}
+
 TEST(DocumentTrace, GuestStoreMarksTheFileChangedWithoutUndo) {
   test::TempDir dir;
   TDocument d;
@@ -95,10 +117,13 @@ TEST(DocumentTrace, TheTracedLoopIsRecordedUntilTheNextReset) {
   TSettings entry;
   entry.Start_tracer_at_TLS_callback = 0;
   d.placeViewAfterLoad(entry);
-  ASSERT_NE(d.trace().vis(), nullptr);
-  EXPECT_EQ(d.trace().vis()->memSize(), d.fileSize());
+  // The record, as large as the file, waits for the first step.
+  EXPECT_EQ(d.trace().recorded(), nullptr);
   EXPECT_TRUE(d.trace().hasTraceStates());
+  EXPECT_EQ(d.trace().simpleByteState(0x400), 0);
   EXPECT_EQ(run(d, 1000), kTraceProgramEnded);
+  ASSERT_NE(d.trace().recorded(), nullptr);
+  EXPECT_EQ(d.trace().recorded()->memSize(), d.fileSize());
 
   // The loop's code executed, the checksummed data read, the result written;
   // the RET at 0x41C that ended the program was not carried out.
@@ -113,12 +138,10 @@ TEST(DocumentTrace, TheTracedLoopIsRecordedUntilTheNextReset) {
 
   // The listing gives the executed bytes the background of their state.
   {
-    TBlockLock lock(d.block());
-    TLineSources src = d.lineSources(lock.bytes());
-    src.tracer = &d.trace();
+    const TListingContext listing = d.listing();
     char line[400];
     TLinePosition at{0x400};
-    ASSERT_TRUE(Disassembly(at, d.fileSize(), src, TLineFormat(), line, sizeof line));
+    ASSERT_TRUE(Disassembly(at, d.fileSize(), listing.sources(), TLineFormat(), line, sizeof line));
     EXPECT_NE(std::string(line).find("\x1E\x44" "BE"), std::string::npos) << line;
   }
 

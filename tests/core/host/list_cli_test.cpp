@@ -13,7 +13,6 @@
 #include "core/document/document.h"
 #include "core/listing/coloured_runs.h"
 #include "core/listing/listing_screen.h"
-#include "core/symbols/listing_annotations.h"
 
 namespace ryx::test {
 namespace {
@@ -169,13 +168,11 @@ std::string screenRows(const std::string& path, uint32_t top, uint32_t rows, con
   EXPECT_EQ(document.load(path), LoadError::None);
   document.nameExports();
   document.runScan(TScanOptions(), TScanCallbacks());
-  const TImageInfo& image = document.image();
-  const TListingAnnotations annotations(image, document.imports(), document.names(), document.refTables());
-  TBlockLock lock(document.block());
+  const TListingContext listing = document.listing(TTraceMarks::Hidden);
   TListingScreen screen;
   screen.resize(rows + 1);
-  screen.paint(annotations.annotate(document.lineSources(lock.bytes())), view,
-               lineFormatOf(view, image, TSettings()), annotations.extras(), TListingWindow(), top);
+  screen.paint(listing.sources(), view, lineFormatOf(view, document.image(), TSettings()), listing.extras(),
+               TListingWindow(), top);
   std::string out;
   for (uint32_t i = 0; i < screen.RowCount; ++i) {
     char text[kListingLineCapacity];

@@ -71,7 +71,7 @@ TEST(ProjectRoundTrip, AnalysedFileLoadsBackAndResavesToTheSameBytes) {
 
     const std::vector<uint8_t> bytes = writeProject(projectOf(first, k.path));
     const std::string saved = dir.file("saved.ryx");
-    ASSERT_EQ(saveProjectFile(saved, bytes), TProjectSaveFault::None);
+    ASSERT_EQ(saveProjectFile(saved, bytes, k.path), TProjectSaveFault::None);
 
     TDocument second;
     open(second, k.path, settings);

@@ -2,7 +2,10 @@
 // the lock discipline of find.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <map>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -56,6 +59,70 @@ TEST(CommentContainerTest, EntriesStaySortedByAddress) {
   for (uint32_t a : {0u, 10u, 20u, 30u, 40u, 50u, 60u, 0xFFFFFFFFu}) want.emplace_back(a, std::to_string(a));
   EXPECT_EQ(store.snapshot(), want);
   EXPECT_GE(store.capacity(), 8);
+}
+
+// Names that share an address, added in ascending, descending and shuffled
+// order: each add answers as the rules say (a conflict with the index the
+// entry has among all entries) and the later name wins only by replacing.
+TEST(CommentContainerTest, DuplicatesInEveryOrder) {
+  struct Add { uint32_t address; const char* text; uint32_t mode; uint32_t result; };
+  struct Case { const char* order; std::vector<Add> adds; Names after; };
+  const uint32_t ask = TCommentContainer::kAsk, replace = TCommentContainer::kReplace,
+                 keep = TCommentContainer::kKeep;
+  const Case cases[] = {
+      {"ascending",
+       {{10, "a", ask, 0}, {20, "b", ask, 0}, {20, "b2", ask, 2}, {20, "b3", replace, 0}, {30, "c", ask, 0},
+        {30, "c", ask, 0}, {30, "c2", keep, 0}, {40, "d", ask, 0}, {10, "a2", ask, 1}},
+       {{10, "a"}, {20, "b3"}, {30, "c"}, {40, "d"}}},
+      {"descending",
+       {{40, "d", ask, 0}, {30, "c", ask, 0}, {30, "c2", ask, 1}, {20, "b", ask, 0}, {20, "b2", replace, 0},
+        {10, "a", ask, 0}, {10, "a2", keep, 0}, {40, "d2", ask, 4}, {30, "c3", ask, 3}, {20, "b2", ask, 0}},
+       {{10, "a"}, {20, "b2"}, {30, "c"}, {40, "d"}}},
+      {"shuffled",
+       {{30, "c", ask, 0}, {10, "a", ask, 0}, {40, "d", ask, 0}, {10, "a2", replace, 0}, {20, "b", ask, 0},
+        {40, "d2", ask, 4}, {20, "b2", ask, 2}, {30, "c2", replace, 0}, {10, "a3", keep, 0}, {5, "e", ask, 0},
+        {40, "d3", ask, 5}},
+       {{5, "e"}, {10, "a2"}, {20, "b"}, {30, "c2"}, {40, "d"}}},
+  };
+  for (const Case& c : cases) {
+    TCommentContainer store(2, 1);
+    for (const Add& a : c.adds)
+      EXPECT_EQ(store.add(a.address, a.text, a.mode), a.result) << c.order << " " << a.address << " " << a.text;
+    EXPECT_EQ(store.snapshot(), c.after) << c.order;
+    for (uint32_t i = 0; i < c.after.size(); ++i) EXPECT_EQ(store.find(c.after[i].first), i) << c.order;
+  }
+}
+
+// Many adds in each order, with a name removed now and then, against a plain
+// map holding the same rules: every answer, every lookup between them and the
+// final entries agree.
+TEST(CommentContainerTest, ManyAddsInAnyOrderAnswerAsOneSortedArray) {
+  std::mt19937 random(7);
+  for (const char* order : {"ascending", "descending", "shuffled"}) {
+    std::vector<uint32_t> addresses(3000);
+    for (uint32_t i = 0; i < addresses.size(); ++i) addresses[i] = (i / 3) * 16;  // each address three times
+    if (order[0] == 'd') std::reverse(addresses.begin(), addresses.end());
+    if (order[0] == 's') std::shuffle(addresses.begin(), addresses.end(), random);
+    TCommentContainer store;
+    std::map<uint32_t, std::string> model;
+    for (uint32_t address : addresses) {
+      const std::string text = "n" + std::to_string(random() % 2);
+      const uint32_t mode = random() % 3;
+      auto it = model.find(address);
+      uint32_t want = 0;
+      if (it == model.end()) model.emplace(address, text);
+      else if (it->second != text && mode == TCommentContainer::kAsk) want = uint32_t(std::distance(model.begin(), it)) + 1;
+      else if (mode == TCommentContainer::kReplace) it->second = text;
+      ASSERT_EQ(store.add(address, text.c_str(), mode), want) << order << " " << address;
+      if (random() % 16 == 0) {  // the name dialog empties a name; it may come again later
+        store.setName(address, "");
+        model.erase(address);
+      }
+      ASSERT_EQ(store.textOf(address + 16), model.count(address + 16) ? std::optional<std::string>(model[address + 16])
+                                                                        : std::nullopt);
+    }
+    EXPECT_EQ(store.snapshot(), Names(model.begin(), model.end())) << order;
+  }
 }
 
 TEST(CommentContainerTest, LongTextsAreStoredCut) {

@@ -124,18 +124,30 @@ TEST(ProjectFile, SavesToDiskAndReportsWhatCannotBeCreated) {
   test::TempDir dir;
   const std::vector<uint8_t> bytes = writeProject(sampleContents());
   const std::string path = dir.file("sample.ryx");
-  ASSERT_EQ(saveProjectFile(path, bytes), TProjectSaveFault::None);
+  ASSERT_EQ(saveProjectFile(path, bytes, "a.exe"), TProjectSaveFault::None);
   const TProjectRead r = readProjectFile(path);
   ASSERT_FALSE(r.error);
   expectSameContents(r.contents, sampleContents());
 
   const std::string folder = dir.file("missing") + "/sample.ryx";
-  EXPECT_EQ(saveProjectFile(folder, bytes), TProjectSaveFault::Create);
+  EXPECT_EQ(saveProjectFile(folder, bytes, "a.exe"), TProjectSaveFault::Create);
   const TProjectMessage create = projectSaveMessage(TProjectSaveFault::Create, folder);
   EXPECT_EQ(create.text, folder);
   EXPECT_EQ(create.caption, "文件错误: 不能创建文件:");
   EXPECT_EQ(projectSaveMessage(TProjectSaveFault::Write, folder).text, "文件错误当写入项目文件!");
 
+  // Never onto the executable the project names, nor onto a folder.
+  const std::string exe = dir.write("a.exe", "MZ");
+  EXPECT_EQ(saveProjectFile(exe, bytes, exe), TProjectSaveFault::Create);
+  EXPECT_EQ(test::TempDir::read(exe), "MZ");
+  EXPECT_EQ(saveProjectFile(dir.file(""), bytes, exe), TProjectSaveFault::Create);
+
+  // Only regular files are read: a folder is a file that cannot be opened.
+  for (const std::string& path : {dir.file("none.ryx"), dir.file("")}) {
+    const TProjectRead r = readProjectFile(path);
+    ASSERT_TRUE(r.error) << path;
+    EXPECT_EQ(r.error->fault, TProjectFault::Open) << path;
+  }
   const TProjectRead missing = readProjectFile(dir.file("none.ryx"));
   ASSERT_TRUE(missing.error);
   const TProjectMessage open = projectErrorMessage(*missing.error, dir.file("none.ryx"));
@@ -333,6 +345,34 @@ TEST(ProjectFile, RecordsOutOfOrderAreSorted) {
   EXPECT_NE(r.contents.jcRefs.findFirst(0x410), TJCRefContainer::kNotFound);
   EXPECT_EQ(r.contents.strRefs, sorted.strRefs);
   EXPECT_EQ(r.contents.impRefs[0].refs, (std::vector<TMInt>{0x404, 0x440}));
+}
+
+// String and menu records come back sorted by id whatever order the file
+// has; records that share an id keep the order they had in the file.
+TEST(ProjectFile, IdRecordsSortByIdAndKeepTheFileOrderOfEqualIds) {
+  struct Case {
+    const char* order;
+    std::vector<uint32_t> ids;  // record i has text offset i
+    std::vector<std::pair<uint32_t, uint32_t>> read;  // id, text offset
+  };
+  const Case cases[] = {
+      {"ascending", {1, 2, 2, 3, 3, 3}, {{1, 0}, {2, 1}, {2, 2}, {3, 3}, {3, 4}, {3, 5}}},
+      {"descending", {3, 3, 2, 2, 1, 1}, {{1, 4}, {1, 5}, {2, 2}, {2, 3}, {3, 0}, {3, 1}}},
+      {"shuffled", {2, 9, 1, 2, 9, 1, 2}, {{1, 2}, {1, 5}, {2, 0}, {2, 3}, {2, 6}, {9, 1}, {9, 4}}},
+  };
+  for (const Case& k : cases) {
+    TProjectContents c = sampleContents();
+    c.strRefs.clear();
+    for (uint32_t i = 0; i < k.ids.size(); ++i) c.strRefs.push_back({k.ids[i], i, {{0x400 + i, kPlainUse}}});
+    c.menuRefs = c.strRefs;
+    const TProjectRead r = readBytes(writeProject(c));
+    ASSERT_FALSE(r.error) << k.order;
+    for (const TIdRefs* table : {&r.contents.strRefs, &r.contents.menuRefs}) {
+      std::vector<std::pair<uint32_t, uint32_t>> read;
+      for (const TIdRef& ref : *table) read.emplace_back(ref.id, ref.textOffset);
+      EXPECT_EQ(read, k.read) << k.order;
+    }
+  }
 }
 
 TEST(ProjectFile, ProgressReportsEachSectionFromZeroToAHundred) {

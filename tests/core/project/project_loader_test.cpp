@@ -23,7 +23,7 @@ TEST(ProjectLoader, RunsUntilItsResultIsHandedOver) {
   TFixedRegs().save(c.traceState);
   TReturnManager().save(c.history);
   const std::string path = dir.file("a.ryx");
-  ASSERT_EQ(saveProjectFile(path, writeProject(c)), TProjectSaveFault::None);
+  ASSERT_EQ(saveProjectFile(path, writeProject(c), c.fileName), TProjectSaveFault::None);
 
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();

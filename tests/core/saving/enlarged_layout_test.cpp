@@ -23,6 +23,7 @@ PeBuilder twoSections() {
   PeBuilder b(0xA10);
   b.pe(kPe, 0x400000, 0x1000, 2);
   b.u32(kPe + 0x3C, 0x200);
+  b.u32(kPe + 0x50, 0x3000);  // SizeOfImage
   b.section(0, ".text", 0x1000, 0x1000, 0x400, 0x200);
   b.section(1, ".data", 0x2000, 0x300, 0x600, 0x400, 0xC0000040);
   b.u32(kTable + 24, 0x1234);  // a relocation pointer that does not belong in an image
@@ -131,7 +132,12 @@ TEST(EnlargedLayout, ImagesItCannotLayOutAreRefusedWithTheirReason) {
        "不能扩展节!"},
       {"unprintable name", [](PeBuilder& b) { b.u8(kTable + 1, 0x07); b.u32(kTable + 20, 0x100); },
        "节 \".?ext\" 的原始数据与文件头重叠!", "不能扩展节!"},
-      {"more than 4 GB", [](PeBuilder& b) { b.u32(kTable + 8, 0xFFFFFFFF); }, "扩展后的文件太大!", "不能扩展节!"},
+      {"past the image's size", [](PeBuilder& b) { b.u32(kTable + 8, 0xF0000038); },
+       "节 \".text\" 的虚拟大小超出映像大小!", "不能扩展节!"},
+      {"one byte past the image's size", [](PeBuilder& b) { b.u32(kTable + 8, 0x2001); },
+       "节 \".text\" 的虚拟大小超出映像大小!", "不能扩展节!"},
+      {"more than 2 GB", [](PeBuilder& b) { b.u32(kPe + 0x50, 0xFFFFF000).u32(kTable + 8, 0x80000000); },
+       "扩展后的文件太大!", "不能扩展节!"},
   };
   for (const Case& c : cases) {
     PeBuilder b = twoSections();

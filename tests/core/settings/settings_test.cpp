@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/settings/settings.h"
 #include "core/shell/ini_path.h"
 #include "../temp_dir.h"
@@ -45,6 +47,12 @@ TEST(ProfileFileTest, WriteCreatesTheFileAndFailsWhereItCannot) {
   ASSERT_TRUE(p.writeInt("General", "Version", 2350));
   EXPECT_EQ(TempDir::read(dir.file("new.ini")), "[General]\r\nVersion=2350\r\n");
   EXPECT_FALSE(TProfileFile(dir.file("no/such/dir/x.ini")).writeString("a", "b", "c"));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"new.ini"});  // nothing left beside it
+  // A folder of that name is neither read nor replaced.
+  std::filesystem::create_directories(dir.file("folder.ini"));
+  EXPECT_EQ(TProfileFile(dir.file("folder.ini")).getInt("General", "Version", 7), 7);
+  EXPECT_FALSE(TProfileFile(dir.file("folder.ini")).writeInt("General", "Version", 2350));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.ini")));
 }
 
 TEST(SettingsTest, GreetingsAndVersion) {

@@ -44,7 +44,7 @@ struct Annotated {
     TBlockLock lock(block.get());
     const uint8_t* p = lock.bytes() + offset;
     char text[400] = "";
-    decodeInstruction(p, DISASM_SYMBOLS, lock.bytes(), delta, text, sizeof text, false, nullptr, &symbols);
+    decodeInstruction(p, DISASM_SYMBOLS, lock.bytes(), delta, text, sizeof text, false, TInstructionSet::Classic, nullptr, &symbols);
     return text;
   }
 };

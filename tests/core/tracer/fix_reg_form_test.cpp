@@ -256,7 +256,8 @@ TEST(FixRegForm, StackListFollowsEspAfterAStep) {
 }
 
 TEST(FixRegForm, StackRowText) {
-  EXPECT_EQ((TStackList::Row{0x803FF0, 0x1A, false}.text()), "00803FF0: 0000001A");
+  EXPECT_EQ((TStackList::Row{0x803FF0, 0x1A, false}.addressText()), "00803FF0:");
+  EXPECT_EQ((TStackList::Row{0x803FF0, 0x1A, false}.valueText()), "0000001A");
 }
 
 TEST(FixRegForm, StackListScrollsInsideTheWindow) {

@@ -1,5 +1,5 @@
-// The single-step engine over a flat image: what the slot holds after the
-// rewrite, stack and string conversions, emulated transfers and their
+// The single-step engine over a flat image: memory operands and what they
+// record, stack and string conversions, emulated transfers and their
 // history entries, refusals and their result codes.
 #include <gtest/gtest.h>
 
@@ -34,52 +34,57 @@ class StepEngine : public ::testing::Test {
   }
   void code(std::vector<uint8_t> bytes) { target.setCode(regs, std::move(bytes)); }
   int step() { return target.step(regs); }
-  std::vector<uint8_t> slot(size_t n) const { return std::vector<uint8_t>(regs.slot(), regs.slot() + n); }
 
   TFlatTarget target;
   TFixedRegs regs;
   TRecorder recorder;
 };
 
-// --- Relocated operands ---------------------------------------------------------
+// --- Memory operands ------------------------------------------------------------
 
-struct RelocationCase {
+struct OperandCase {
   const char* name;
   std::vector<uint8_t> code;
   uint32_t reg;  // register set to `value` before the step
   uint32_t value;
-  std::vector<uint8_t> slot;  // expected start of the slot
+  bool (*effect)(const TFixedRegs&, const TFlatTarget&);
   std::vector<TAccess> accesses;
 };
 
-TEST_F(StepEngine, OperandsAreRewrittenToAbsoluteSandboxAddresses) {
-  const RelocationCase cases[] = {
+TEST_F(StepEngine, MemoryOperandsReachTheirGuestBytes) {
+  const OperandCase cases[] = {
       {"mov eax,[ebx+4]", {0x8B, 0x43, 0x04}, 3, kBase + 0x2000,
-       cat(cat({0x8B, 0x05}, le32(kSandboxFile + 0x2004)), {0x90}), {{0x2004, false, 4}}},
+       [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == 0x07060504u; }, {{0x2004, false, 4}}},
       {"add dword [esi],7 on the stack", {0x83, 0x06, 0x07}, 6, kStackBase + 0x100,
-       cat(cat({0x83, 0x05}, le32(kSandboxStack + 0x100)), {0x07, 0x90}), {}},
+       [](const TFixedRegs& r, const TFlatTarget&) { return r.readStack(0x100) == 0x03020100u + 7; }, {}},
       {"mov [eax*4+disp32],bx", {0x66, 0x89, 0x1C, 0x85, 0x00, 0x20, 0x40, 0x00}, 0, 2,
-       cat(cat({0x66, 0x89, 0x1D}, le32(kSandboxFile + 0x2008)), {0x90}), {{0x2008, true, 2}}},
+       [](const TFixedRegs&, const TFlatTarget& t) { return t.dword(0x2008) == 0x0B0A0000u + 0x4455; },
+       {{0x2008, true, 2}}},
       {"mov byte [ecx-1],0x5A", {0xC6, 0x41, 0xFF, 0x5A}, 1, kBase + 0x2001,
-       cat(cat({0xC6, 0x05}, le32(kSandboxFile + 0x2000)), {0x5A, 0x90}), {{0x2000, true, 1}}},
-      {"mov al,[abs]", cat({0xA0}, le32(kBase + 0x2003)), 0, 0, cat({0xA0}, le32(kSandboxFile + 0x2003)),
-       {{0x2003, false, 1}}},
-      {"mov eax,fs:[0]", {0x64, 0xA1, 0, 0, 0, 0}, 0, 0, cat({0xA1}, le32(kSandboxFs)), {}},
+       [](const TFixedRegs&, const TFlatTarget& t) { return t.dword(0x2000) == 0x0302015Au; }, {{0x2000, true, 1}}},
+      {"mov al,[abs]", cat({0xA0}, le32(kBase + 0x2003)), 0, 0,
+       [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == 3u; }, {{0x2003, false, 1}}},
+      {"mov eax,fs:[0]", {0x64, 0xA1, 0, 0, 0, 0}, 0, 0,
+       [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == r.sehHead; }, {}},
       {"movzx eax,word [edx]", {0x0F, 0xB7, 0x02}, 2, kBase + 0x2010,
-       cat(cat({0x0F, 0xB7, 0x05}, le32(kSandboxFile + 0x2010)), {0x90}), {{0x2010, false, 2}}},
+       [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == 0x1110u; }, {{0x2010, false, 2}}},
       {"sete [edi], rep prefix left out", {0xF3, 0x0F, 0x94, 0x07}, 7, kBase + 0x2020,
-       cat({0x0F, 0x94, 0x05}, le32(kSandboxFile + 0x2020)), {{0x2020, true, 1}}},
+       [](const TFixedRegs&, const TFlatTarget& t) { return t.dword(0x2020) == 0x23222101u; }, {{0x2020, true, 1}}},
+      {"lea with a 16-bit address", {0x67, 0x8D, 0x47, 0x10}, 3, 0x1234FFF8,
+       [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == 0x0008u; }, {}},
   };
-  for (const RelocationCase& c : cases) {
+  for (const OperandCase& c : cases) {
     SCOPED_TRACE(c.name);
     regs.initEntryPoint(target);
+    for (uint32_t i = 0; i < 0x40; ++i) target.bytes[0x2000 + i] = uint8_t(i);
+    regs.setReg(3, 0x12344455);
     regs.setReg(c.reg, c.value);
     recorder.accesses.clear();
     code(c.code);
-    step();
-    EXPECT_EQ(slot(c.slot.size()), c.slot);
+    ASSERT_EQ(step(), kTraceOk);
+    EXPECT_TRUE(c.effect(regs, target));
     EXPECT_EQ(recorder.accesses, c.accesses);
-    EXPECT_EQ(regs.slot()[15], 0x90);
+    EXPECT_EQ(regs.eip, kCodeAddress + c.code.size());
   }
 }
 
@@ -304,6 +309,32 @@ TEST_F(StepEngine, PauseRunsOnceAndKeepsEcx) {
   EXPECT_EQ(regs.eip, kCodeAddress + 2);
 }
 
+// The decoder's later instruction sets are listed, not run: each is refused
+// and changes nothing.
+TEST_F(StepEngine, LaterInstructionSetsAreRefused) {
+  const std::vector<std::vector<uint8_t>> codes = {
+      {0x0F, 0x1F, 0x00},                    // multi-byte nop
+      {0x66, 0x0F, 0x6F, 0xC1},              // movdqa
+      {0x0F, 0x28, 0xC1},                    // movaps
+      {0xF3, 0x0F, 0xB8, 0xC1},              // popcnt
+      {0x0F, 0x38, 0xF0, 0x01},              // movbe
+      {0x0F, 0xC7, 0x08},                    // cmpxchg8b
+      {0x0F, 0xAE, 0xE8},                    // lfence
+      {0xC5, 0xF8, 0x77},                    // vzeroupper
+      {0xC4, 0xE2, 0x60, 0xF2, 0xC1},        // andn
+      {0x62, 0xF1, 0x7C, 0x48, 0x58, 0xC1},  // an EVEX vaddps
+  };
+  for (const std::vector<uint8_t>& c : codes) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    regs.initEntryPoint(target);
+    code(c);
+    const uint32_t eax = regs.reg(0);
+    EXPECT_EQ(step(), kTraceUnsupported);
+    EXPECT_EQ(regs.eip, kCodeAddress);
+    EXPECT_EQ(regs.reg(0), eax);
+  }
+}
+
 // --- Control transfers -----------------------------------------------------------
 
 TEST_F(StepEngine, ConditionalJumpsAndTheirHistory) {
@@ -479,6 +510,9 @@ TEST_F(StepEngine, RefusedInstructions) {
       {"cs prefix", {0x2E, 0x8B, 0x00}, kTraceUnsupported},
       {"lock prefix", {0xF0, 0x01, 0x00}, kTraceUnsupported},
       {"jmp [eax]", {0xFF, 0x20}, kTraceUnsupported},
+      {"cpuid, decodable but not carried out", {0x0F, 0xA2}, kTraceUnsupported},
+      {"cs override after an fs prefix", {0x64, 0x2E, 0x8B, 0x00}, kTraceUnsupported},
+      {"prefixes filling the slot", cat(std::vector<uint8_t>(16, 0xF3), {0x90}), kTraceTooLong},
       {"too long once rewritten", {0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x8B, 0x40, 0x04},
        kTraceTooLong},
   };
@@ -492,6 +526,29 @@ TEST_F(StepEngine, RefusedInstructions) {
     EXPECT_EQ(regs.eip, kCodeAddress);
     EXPECT_EQ(regs.reg(4), esp);
   }
+}
+
+// Instructions are read once and kept; changed bytes are read again,
+// whoever changed them.
+TEST_F(StepEngine, RewrittenInstructionsAreReadAgain) {
+  regs.setReg(0, 5);
+  code(cat(cat({0x40,                 // inc eax
+                0xC6, 0x05},          // mov byte [code],48h (dec eax)
+               le32(kCodeAddress)),
+           {0x48,
+            0xEB, 0xF6}));            // jmp code
+  ASSERT_EQ(step(), kTraceOk);
+  EXPECT_EQ(regs.reg(0), 6u);
+  ASSERT_EQ(step(), kTraceOk);
+  ASSERT_EQ(step(), kTraceOk);
+  ASSERT_EQ(step(), kTraceOk) << "the guest's own write";
+  EXPECT_EQ(regs.reg(0), 5u);
+  regs.eip = kCodeAddress;
+  target.bytes[TFlatTarget::kCode] = 0x41;  // an edit from outside: inc ecx
+  const uint32_t ecx = regs.reg(1);
+  ASSERT_EQ(step(), kTraceOk);
+  EXPECT_EQ(regs.reg(0), 5u);
+  EXPECT_EQ(regs.reg(1), ecx + 1);
 }
 
 TEST_F(StepEngine, DivisionByZeroIsRefused) {

@@ -1,0 +1,41 @@
+#include "core/cpu/guest_instruction.h"
+
+#include <cstring>
+
+#include "core/disasm/decoder.h"
+
+namespace ryx::cpu {
+
+void readGuestInstruction(const uint8_t* code, uint32_t size, uint32_t address, bool operand16, bool address16,
+                          TGuestInstruction& out) {
+  bool operandPrefix = false, addressPrefix = false;
+  out.fs = false;
+  out.repeat = 0;
+  uint32_t p = 0;
+  for (; p + 1 < size; ++p) {
+    const uint8_t b = code[p];
+    if (b == 0x66) operandPrefix = true;
+    else if (b == 0x67) addressPrefix = true;
+    else if (b == 0x64) out.fs = true;
+    else if (b == 0xF2 || b == 0xF3) out.repeat = b;
+    else break;
+  }
+  out.prefixCount = p;
+  // The decoder sees 32-bit defaults and one size prefix for each size that
+  // differs, then the body; it may read 16 bytes past what it decodes.
+  uint8_t bytes[48] = {};
+  uint32_t n = 0;
+  if (operandPrefix != operand16) bytes[n++] = 0x66;
+  if (addressPrefix != address16) bytes[n++] = 0x67;
+  const uint32_t kept = n;
+  const uint32_t body = size - p < 16 ? size - p : 16;
+  std::memcpy(bytes + n, code + p, body);
+  const int32_t delta = -int32_t(address + p - kept);
+  // The classic tables: the interpreter runs none of the later sets, and with
+  // the repeat prefixes taken off above, a later form could pass for an older one.
+  decodeInstruction(bytes, bytes, delta, false, TInstructionSet::Classic, out.insn);
+  out.bodyLength = out.insn.valid ? out.insn.length - kept : 1;
+  out.decoded = out.insn.valid && out.insn.prefixCount == kept;
+}
+
+}  // namespace ryx::cpu
