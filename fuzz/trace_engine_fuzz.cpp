@@ -2,6 +2,9 @@
 // 36 bytes: EAX...EDI, EFLAGS) and the code and data of a flat image; up to
 // 64 steps run. ASan guards that no access leaves the file block and the
 // stack window, and a refused step must leave registers and EIP as they were.
+// EFLAGS bit 31 runs the trace in the emulated Windows, where every emulated
+// function is an import a register may hold, so calls through registers
+// reach each of them with hostile arguments.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 
 #include "../tests/core/prompt_recorder.h"
 #include "../tests/core/tracer/flat_target.h"
+#include "core/tracer/winapi/api_table.h"
 
 namespace {
 
@@ -23,16 +27,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ryx::test::PromptRecorder prompts;
   ryx::test::TFlatTarget target;
   ryx::TFixedRegs regs;
+  uint32_t flags;
+  std::memcpy(&flags, data + 32, 4);
+  regs.emulateApi = (flags & 0x80000000u) != 0;
   regs.initEntryPoint(target);
+  // Every emulated function as an import value, 16 apart.
+  using namespace ryx::winapi;
+  const struct {
+    const char* module;
+    const TApiGroup* group;
+  } groups[] = {{"kernel32.dll", &kKernel32Process}, {"kernel32.dll", &kKernel32Memory}, {"kernel32.dll", &kKernel32Sync},
+                {"kernel32.dll", &kKernel32Text},    {"kernel32.dll", &kKernel32Console}, {"kernel32.dll", &kKernel32Files}, {"msvcrt.dll", &kCrtStartup},
+                {"msvcrt.dll", &kCrtMemory},         {"msvcrt.dll", &kCrtStrings},     {"msvcrt.dll", &kCrtFormat},
+                {"user32.dll", &kUser32Windows},     {"gdi32.dll", &kGdi32Objects},    {"comctl32.dll", &kComctl32Controls},
+                {"shell32.dll", &kShellFolders},     {"ole32.dll", &kOle32Start},      {"advapi32.dll", &kAdvapi32Registry}};
+  constexpr uint32_t kFirstImport = 0x7000;
+  uint32_t imports = 0;
+  for (const auto& g : groups)
+    for (size_t i = 0; i < g.group->count; ++i)
+      target.importValues[kFirstImport + 16 * imports++] = {g.module, g.group->functions[i].name};
   for (uint32_t r = 0; r < 8; ++r) {
     uint32_t v;
     std::memcpy(&v, data + 4 * r, 4);
-    // Half the registers point into the image or the stack window.
+    // Half the registers point into the image or the stack window, a
+    // quarter of the rest are imports.
     if (v & 0x80000000u) v = (v & 1 ? regs.stackBase : ryx::test::TFlatTarget::kBase) + (v & 0x3FFF);
+    else if ((v & 0x60000000u) == 0x60000000u) v = kFirstImport + 16 * (v % imports);
     regs.setReg(r, v);
   }
-  uint32_t flags;
-  std::memcpy(&flags, data + 32, 4);
   regs.loadEflags(flags);
   // The code at kCode, the input once more as data.
   const size_t code = std::min<size_t>(size - 36, 0x1000);
@@ -44,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ryx::TRegisterHead before = regs.head();
     const uint32_t eip = regs.eip;
     int result = target.step(regs);
-    if (result == ryx::kTraceOk || result == ryx::kTraceException) continue;
+    // A wait for the user has returned the call's answer.
+    if (result == ryx::kTraceOk || result == ryx::kTraceException || result == ryx::kTraceWaitsForUser) continue;
     check(std::memcmp(&before, &regs.head(), sizeof before) == 0);
     check(regs.eip == eip);
     break;

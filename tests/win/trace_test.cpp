@@ -321,11 +321,12 @@ TEST(Trace, RyxTraceOnWindowsComputesTheWindowsChecksum) {
   std::snprintf(eax, sizeof eax, "eax=%08X", regs.reg(0));
   const std::vector<std::string> lines =
       RyxLines("trace \"" + std::string(RYX_FIXTURE_DIR) + "/trace_checksum.exe\" --entry --steps 1000");
-  // Set-up, 32 rounds of five, the store, the refused return, the message.
+  // Set-up, 32 rounds of five, the store, the return that ends the emulated
+  // program, the message.
   ASSERT_EQ(lines.size(), 166u) << (lines.empty() ? "" : lines[0]);
   EXPECT_NE(lines[163].find(eax), std::string::npos) << lines[163];
   EXPECT_EQ(lines[163].substr(0, 12), "00401017  0 ");
-  EXPECT_EQ(lines[164].substr(0, 12), "0040101C  3 ");
+  EXPECT_EQ(lines[164].substr(0, 13), "0040101C  13 ");
 }
 
 // The handler fixture's first fault (a write at file offset 0x41D) with its

@@ -25,6 +25,7 @@ const std::vector<TCommandRule>& commandRules() {
       {CM_AUTOSTRINGS, nullptr, [](const TCommandContext& c) { return view(c).AutoStrings != 0; }},
       {CM_RELOCMARKS, [](const TCommandContext& c) { return c.document.image().relocations != nullptr; },
        [](const TCommandContext& c) { return c.markRelocations; }},
+      {CM_EMULATEAPI, nullptr, [](const TCommandContext& c) { return c.emulateApi; }},
       {CM_MODERNINSTRUCTIONS, nullptr, [](const TCommandContext& c) { return c.modernInstructions; }},
       {CM_SAVE, [](const TCommandContext& c) { return c.document.FileChanged; }, nullptr},
       {CM_SAVEPROJECT, [](const TCommandContext& c) { return c.document.ProjectChanged; }, nullptr},

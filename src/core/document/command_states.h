@@ -13,6 +13,7 @@ class TDocument;
 struct TCommandContext {
   const TDocument& document;
   bool markRelocations = false;  // the setting MarkBasedRelocations
+  bool emulateApi = false;       // the setting Emulate_API
   bool modernInstructions = false;  // the setting Modern_instructions
 };
 

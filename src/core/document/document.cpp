@@ -217,11 +217,11 @@ void TDocument::placeViewAfterLoad(const TSettings& settings) {
   const TListingView after = viewAfterLoad(image_, listingViewOf(view, false, true));
   view.Bits = after.bits;
   view.VirtualOffsets = after.virtualOffsets;
-  trace_.reset(settings.Start_tracer_at_TLS_callback != 0, view.Bits == 16);
+  trace_.reset(settings.Start_tracer_at_TLS_callback != 0, view.Bits == 16, settings.Emulate_API != 0);
 }
 
 void TDocument::traceReset(const TSettings& settings) {
-  trace_.restart(settings.Start_tracer_at_TLS_callback != 0);
+  trace_.restart(settings.Start_tracer_at_TLS_callback != 0, settings.Emulate_API != 0);
   view.JustLoaded = false;
   followTrace();
 }

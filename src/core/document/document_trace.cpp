@@ -2,14 +2,15 @@
 
 namespace ryx {
 
-void TDocumentTrace::reset(bool startAtTlsCallback, bool sixteenBit) {
+void TDocumentTrace::reset(bool startAtTlsCallback, bool sixteenBit, bool emulateApi) {
   history_.clear();
   target_.setSixteenBit(sixteenBit);
   target_.clearChanged();
-  restart(startAtTlsCallback);
+  restart(startAtTlsCallback, emulateApi);
 }
 
-void TDocumentTrace::restart(bool startAtTlsCallback) {
+void TDocumentTrace::restart(bool startAtTlsCallback, bool emulateApi) {
+  regs_.emulateApi = emulateApi;
   regs_.initTrace(target_, startAtTlsCallback);
   regs_.traceVis = nullptr;
   vis_.reset();

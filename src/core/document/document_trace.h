@@ -20,11 +20,12 @@ class TDocumentTrace : public ITracerState {
   TDocumentTrace(const TImageInfo& image, TImportRegistry& imports) : target_(image, imports, &history_) {}
 
   // Starts at the first TLS callback or at the entry point, as a load does,
-  // with an empty history and a fresh record of traced bytes.
-  void reset(bool startAtTlsCallback, bool sixteenBit);
+  // with an empty history and a fresh record of traced bytes. emulateApi:
+  // the trace runs in the emulated Windows (the setting Emulate_API).
+  void reset(bool startAtTlsCallback, bool sixteenBit, bool emulateApi);
   // The trace reset command: the same start and a fresh record; the history
   // stays.
-  void restart(bool startAtTlsCallback);
+  void restart(bool startAtTlsCallback, bool emulateApi);
   // The file went: nothing is recorded until the next reset.
   void dropRecord() {
     recording_ = false;

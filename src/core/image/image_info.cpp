@@ -63,6 +63,7 @@ void TImageInfo::readFields(const ByteReader& file) {
   f.fileAlignment = file.u32or0(pe + kFileAlignment);
   f.directoryCount = file.u32or0(pe + kNumberOfRvaAndSizes);
   f.sectionCount = file.u16or0(pe + kNumberOfSections);
+  f.fileCharacteristics = file.u16or0(pe + kFileCharacteristics);
   for (uint32_t i = 0; i < THeaderFields::kDirectorySlots; ++i) {
     const uint64_t at = pe + kDataDirectories + 8ull * i;
     TDataDirectory& d = f.directories[i];

@@ -57,6 +57,7 @@ struct THeaderFields {
   uint32_t fileAlignment = 0;
   uint32_t directoryCount = 0;
   uint32_t sectionCount = 0;      // the full 16-bit count
+  uint32_t fileCharacteristics = 0;
   // The section table's first 40 bytes lie in the file, whatever the count.
   bool firstHeaderWhole = false;
   uint32_t firstVirtualAddress = 0;

@@ -13,6 +13,8 @@ constexpr uint32_t kELfanew = 0x3C;
 
 // PE header, relative to the signature.
 constexpr uint32_t kNumberOfSections = 6;
+constexpr uint32_t kFileCharacteristics = 0x16;
+constexpr uint16_t kImageFileDll = 0x2000;
 constexpr uint32_t kOptionalMagic = 0x18;
 constexpr uint16_t kPe32PlusMagic = 0x20B;  // a 64-bit image: its fields sit elsewhere
 constexpr uint32_t kAddressOfEntryPoint = 0x28;

@@ -36,6 +36,7 @@ Greeting loadSettings(IProfile& p, TSettings& s) {
       {"Cursor_follow_view", &TSettings::Cursor_follow_view},
       {"MarkBasedRelocations", &TSettings::MarkBasedRelocations},
       {"KeepUndoAfterSave", &TSettings::KeepUndoAfterSave},
+      {"Emulate_API", &TSettings::Emulate_API},
       {"Modern_instructions", &TSettings::Modern_instructions},
   };
   for (const GeneralKey& g : generalKeys) s.*g.holder = readInt(p, "General", g.key, s.*g.holder);

@@ -40,6 +40,9 @@ struct TSettings {
   uint32_t Cursor_follow_view = 0;
   uint32_t MarkBasedRelocations = 0;
   uint32_t KeepUndoAfterSave = 1;
+  // The tracer emulates the Windows the traced program calls (0: the three
+  // kernel32 calls and the file's bytes only).
+  uint32_t Emulate_API = 1;
   uint32_t Auto_mode = 0;
   // Decode the later instruction sets (MMX, SSE, AVX, ...); 0: the classic tables only.
   uint32_t Modern_instructions = 1;

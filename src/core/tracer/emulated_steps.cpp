@@ -96,6 +96,7 @@ int TStepEngine::TInstructionStep::relativeBranch() {
 int TStepEngine::TInstructionStep::registerTransfer(bool isCall) {
   const uint32_t target = r_.reg(g_.insn.modrm & 7), length = g_.length();
   if (uint64_t(offset_) + length > fileSize_) return kTraceOverlapsEnd;
+  if (r_.emulating() && !mapsIntoFile(target)) return reachImport(target, length, isCall);
   return isCall ? call(target, length) : jumpTo(target, length, true);
 }
 
@@ -112,6 +113,7 @@ int TStepEngine::TInstructionStep::call(uint32_t target, uint32_t length) {
 // CALL through memory: a call of an imported function. Three kernel32
 // functions are emulated; the callee removes its arguments.
 int TStepEngine::TInstructionStep::importedCall() {
+  if (r_.emulating()) return memoryTransfer(true);
   if (!r_.inStack(r_.reg(4) - 4, 4)) return kTraceIllegalStack;
   if (truncated()) return kTraceIllegalAddress;
   const uint32_t slotAddress = guestAddress();
@@ -164,6 +166,7 @@ int TStepEngine::TInstructionStep::returnInstruction() {
     else if (r_.traceVis) r_.traceVis->incExecuted(offset_, length);
     return result;
   }
+  if (target == TFixedRegs::kEntryReturn && r_.emulating()) return entryReturned();
   if (target == TFixedRegs::kTlsSentinel) {
     const char* caption = "TLS 回调返回...";
     if (r_.tlsIndex + 1 < t_.tlsCallbackCount()) {
@@ -177,6 +180,7 @@ int TStepEngine::TInstructionStep::returnInstruction() {
     return kTraceOk;
   }
   const uint32_t targetOffset = fileOffsetOf(target);
+  if (targetOffset == kNone32 && r_.emulating()) return returnToImport(target, length);
   if (targetOffset == kNone32) return kTraceIllegalAddress;
   const TOperand* popped = operandOf(g_.insn, OperandType::Immediate);
   r_.setReg(4, esp + 4 + (popped ? popped->value & 0xFFFF : 0));

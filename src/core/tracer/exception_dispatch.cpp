@@ -122,7 +122,7 @@ int TFixedRegs::returnFromExceptionHandler(const ITraceTarget& target, const uin
     questions.ask({"堆栈参数已损坏 ！请告诉我们吧!", kReturnCaption, MsgIcon::Error, MsgButtons::Ok});
     return kTraceIllegalStack;
   }
-  const uint8_t* context = stack_.get() + (contextAt - stackBase);
+  const uint8_t* context = stack_.get() + (contextAt - stackLow());
 
   if (reg(0) == kContinueSearch) {
     // The next registration record's handler gets the same exception; at

@@ -4,6 +4,7 @@
 
 #include "core/cpu/alu.h"
 #include "core/cpu/interpreter.h"
+#include "core/tracer/winapi/emulated_process.h"
 
 namespace ryx {
 
@@ -22,11 +23,25 @@ const char* traceResultMessage(int result) {
       "有效的自已修改过的代码!",
       "中断点到达!",
       "除法错误!",
+      "程序已结束",
+      "等待用户输入",
   };
   return result >= 0 && result < int(std::size(kMessages)) ? kMessages[result] : "";
 }
 
 TFixedRegs::TFixedRegs() : stack_(new uint8_t[kStackSize]()) {}
+
+TFixedRegs::~TFixedRegs() = default;
+
+void TFixedRegs::clearCallStatus() {
+  if (process_) process_->status.clear();
+}
+
+std::string TFixedRegs::statusText(int result) const {
+  const bool told = result == kTraceUnsupported || result == kTraceProgramEnded || result == kTraceWaitsForUser;
+  if (told && process_ && !process_->status.empty()) return process_->status;
+  return traceResultMessage(result);
+}
 
 void TFixedRegs::loadEflags(uint32_t v) {
   setEflags((eflags() & ~cpu::GuestFlagsMask) | (v & cpu::GuestFlagsMask) | 2);
@@ -57,11 +72,13 @@ uint32_t TFixedRegs::getFixedSegment(char letter) const {
 }
 
 uint32_t TFixedRegs::readStack(uint32_t offset) const {
-  return stack_ && offset < 0x3FFD ? get32(stack_.get() + offset) : 0;
+  const uint32_t at = offset + stackReserve_;
+  return stack_ && at < stackTotal() - 3 ? get32(stack_.get() + at) : 0;
 }
 
 void TFixedRegs::writeStack(uint32_t offset, uint32_t value) {
-  if (stack_ && offset < 0x3FFD) put32(stack_.get() + offset, value);
+  const uint32_t at = offset + stackReserve_;
+  if (stack_ && at < stackTotal() - 3) put32(stack_.get() + at, value);
 }
 
 void TFixedRegs::push(uint32_t value) {

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/disasm/known_registers.h"
 #include "core/tracer/step_engine.h"
+#include "core/tracer/trace_memory.h"
 #include "core/tracer/trace_target.h"
 #include "core/ui/message.h"
 
@@ -52,16 +54,18 @@ enum TraceResult : int {
   kTraceModifiedCode = 10,
   kTraceBreakPoint = 11,
   kTraceDivideError = 12,
+  kTraceProgramEnded = 13,
+  kTraceWaitsForUser = 14,
 };
 
 // The status-bar message of a result code (UTF-8); "" for 0 and unknown codes.
 const char* traceResultMessage(int result);
 
+class TEmulatedProcess;
+
 class TFixedRegs {
  public:
   static constexpr uint32_t kStackSize = 16384;
-  // A dword starting below this offset ends inside the window.
-  static constexpr uint32_t kStackLimit = 16381;
   static constexpr uint32_t kTlsSentinel = 0x778830E7;
   static constexpr uint32_t kEntryReturn = 0x77E9893D;
   static constexpr uint32_t kTrapFlag = 0x100;
@@ -73,6 +77,7 @@ class TFixedRegs {
   enum Segment { ES, CS, SS, DS, FS, GS };
 
   TFixedRegs();
+  ~TFixedRegs();
   TFixedRegs(const TFixedRegs&) = delete;
   TFixedRegs& operator=(const TFixedRegs&) = delete;
 
@@ -111,10 +116,41 @@ class TFixedRegs {
   uint32_t faultGuest = 0;
   uint32_t exceptionCode = kAccessViolation;
   ITraceRecorder* traceVis = nullptr;
+  // The trace runs in the emulated Windows: the whole image, a heap, the
+  // thread's blocks and a larger stack are guest memory, and imported calls
+  // reach the emulated functions. Off: the file's bytes and three kernel32
+  // calls only. Takes effect at the next start of the trace.
+  bool emulateApi = false;
 
-  // Stack window.
-  uint8_t* stackBuffer() { return stack_.get(); }
-  const uint8_t* stackBuffer() const { return stack_.get(); }
+  // Stack window: the 16 KB the spec's trace starts in, at stackBase. The
+  // emulated Windows adds a reserve below it; stack offsets count from
+  // stackBase either way.
+  uint8_t* stackBuffer() { return stack_.get() + stackReserve_; }
+  const uint8_t* stackBuffer() const { return stack_.get() + stackReserve_; }
+  uint32_t stackLow() const { return stackBase - stackReserve_; }
+  // The whole stack, the reserve included, from stackLow.
+  uint8_t* stackMemory() { return stack_.get(); }
+  // The trace was started in the emulated Windows.
+  bool emulating() const { return stackReserve_ != 0; }
+  uint32_t stackTotal() const { return stackReserve_ + kStackSize; }
+  // Whether a guest address counts as inside the stack (a dword starting
+  // there ends inside).
+  bool inStackLimit(uint32_t address) const { return address - stackLow() < stackTotal() - 3; }
+  // Whether [address, address + bytes) lies in the stack.
+  bool inStack(uint32_t address, uint32_t bytes) const {
+    return bytes <= stackTotal() && address - stackLow() <= stackTotal() - bytes;
+  }
+  // The emulated Windows' memory beyond the file and the stack, and the
+  // process it runs (null unless the trace was started in it).
+  TTraceMemory& traceMemory() { return traceMemory_; }
+  TEmulatedProcess* process() { return process_.get(); }
+  const TEmulatedProcess* process() const { return process_.get(); }
+  // The status text of a step's result: the result's message, or what the
+  // emulated call of the step tells (the exit code, the call that waits,
+  // the function not emulated).
+  std::string statusText(int result) const;
+  // A new step forgets what the last emulated call told.
+  void clearCallStatus();
   uint32_t readStack(uint32_t offset) const;
   void writeStack(uint32_t offset, uint32_t value);
   void push(uint32_t value);
@@ -160,11 +196,6 @@ class TFixedRegs {
   // Records an illegal access for the exception record: the address less the
   // image base when it lies above it, and whether it was a write.
   void recordFault(uint32_t guest, bool isWrite, uint32_t imageBase);
-  // Whether [address, address + bytes) lies in the stack window.
-  bool inStack(uint32_t address, uint32_t bytes) const {
-    return bytes <= kStackSize && address - stackBase <= kStackSize - bytes;
-  }
-
   // The trace-state record of a project file.
   void save(std::vector<uint8_t>& out) const;
   // The bytes the record of that version took; nothing on a short read (the
@@ -186,6 +217,9 @@ class TFixedRegs {
   TRegisterHead head_;
 
   std::unique_ptr<uint8_t[]> stack_;
+  uint32_t stackReserve_ = 0;
+  TTraceMemory traceMemory_;
+  std::unique_ptr<TEmulatedProcess> process_;
   std::vector<TBreakPoint> breakPoints_;
   TStepEngine engine_;
 };

@@ -1,13 +1,32 @@
 #include "core/tracer/image_trace_target.h"
 
+#include "core/image/pe_layout.h"
+
 namespace ryx {
+
+namespace {
+
+// Module and function names are kept to 80 bytes each.
+constexpr uint32_t kNameBuffer = 81;
+
+}  // namespace
+
+bool TImageTraceTarget::isDll() const { return image_.isPE && (image_.fields.fileCharacteristics & pe::kImageFileDll); }
 
 bool TImageTraceTarget::importNameAt(const uint8_t* fileBytes, uint32_t address, std::string& module,
                                      std::string& function) const {
-  // Module and function names are kept to 80 bytes each.
-  char moduleText[81] = {}, functionText[81] = {};
-  if (!imports_.importNameAt(image_, ByteReader(fileBytes, image_.fileSize), address, moduleText, sizeof moduleText, functionText, sizeof functionText))
+  char moduleText[kNameBuffer] = {}, functionText[kNameBuffer] = {};
+  if (!imports_.importNameAt(image_, ByteReader(fileBytes, image_.fileSize), address, moduleText, kNameBuffer,
+                             functionText, kNameBuffer))
     return false;
+  module = moduleText;
+  function = functionText;
+  return true;
+}
+
+bool TImageTraceTarget::importNameOf(uint32_t value, std::string& module, std::string& function) const {
+  char moduleText[kNameBuffer] = {}, functionText[kNameBuffer] = {};
+  if (!imports_.importNameOf(image_, value, moduleText, kNameBuffer, functionText, kNameBuffer)) return false;
   module = moduleText;
   function = functionText;
   return true;

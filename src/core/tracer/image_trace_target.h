@@ -27,8 +27,10 @@ class TImageTraceTarget : public ITraceTarget {
   uint32_t tlsCallbackCount() const override { return image_.tlsCallbackCount; }
   uint32_t tlsCallbackOffset(uint32_t i) const override { return image_.tlsCallbackOffsets[i]; }
   uint32_t tlsCallbackSlot(uint32_t i) const override { return image_.tlsCallbackSlots[i]; }
+  bool isDll() const override;
   bool importNameAt(const uint8_t* fileBytes, uint32_t address, std::string& module,
                     std::string& function) const override;
+  bool importNameOf(uint32_t value, std::string& module, std::string& function) const override;
   uint32_t findOrAddModule(const std::string& name) override { return imports_.findOrAddModule(name, true); }
   uint32_t resolveImport(uint32_t moduleBase, const std::string& name) override {
     return imports_.resolveImport(moduleBase, name);

@@ -13,6 +13,7 @@ constexpr uint32_t kNone32 = 0xFFFFFFFFu;
 // The instruction bytes a step may read, prefixes included: the size rules
 // (results 3, 7 and 8) count against them.
 constexpr uint32_t kStepBytes = 16;
+constexpr uint64_t kPage = 0x1000;
 
 void store32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
@@ -44,19 +45,38 @@ int TStepEngine::step(TFixedRegs& regs, ITraceTarget& target, uint8_t* fileBytes
   return TInstructionStep(*this, regs, target, fileBytes, ignoreBreakPoints, questions).run();
 }
 
-void TStepEngine::mapSandbox(TFixedRegs& regs, uint8_t* fileBytes, uint32_t fileSize) {
-  if (mappedFile_ != fileBytes || mappedSize_ != fileSize || mappedStack_ != regs.stackBuffer()) {
+bool TStepEngine::mapSandbox(TFixedRegs& regs, uint8_t* fileBytes, uint32_t fileSize) {
+  if (mappedFile_ != fileBytes || mappedSize_ != fileSize || mappedStack_ != regs.stackMemory()) {
     memory_.clear();
+    mappedFile_ = nullptr;
     memory_.map(kSandboxFs, sizeof fsCells_, fsCells_);
-    memory_.map(kSandboxStack, TFixedRegs::kStackSize, regs.stackBuffer());
     memory_.map(kSandboxFile, fileSize, fileBytes);
+    if (!regs.emulating()) {
+      stackSandbox_ = kSandboxStack;
+    } else {
+      // The stack and the emulated memory follow the file, page-aligned.
+      const uint64_t stackAt = (uint64_t(kSandboxFile) + fileSize + kPage - 1) & ~(kPage - 1);
+      const uint64_t memoryAt = stackAt + regs.stackTotal();
+      if (memoryAt + regs.traceMemory().sandboxSize() > 0xFFFFFFFFull) return false;
+      stackSandbox_ = uint32_t(stackAt);
+      regs.traceMemory().mapInto(memory_, uint32_t(memoryAt));
+    }
+    memory_.map(stackSandbox_, regs.stackTotal(), regs.stackMemory());
     mappedFile_ = fileBytes;
-    mappedStack_ = regs.stackBuffer();
+    mappedStack_ = regs.stackMemory();
     mappedSize_ = fileSize;
   }
-  store32(fsCells_, regs.sehHead);
-  store32(fsCells_ + 4, regs.stackBase + TFixedRegs::kStackSize);
-  store32(fsCells_ + 8, regs.stackBase);
+  uint8_t* cells = sehCell(regs);
+  store32(cells, regs.sehHead);
+  store32(cells + 4, regs.stackBase + TFixedRegs::kStackSize);
+  store32(cells + 8, regs.stackLow());
+  return true;
+}
+
+uint8_t* TStepEngine::sehCell(TFixedRegs& regs) {
+  if (regs.emulating())
+    if (uint8_t* teb = regs.traceMemory().at(TTraceMemory::kTebAddress, 12)) return teb;
+  return fsCells_;
 }
 
 const cpu::TGuestInstruction& TStepEngine::readInstruction(const uint8_t* fileBytes, uint32_t offset,
@@ -82,6 +102,7 @@ const cpu::TGuestInstruction& TStepEngine::readInstruction(const uint8_t* fileBy
 
 int TStepEngine::TInstructionStep::run() {
   r_.exceptionCode = TFixedRegs::kAccessViolation;
+  r_.clearCallStatus();
   if (r_.trapPending) return kTraceException;
   fileSize_ = t_.fileSize();
   imageBase_ = t_.imageBase();
@@ -89,7 +110,7 @@ int TStepEngine::TInstructionStep::run() {
   if (offset_ == kNone32 || !file_) return kTraceEipOutside;
   if (!ignoreBreakPoints_ && r_.isBreakPoint(offset_)) return kTraceBreakPoint;
   if (offset_ >= fileSize_ || fileSize_ > 0u - kSandboxFile) return kTraceUnsupported;
-  e_.mapSandbox(r_, file_, fileSize_);
+  if (!e_.mapSandbox(r_, file_, fileSize_)) return kTraceUnsupported;
   g_ = e_.readInstruction(file_, offset_, fileSize_, r_.eip, t_.sixteenBit());
   opsize_ = g_.insn.opSize == 1 ? 2 : 4;
   const uint32_t readable = fileSize_ - offset_ < kStepBytes ? fileSize_ - offset_ : kStepBytes;
@@ -129,6 +150,7 @@ int TStepEngine::TInstructionStep::dispatch() {
   if (o == 0xFF && registerOperand && reg == 4) return registerTransfer(false);
   if (o == 0xFF && registerOperand && reg == 2) return registerTransfer(true);
   if (o == 0xFF && reg == 2) return importedCall();
+  if (o == 0xFF && reg == 4 && r_.emulating()) return memoryTransfer(false);
   if (o == 0xC2 || o == 0xC3) return returnInstruction();
   if ((o >= 0x50 && o <= 0x57) || o == 0x68 || o == 0x6A || o == 0x9C || (o == 0xFF && reg == 6))
     return stackPush();
@@ -168,16 +190,21 @@ uint32_t TStepEngine::TInstructionStep::fileOffsetOf(uint32_t guest) const {
 bool TStepEngine::TInstructionStep::mapsIntoFile(uint32_t guest) const { return fileOffsetOf(guest) != kNone32; }
 
 // The sandbox address of a guest access of `width` bytes: fs:[0], fs:[4] and
-// fs:[8] with an FS prefix, else the stack window, else the file's bytes.
+// fs:[8] with an FS prefix (the whole thread block in the emulated Windows),
+// else the stack window, else the file's bytes, else the emulated memory.
 bool TStepEngine::TInstructionStep::translate(uint32_t guest, bool fsPrefix, bool isWrite, uint32_t width,
                                               uint32_t& host) {
   if (fsPrefix) {
-    if ((guest == 0 || guest == 4 || guest == 8) && width <= 4) {
+    if (r_.emulating()) {
+      if (r_.traceMemory().sandboxOf(TTraceMemory::kTebAddress + guest, width, host) &&
+          guest < TTraceMemory::kEnvironmentSize / 2)
+        return true;
+    } else if ((guest == 0 || guest == 4 || guest == 8) && width <= 4) {
       host = kSandboxFs + guest;
       return true;
     }
-  } else if (guest - r_.stackBase < TFixedRegs::kStackLimit) {
-    host = kSandboxStack + (guest - r_.stackBase);
+  } else if (r_.inStackLimit(guest)) {
+    host = e_.stackSandbox_ + (guest - r_.stackLow());
     return true;
   } else {
     const uint32_t off = fileOffsetOf(guest);
@@ -187,9 +214,17 @@ bool TStepEngine::TInstructionStep::translate(uint32_t guest, bool fsPrefix, boo
       host = kSandboxFile + off;
       return true;
     }
+    if (r_.traceMemory().sandboxOf(guest, width, host)) return true;
   }
   r_.recordFault(guest, isWrite, imageBase_);
   return false;
+}
+
+bool TStepEngine::TInstructionStep::readGuest(uint32_t guest, bool fsPrefix, uint32_t& value) {
+  uint32_t host = 0;
+  if (!translate(guest, fsPrefix, false, 4, host)) return false;
+  value = load32(e_.memory_.at(host, 4));
+  return true;
 }
 
 // --- Classes run by the interpreter --------------------------------------------
@@ -213,9 +248,9 @@ uint32_t TStepEngine::TInstructionStep::memoryFormLength() const {
 // ESP becomes a host address for the run: the dword at `top` lies in the
 // stack window, or its four bytes in the file.
 bool TStepEngine::TInstructionStep::convertStack(uint32_t top, bool isWrite, uint32_t& host) {
-  if (top - r_.stackBase < TFixedRegs::kStackLimit) {
-    espDelta_ = kSandboxStack - r_.stackBase;
-    host = kSandboxStack + (top - r_.stackBase);
+  if (r_.inStackLimit(top)) {
+    espDelta_ = e_.stackSandbox_ - r_.stackLow();
+    host = e_.stackSandbox_ + (top - r_.stackLow());
     return true;
   }
   const uint32_t off = fileOffsetOf(top);
@@ -363,7 +398,7 @@ int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32
   cpu.regs[7] -= ediDelta_;
   for (uint32_t i = 0; i < 8; ++i) r_.setReg(i, cpu.regs[i]);
   r_.setEflags((r_.eflags() & ~cpu::GuestFlagsMask) | (cpu.eflags & cpu::GuestFlagsMask) | 2);
-  r_.sehHead = load32(e_.fsCells_);
+  r_.sehHead = load32(e_.sehCell(r_));
   if (writesFile_) t_.fileChanged();
   return finish(g_.length());
 }

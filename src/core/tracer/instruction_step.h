@@ -1,7 +1,8 @@
 // The working state of one step of TStepEngine: the instruction as read, its
 // prefix facts, and the host adjustments of ESP, ESI and EDI for the run.
 // Classification, addresses and the interpreted run live in
-// instruction_step.cpp; the emulated instructions in emulated_steps.cpp.
+// instruction_step.cpp; the emulated instructions in emulated_steps.cpp; the
+// ways into the emulated Windows in import_transfer.cpp.
 #pragma once
 #include <cstdint>
 
@@ -27,6 +28,9 @@ class TStepEngine::TInstructionStep {
   bool translate(uint32_t guest, bool fsPrefix, bool isWrite, uint32_t width, uint32_t& host);
   bool mapsIntoFile(uint32_t guest) const;
   uint32_t fileOffsetOf(uint32_t guest) const;
+  // The dword at a guest address, read through the sandbox; false, with the
+  // fault recorded, when the address is illegal.
+  bool readGuest(uint32_t guest, bool fsPrefix, uint32_t& value);
   // The sandbox address of the r/m memory operand; false, with the fault
   // recorded when the address is illegal, for an illegal or cut operand.
   bool operandHost(bool isWrite, uint32_t width, uint32_t& host);
@@ -51,6 +55,15 @@ class TStepEngine::TInstructionStep {
   int registerTransfer(bool isCall);
   int call(uint32_t target, uint32_t length);
   int importedCall();
+  // The emulated Windows (import_transfer.cpp): a call or jump through
+  // memory, and a transfer to an import's value.
+  int memoryTransfer(bool isCall);
+  int reachImport(uint32_t value, uint32_t length, bool isCall);
+  // The entry point returned to the address its trace started with.
+  int entryReturned();
+  // A return into an import: the emulated Windows' own chains of guest
+  // calls end in one (exit's ExitProcess after the atexit functions).
+  int returnToImport(uint32_t value, uint32_t length);
   int returnInstruction();
   int pushAll();
   int popAll();

@@ -2,7 +2,8 @@
 // context per call. It reads the instruction with the one decoder, classifies
 // it from the record and runs it through our interpreter over a sandboxed
 // address space, or emulates it (control transfers, stack frames, kernel32
-// calls, the time-stamp counter), or refuses it with a result code. It owns
+// calls or the emulated Windows' calls, the time-stamp counter), or refuses
+// it with a result code. It owns
 // the sandbox, the time-stamp counter and the instructions it has read; the
 // context owns the engine.
 #pragma once
@@ -30,13 +31,21 @@ class TStepEngine {
   // ignoreBreakPoints: no breakpoint test and no modified-code question.
   int step(TFixedRegs& regs, ITraceTarget& target, uint8_t* fileBytes, bool ignoreBreakPoints,
            IQuestions& questions);
+  // The next step maps the sandbox anew: a trace start laid out the
+  // context's memory again.
+  void forgetSandbox() { mappedFile_ = nullptr; }
 
  private:
   class TInstructionStep;
 
-  // Maps the FS cells, the stack window and the file; the FS cells take the
-  // context's values.
-  void mapSandbox(TFixedRegs& regs, uint8_t* fileBytes, uint32_t fileSize);
+  // Maps the FS cells, the stack window and the file, and in the emulated
+  // Windows the larger stack and the emulated memory behind the file; the
+  // FS cells take the context's values. False when the emulated memory does
+  // not fit beside the file.
+  bool mapSandbox(TFixedRegs& regs, uint8_t* fileBytes, uint32_t fileSize);
+  // The cell that holds fs:[0] for the step: in the emulated Windows the
+  // thread block's.
+  uint8_t* sehCell(TFixedRegs& regs);
   // The instruction at a file offset and its guest address, read again only
   // when its bytes changed (a guest write, an edit, an undo, a project load)
   // or the read depends on something else than before.
@@ -60,6 +69,7 @@ class TStepEngine {
   const uint8_t* mappedFile_ = nullptr;
   const uint8_t* mappedStack_ = nullptr;
   uint32_t mappedSize_ = 0;
+  uint32_t stackSandbox_ = kSandboxStack;
   // fs:[0] (sehHead), fs:[4] (top of stack), fs:[8] (stack base).
   uint8_t fsCells_[12] = {};
   uint32_t timeStampLow_ = 0;

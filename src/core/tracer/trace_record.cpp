@@ -52,7 +52,7 @@ void TFixedRegs::save(std::vector<uint8_t>& out) const {
   out.push_back(uint8_t(trapPending));
   appendU32(out, eip);
   appendU32(out, kStackSize);
-  out.insert(out.end(), stack_.get(), stack_.get() + kStackSize);
+  out.insert(out.end(), stackBuffer(), stackBuffer() + kStackSize);
   appendU32(out, stackBase);
   appendU32(out, sehHead);
   appendU32(out, tlsIndex);
@@ -88,7 +88,7 @@ std::optional<size_t> TFixedRegs::load(const uint8_t* data, size_t size, uint32_
   loadEflags(flags);
   trapPending = (trapPending & ~0xFFu) | trap;
   eip = newEip;
-  in.bytes(stack_.get(), std::min(length, kStackSize));
+  in.bytes(stackBuffer(), std::min(length, kStackSize));
   if (length > kStackSize) in.skip(length - kStackSize);
   stackBase = in.u32();
   sehHead = in.u32();

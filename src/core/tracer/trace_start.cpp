@@ -2,13 +2,27 @@
 // or in a TLS callback, with the stack frame the loader would have built.
 #include "core/tracer/fixed_regs.h"
 
+#include <algorithm>
+
+#include "core/tracer/winapi/emulated_process.h"
+
 namespace ryx {
 
 void TFixedRegs::initCommon(const ITraceTarget& target) {
   head_ = TRegisterHead{};
   trapPending = 0;
-  for (uint32_t i = 0; i < kStackSize; ++i) stack_[i] = uint8_t(i);
+  const uint32_t reserve = emulateApi ? TTraceMemory::kStackReserve : 0;
+  if (reserve != stackReserve_) stack_.reset(new uint8_t[reserve + kStackSize]);
+  stackReserve_ = reserve;
+  std::fill(stack_.get(), stack_.get() + reserve, uint8_t(0));
+  for (uint32_t i = 0; i < kStackSize; ++i) stack_[reserve + i] = uint8_t(i);
   stackBase = target.imageBase() + target.imageEnd() + 0x400000;
+  // The heap starts above the stack's top, clear of the image below it.
+  if (emulateApi)
+    traceMemory_.build(target.imageBase(), target.imageEnd(), stackBase + kStackSize + 0x10000, stackLow(),
+                       stackBase + kStackSize);
+  process_.reset(emulateApi ? new TEmulatedProcess(traceMemory_.heapBase(), TTraceMemory::kHeapSize) : nullptr);
+  engine_.forgetSandbox();
   sehHead = 0xFFFFFFFF;
   faultAddress = 0;
   faultWrite = 0;
@@ -33,6 +47,10 @@ void TFixedRegs::initEntryPoint(const ITraceTarget& target) {
   for (uint32_t v : {0u, eip, 0u, 0u, 0u, 0x77E72B18u, 0x77EC1F44u, 0xFFFFFFFFu, 1u}) push(v);
   push(reg(4) - 0x14);
   for (uint32_t v : {1u, reg(3), reg(6), reg(7), kEntryReturn}) push(v);
+  // The emulated Windows calls a DLL's entry point as
+  // DllMain(imageBase, DLL_PROCESS_ATTACH, 0), above the loader's frame.
+  if (emulateApi && target.isDll())
+    for (uint32_t v : {0u, 1u, target.imageBase(), kEntryReturn}) push(v);
 }
 
 void TFixedRegs::initTlsCallback(uint32_t index, const ITraceTarget& target) {

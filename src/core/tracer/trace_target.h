@@ -31,11 +31,15 @@ class ITraceTarget {
   // File offset of callback i and of the table slot recorded with it.
   virtual uint32_t tlsCallbackOffset(uint32_t i) const = 0;
   virtual uint32_t tlsCallbackSlot(uint32_t i) const = 0;
+  // The file header marks the image as a DLL.
+  virtual bool isDll() const = 0;
 
   // Module and function of the import whose value is stored in the import
   // slot at a memory address of the file's bytes; false when there is none.
   virtual bool importNameAt(const uint8_t* fileBytes, uint32_t address, std::string& module,
                             std::string& function) const = 0;
+  // The same for an import's value itself (what a slot holds).
+  virtual bool importNameOf(uint32_t value, std::string& module, std::string& function) const = 0;
   // Pseudo module base for a module name, registering a new one.
   virtual uint32_t findOrAddModule(const std::string& name) = 0;
   // Pseudo procedure address of a function of a module; 0 without one.

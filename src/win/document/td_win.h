@@ -253,6 +253,7 @@ class TDWin : public TWindow, private IReturnView {
   void CmTraceTlsCallback(uint32_t n);
   void CmTraceTlsMore();
   void CmVisualTrace();
+  void CmEmulateApi();
   void CloseTraceVis() { TraceVis.reset(); }
   // The register dialog (td_win_registers.cpp): F11 shows or hides it, 127
   // only shows it; a shown one follows every change of the context.

@@ -30,6 +30,7 @@ void TDWin::SetupTraceCommands() {
   for (uint32_t n = 1; n <= 4; ++n) OnCommandFn(CM_TLSCALLBACK1 + n - 1, [this, n] { CmTraceTlsCallback(n); });
   OnCommand(CM_TLSMORE, &TDWin::CmTraceTlsMore);
   OnCommand(CM_TRACEVIS, &TDWin::CmVisualTrace);
+  OnCommand(CM_EMULATEAPI, &TDWin::CmEmulateApi);
   OnCommand(CM_SETREGISTERS, &TDWin::CmFixedRegisters);
   OnCommand(CM_SHOWFIXEDREGISTERS, &TDWin::CmShowFixedRegisters);
 }
@@ -46,7 +47,7 @@ void TDWin::ShowTracePosition() {
 void TDWin::ShowTraceResult(int result) {
   if (result == kTraceBreakPoint) MessageBeep(MB_OK);
   document_.traceStopped();
-  app_.SetStatus(traceResultMessage(result));
+  app_.SetStatus(document_.trace().regs().statusText(result).c_str());
   ShowTracePosition();
 }
 
@@ -68,6 +69,16 @@ void TDWin::CmTraceReset() {
   CloseTraceVis();
   document_.traceReset(app_.Settings());
   ShowTracePosition();
+}
+
+// The emulated memory and calls belong to a trace from its start: the
+// switch starts the trace again.
+void TDWin::CmEmulateApi() {
+  TSettings& settings = app_.Settings();
+  settings.Emulate_API = !settings.Emulate_API;
+  TProfileFile(app_.IniPath()).writeString("General", "Emulate_API", settings.Emulate_API ? "1" : "0");
+  ShowCommandStates();
+  CmTraceReset();
 }
 
 void TDWin::CmSetTraceEntryPoint() {

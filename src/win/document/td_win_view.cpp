@@ -36,7 +36,7 @@ void TDWin::OnViewCommands() {
 }
 
 TCommandContext TDWin::CommandContext() const {
-  return TCommandContext{document_, app_.Settings().MarkBasedRelocations != 0,
+  return TCommandContext{document_, app_.Settings().MarkBasedRelocations != 0, app_.Settings().Emulate_API != 0,
                          app_.Settings().Modern_instructions != 0};
 }
 

@@ -62,6 +62,8 @@ TEST(CommandStates, WithoutAFileWhatNeedsOneIsGreyed) {
   EXPECT_FALSE(usable(CM_RELOCMARKS, marks));
   EXPECT_TRUE(on(CM_RELOCMARKS, marks)) << "the setting shows even while greyed";
   EXPECT_FALSE(on(CM_RELOCMARKS, TCommandContext{d, false}));
+  EXPECT_TRUE(on(CM_EMULATEAPI, TCommandContext{d, false, true}));
+  EXPECT_FALSE(on(CM_EMULATEAPI, TCommandContext{d, true, false}));
   EXPECT_FALSE(usable(CM_SAVE, marks));
   d.FileChanged = true;
   EXPECT_TRUE(usable(CM_SAVE, marks));

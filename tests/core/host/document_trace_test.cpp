@@ -92,8 +92,9 @@ TEST(DocumentTrace, GuestStoreMarksTheFileChangedWithoutUndo) {
   TSettings entry;
   entry.Start_tracer_at_TLS_callback = 0;
   d.placeViewAfterLoad(entry);
-  // The loop and the store of the checksum; the return to the loader is refused.
-  EXPECT_EQ(run(d, 1000), kTraceIllegalAddress);
+  // The loop and the store of the checksum; the return to the loader ends
+  // the program and is not carried out.
+  EXPECT_EQ(run(d, 1000), kTraceProgramEnded);
   EXPECT_EQ(d.view.TracePosition, 0x41C);
   EXPECT_TRUE(d.FileChanged);
   EXPECT_FALSE(d.history().canUndo());
@@ -120,12 +121,12 @@ TEST(DocumentTrace, TheTracedLoopIsRecordedUntilTheNextReset) {
   EXPECT_EQ(d.trace().recorded(), nullptr);
   EXPECT_TRUE(d.trace().hasTraceStates());
   EXPECT_EQ(d.trace().simpleByteState(0x400), 0);
-  EXPECT_EQ(run(d, 1000), kTraceIllegalAddress);
+  EXPECT_EQ(run(d, 1000), kTraceProgramEnded);
   ASSERT_NE(d.trace().recorded(), nullptr);
   EXPECT_EQ(d.trace().recorded()->memSize(), d.fileSize());
 
   // The loop's code executed, the checksummed data read, the result written;
-  // the refused RET at 0x41C was not carried out.
+  // the RET at 0x41C that ended the program was not carried out.
   const uint32_t data = d.image().rvaToOffset(0x2000, false), result = data + 32;
   struct Case {
     uint32_t offset;

@@ -89,6 +89,7 @@ TEST(SettingsTest, DefaultsAndStoredValues) {
   EXPECT_EQ(s.Min_string_length, 4u);
   EXPECT_EQ(s.colors.Cursor, 0x4040C0u);
   EXPECT_EQ(s.colors.Background, 0xFFFFFFu);
+  EXPECT_EQ(s.Emulate_API, 1u);
   TDocumentSettings d = loadDocumentSettings(empty);
   EXPECT_EQ(d.OpenFileOnStartup, 1u);
   EXPECT_EQ(d.ShowCodeReferences, 1u);
@@ -96,12 +97,13 @@ TEST(SettingsTest, DefaultsAndStoredValues) {
 
   TProfileFile stored(dir.write("s.ini",
                                 "[Colors]\r\nText=16711680\r\n[General]\r\nFont_size=14\r\nDump_rows=30\r\n"
-                                "MarkBasedRelocations=1\r\nScanMode=1\r\nOpenFileOnStartup=0\r\n"));
+                                "MarkBasedRelocations=1\r\nScanMode=1\r\nOpenFileOnStartup=0\r\nEmulate_API=0\r\n"));
   loadSettings(stored, s);
   EXPECT_EQ(s.colors.Text, 0xFF0000u);
   EXPECT_EQ(s.Font_size, 14u);
   EXPECT_EQ(s.Dump_rows, 30u);
   EXPECT_EQ(s.MarkBasedRelocations, 1u);
+  EXPECT_EQ(s.Emulate_API, 0u);
   d = loadDocumentSettings(stored);
   EXPECT_EQ(d.ScanMode, 1u);
   EXPECT_EQ(d.OpenFileOnStartup, 0u);

@@ -54,9 +54,17 @@ class TFlatTarget : public ITraceTarget {
   uint32_t tlsCallbackCount() const override { return uint32_t(tls.size()); }
   uint32_t tlsCallbackOffset(uint32_t i) const override { return tls[i]; }
   uint32_t tlsCallbackSlot(uint32_t i) const override { return 0x2F00 + 4 * i; }
+  bool isDll() const override { return dll; }
   bool importNameAt(const uint8_t*, uint32_t address, std::string& module, std::string& function) const override {
     auto it = imports.find(address);
     if (it == imports.end()) return false;
+    module = it->second.first;
+    function = it->second.second;
+    return true;
+  }
+  bool importNameOf(uint32_t value, std::string& module, std::string& function) const override {
+    auto it = importValues.find(value);
+    if (it == importValues.end()) return false;
     module = it->second.first;
     function = it->second.second;
     return true;
@@ -77,9 +85,11 @@ class TFlatTarget : public ITraceTarget {
   uint32_t fileBytes = kSize;
   uint32_t entry = kBase + kCode;
   std::vector<uint32_t> tls;
-  std::map<uint32_t, std::pair<std::string, std::string>> imports;
+  std::map<uint32_t, std::pair<std::string, std::string>> imports;       // by slot address
+  std::map<uint32_t, std::pair<std::string, std::string>> importValues;  // by the value a slot holds
   std::vector<std::string> modulesAsked;
   bool sixteen = false;
+  bool dll = false;
   TReturnManager returns;
   int changes = 0;
 };

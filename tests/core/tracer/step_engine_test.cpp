@@ -631,7 +631,9 @@ TEST(TraceResults, Messages) {
   EXPECT_STREQ(traceResultMessage(1), "EIP 不在文件内!");
   EXPECT_STREQ(traceResultMessage(8), "命令太长! (>=16 字节)");
   EXPECT_STREQ(traceResultMessage(11), "中断点到达!");
-  EXPECT_STREQ(traceResultMessage(13), "");
+  EXPECT_STREQ(traceResultMessage(13), "程序已结束");
+  EXPECT_STREQ(traceResultMessage(14), "等待用户输入");
+  EXPECT_STREQ(traceResultMessage(15), "");
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "core/tracer/winapi/api_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+
+namespace ryx::winapi {
+namespace {
+
+struct TStdcallSize {
+  const char* name;
+  uint32_t bytes;
+};
+
+const TStdcallSize kStdcallSizes[] = {
+#include "core/tracer/winapi/stdcall_sizes.inc"
+};
+
+std::string lowerBase(const std::string& module) {
+  std::string m;
+  for (char c : module) m += char(std::tolower(static_cast<unsigned char>(c)));
+  if (m.size() > 4 && m.compare(m.size() - 4, 4, ".dll") == 0) m.resize(m.size() - 4);
+  return m;
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+const TApiGroup* const kKernel32Groups[] = {&kKernel32Process, &kKernel32Memory, &kKernel32Sync, &kKernel32Text,
+                                            &kKernel32Console, &kKernel32Files};
+const TApiGroup* const kCrtGroups[] = {&kCrtStartup, &kCrtMemory, &kCrtStrings, &kCrtFormat};
+const TApiGroup* const kUser32Groups[] = {&kUser32Windows};
+const TApiFamily kKernel32Family = {kKernel32Groups, std::size(kKernel32Groups), false};
+const TApiFamily kCrtFamily = {kCrtGroups, std::size(kCrtGroups), true};
+const TApiFamily kUser32Family = {kUser32Groups, std::size(kUser32Groups), false};
+const TApiGroup* const kComctl32Groups[] = {&kComctl32Controls};
+const TApiGroup* const kGdi32Groups[] = {&kGdi32Objects};
+const TApiFamily kGdi32Family = {kGdi32Groups, std::size(kGdi32Groups), false};
+const TApiGroup* const kShellGroups[] = {&kShellFolders};
+const TApiGroup* const kOle32Groups[] = {&kOle32Start};
+const TApiGroup* const kAdvapi32Groups[] = {&kAdvapi32Registry};
+const TApiFamily kComctl32Family = {kComctl32Groups, std::size(kComctl32Groups), false};
+const TApiFamily kShellFamily = {kShellGroups, std::size(kShellGroups), false};
+const TApiFamily kOle32Family = {kOle32Groups, std::size(kOle32Groups), false};
+const TApiFamily kAdvapi32Family = {kAdvapi32Groups, std::size(kAdvapi32Groups), false};
+
+}  // namespace
+
+const TApiFamily* familyOf(const std::string& module) {
+  const std::string m = lowerBase(module);
+  if (m == "kernel32" || m == "kernelbase" || m == "ntdll" || startsWith(m, "api-ms-win-core-"))
+    return &kKernel32Family;
+  if (m == "msvcrt" || m == "ucrtbase" || startsWith(m, "msvcr") || startsWith(m, "api-ms-win-crt-"))
+    return &kCrtFamily;
+  if (m == "user32") return &kUser32Family;
+  if (m == "comctl32") return &kComctl32Family;
+  if (m == "gdi32") return &kGdi32Family;
+  if (m == "shell32" || m == "shlwapi" || m == "shcore") return &kShellFamily;
+  if (m == "ole32") return &kOle32Family;
+  if (m == "advapi32" || startsWith(m, "api-ms-win-security-") || startsWith(m, "api-ms-win-service-"))
+    return &kAdvapi32Family;
+  return nullptr;
+}
+
+const TApiFunction* findFunction(const TApiFamily& family, const std::string& name) {
+  for (size_t g = 0; g < family.groupCount; ++g)
+    for (size_t i = 0; i < family.groups[g]->count; ++i)
+      if (name == family.groups[g]->functions[i].name) return &family.groups[g]->functions[i];
+  return nullptr;
+}
+
+uint32_t stdcallBytes(const std::string& name) {
+  auto at = std::lower_bound(std::begin(kStdcallSizes), std::end(kStdcallSizes), name,
+                             [](const TStdcallSize& s, const std::string& n) { return std::strcmp(s.name, n.c_str()) < 0; });
+  return at != std::end(kStdcallSizes) && name == at->name ? at->bytes : 0;
+}
+
+}  // namespace ryx::winapi

@@ -1,0 +1,137 @@
+// kernel32 texts: code pages (the ANSI page is Latin-1 as far as the
+// emulation goes: a byte is its own UTF-16 unit), the lstr functions, an
+// empty environment and the fixed directories of the sandbox.
+#include "core/tracer/winapi/api_table.h"
+
+#include <iterator>
+#include <vector>
+
+namespace ryx::winapi {
+namespace {
+
+constexpr uint32_t kErrorInsufficientBuffer = 122, kErrorEnvvarNotFound = 203;
+constexpr uint32_t kMaxText = 0x100000;
+
+// The units of a text given by pointer and count (-1: up to and with its
+// zero); false when it leaves guest memory.
+bool units(TApiCall& c, uint32_t at, uint32_t count, uint32_t unit, std::vector<uint16_t>& out) {
+  out.clear();
+  for (uint32_t i = 0; count == 0xFFFFFFFF ? i < kMaxText : i < count; ++i) {
+    uint8_t b[2] = {};
+    if (!c.read(at + unit * i, b, unit)) return false;
+    out.push_back(uint16_t(b[0] | (unit == 2 ? b[1] << 8 : 0)));
+    if (count == 0xFFFFFFFF && out.back() == 0) break;
+  }
+  return true;
+}
+
+// Converts between the code page and UTF-16: source (arg 2, count arg 3) to
+// the buffer (arg 4, size arg 5); a size of 0 asks for the length.
+void convert(TApiCall& c, uint32_t fromUnit, uint32_t toUnit) {
+  std::vector<uint16_t> text;
+  if (!units(c, c.arg(2), c.arg(3), fromUnit, text)) return c.returns(0);
+  const uint32_t size = c.arg(5);
+  if (size == 0) return c.returns(uint32_t(text.size()));
+  if (text.size() > size) {
+    c.lastError(kErrorInsufficientBuffer);
+    return c.returns(0);
+  }
+  for (uint32_t i = 0; i < text.size(); ++i) {
+    const uint16_t u = toUnit == 1 && text[i] > 0xFF ? '?' : text[i];
+    const uint8_t b[2] = {uint8_t(u), uint8_t(u >> 8)};
+    if (!c.write(c.arg(4) + toUnit * i, b, toUnit)) return c.returns(0);
+  }
+  c.returns(uint32_t(text.size()));
+}
+
+void length(TApiCall& c, uint32_t unit) {
+  std::vector<uint16_t> text;
+  c.returns(c.arg(0) && units(c, c.arg(0), 0xFFFFFFFF, unit, text) ? uint32_t(text.size() - 1) : 0);
+}
+
+void copy(TApiCall& c, uint32_t unit) {
+  std::vector<uint16_t> text;
+  if (!units(c, c.arg(1), 0xFFFFFFFF, unit, text)) return c.returns(0);
+  for (uint32_t i = 0; i < text.size(); ++i) {
+    const uint8_t b[2] = {uint8_t(text[i]), uint8_t(text[i] >> 8)};
+    if (!c.write(c.arg(0) + unit * i, b, unit)) return c.returns(0);
+  }
+  c.returns(c.arg(0));
+}
+
+int fold(uint16_t u, bool ignoreCase) { return ignoreCase && u >= 'A' && u <= 'Z' ? u + 32 : u; }
+
+void compare(TApiCall& c, uint32_t unit, bool ignoreCase) {
+  std::vector<uint16_t> a, b;
+  units(c, c.arg(0), 0xFFFFFFFF, unit, a);
+  units(c, c.arg(1), 0xFFFFFFFF, unit, b);
+  for (size_t i = 0;; ++i) {
+    const int x = i < a.size() ? fold(a[i], ignoreCase) : 0, y = i < b.size() ? fold(b[i], ignoreCase) : 0;
+    if (x != y) return c.returns(x < y ? 0xFFFFFFFF : 1);
+    if (x == 0) return c.returns(0);
+  }
+}
+
+void environmentVariable(TApiCall& c) {
+  c.lastError(kErrorEnvvarNotFound);
+  c.returns(0);
+}
+
+void environmentBlock(TApiCall& c, bool wide) {
+  uint32_t& block = wide ? c.process.wenvironment : c.process.environment;
+  if (!block) block = c.process.heap.allocate(4);
+  c.put32(block, 0);
+  c.returns(block);
+}
+
+void directory(TApiCall& c, const char* path, bool wide, bool sizeFirst) {
+  const uint32_t buffer = sizeFirst ? c.arg(1) : c.arg(0), size = sizeFirst ? c.arg(0) : c.arg(1);
+  const uint32_t needed = uint32_t(std::string(path).size());
+  if (size <= needed) return c.returns(needed + 1);
+  c.returns(c.copyText(buffer, size, path, wide));
+}
+
+constexpr const char* kCurrentDirectory = "C:\\Program Files\\Traced";
+constexpr const char* kSystemDirectory = "C:\\windows\\system32";
+constexpr const char* kWindowsDirectory = "C:\\windows";
+
+const TApiFunction kFunctions[] = {
+    {"MultiByteToWideChar", [](TApiCall& c) { convert(c, 1, 2); }, "ddsdpd"},
+    {"WideCharToMultiByte", [](TApiCall& c) { convert(c, 2, 1); }, "ddwdpdpp"},
+    {"GetACP", [](TApiCall& c) { c.returns(1252); }, ""},
+    {"GetOEMCP", [](TApiCall& c) { c.returns(437); }, ""},
+    {"IsValidCodePage", [](TApiCall& c) { c.returns(1); }, "d"},
+    {"GetCPInfo", [](TApiCall& c) {
+       const uint8_t info[20] = {1, 0, 0, 0, '?'};
+       c.returns(c.write(c.arg(1), info, sizeof info) ? 1 : 0);
+     }, "dp"},
+    {"lstrlenA", [](TApiCall& c) { length(c, 1); }, "s"},
+    {"lstrlenW", [](TApiCall& c) { length(c, 2); }, "w"},
+    {"lstrcpyA", [](TApiCall& c) { copy(c, 1); }, "ps"},
+    {"lstrcpyW", [](TApiCall& c) { copy(c, 2); }, "pw"},
+    {"lstrcmpA", [](TApiCall& c) { compare(c, 1, false); }, "ss"},
+    {"lstrcmpW", [](TApiCall& c) { compare(c, 2, false); }, "ww"},
+    {"lstrcmpiA", [](TApiCall& c) { compare(c, 1, true); }, "ss"},
+    {"lstrcmpiW", [](TApiCall& c) { compare(c, 2, true); }, "ww"},
+    {"GetEnvironmentVariableA", environmentVariable, "spd"},
+    {"GetEnvironmentVariableW", environmentVariable, "wpd"},
+    {"SetEnvironmentVariableA", [](TApiCall& c) { c.returns(1); }, "ss"},
+    {"SetEnvironmentVariableW", [](TApiCall& c) { c.returns(1); }, "ww"},
+    {"GetEnvironmentStrings", [](TApiCall& c) { environmentBlock(c, false); }, ""},
+    {"GetEnvironmentStringsA", [](TApiCall& c) { environmentBlock(c, false); }, ""},
+    {"GetEnvironmentStringsW", [](TApiCall& c) { environmentBlock(c, true); }, ""},
+    {"FreeEnvironmentStringsA", [](TApiCall& c) { c.returns(1); }, "p"},
+    {"FreeEnvironmentStringsW", [](TApiCall& c) { c.returns(1); }, "p"},
+    {"GetCurrentDirectoryA", [](TApiCall& c) { directory(c, kCurrentDirectory, false, true); }, "dp"},
+    {"GetCurrentDirectoryW", [](TApiCall& c) { directory(c, kCurrentDirectory, true, true); }, "dp"},
+    {"GetSystemDirectoryA", [](TApiCall& c) { directory(c, kSystemDirectory, false, false); }, "pd"},
+    {"GetSystemDirectoryW", [](TApiCall& c) { directory(c, kSystemDirectory, true, false); }, "pd"},
+    {"GetWindowsDirectoryA", [](TApiCall& c) { directory(c, kWindowsDirectory, false, false); }, "pd"},
+    {"GetWindowsDirectoryW", [](TApiCall& c) { directory(c, kWindowsDirectory, true, false); }, "pd"},
+};
+
+}  // namespace
+
+const TApiGroup kKernel32Text = {kFunctions, std::size(kFunctions)};
+
+}  // namespace ryx::winapi

@@ -1,0 +1,47 @@
+// A MinGW program of our own traced in the emulated Windows: it runs to its
+// ExitProcess with the exit code the same calls give natively, its console
+// output kept; with the setting off the first C runtime call stops it as
+// the spec's tracer does.
+#include <gtest/gtest.h>
+
+#include "core/document/document.h"
+#include "core/ui/prompt.h"
+#include "core/tracer/winapi/emulated_process.h"
+
+namespace ryx {
+namespace {
+
+std::string fixture(const char* name) { return std::string(RYX_BINARY_DIR) + "/fixtures/" + name; }
+
+int runToEnd(TDocument& d, const TSettings& settings) {
+  d.placeViewAfterLoad(settings);
+  TPromptQuestions questions;
+  int result = kTraceOk;
+  for (int i = 0; i < 100000 && result == kTraceOk; ++i) result = d.traceStep(i == 0, questions);
+  return result;
+}
+
+TEST(EmulatedWindows, AProgramRunsToItsExitWithTheNativeResult) {
+  TDocument d;
+  ASSERT_EQ(d.load(fixture("emulated_crt.exe")), LoadError::None);
+  EXPECT_EQ(runToEnd(d, TSettings()), kTraceProgramEnded);
+  const TFixedRegs& regs = d.trace().regs();
+  ASSERT_NE(regs.process(), nullptr);
+  EXPECT_EQ(regs.process()->exitCode, 36u);
+  EXPECT_EQ(regs.statusText(kTraceProgramEnded), "程序已结束, 退出代码 36");
+  EXPECT_EQ(regs.process()->console, "[traced|  -42|ff  |0000BEEF|z|  x|%] 36\nbye\n");
+  EXPECT_FALSE(d.FileChanged) << "the program's heap and stack are not the file";
+}
+
+TEST(EmulatedWindows, WithTheSettingOffTheRuntimeIsOutOfReach) {
+  TDocument d;
+  ASSERT_EQ(d.load(fixture("emulated_crt.exe")), LoadError::None);
+  TSettings off;
+  off.Emulate_API = 0;
+  EXPECT_EQ(runToEnd(d, off), kTraceUnsupported);
+  EXPECT_EQ(d.trace().regs().process(), nullptr);
+  EXPECT_EQ(d.trace().regs().statusText(kTraceUnsupported), "命令不被支持的还!");
+}
+
+}  // namespace
+}  // namespace ryx

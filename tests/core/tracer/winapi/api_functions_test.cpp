@@ -1,0 +1,130 @@
+// Emulated functions called as a guest calls them: arguments on the guest
+// stack, results in EAX and guest memory. Rounding, buffer sizes, bad guest
+// pointers and the heap's contents across a move are where they go wrong.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../flat_target.h"
+#include "core/tracer/winapi/api_table.h"
+
+namespace ryx::winapi {
+namespace {
+
+using test::TFlatTarget;
+
+constexpr uint32_t kData = TFlatTarget::kBase + 0x2100;  // texts the cases point at
+constexpr uint32_t kOut = TFlatTarget::kBase + 0x2800;   // a buffer the functions write
+constexpr uint32_t kBad = 0x12345678;                    // no guest memory
+
+class ApiFunctions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    regs.emulateApi = true;
+    regs.initEntryPoint(target);
+    std::memcpy(target.bytes.data() + (kData - TFlatTarget::kBase), "abc\0a\0 \0\"\0b\0 \0c\0\"\0 \0d\0\0", 24);
+  }
+  // Calls module!name with the arguments; EAX after the call.
+  uint32_t call(const char* module, const char* name, std::vector<uint32_t> args) {
+    const uint32_t esp = regs.reg(4);
+    for (size_t i = 0; i < args.size(); ++i) regs.writeStack(esp + 4 + 4 * uint32_t(i) - regs.stackBase, args[i]);
+    const TApiFunction* f = findFunction(*familyOf(module), name);
+    EXPECT_NE(f, nullptr) << name;
+    TApiCall c(regs, target, target.bytes.data(), *regs.process());
+    if (f) f->run(c);
+    return c.eax;
+  }
+  uint32_t out(uint32_t at) const { return target.dword(at - TFlatTarget::kBase); }
+
+  TFlatTarget target;
+  TFixedRegs regs;
+};
+
+TEST_F(ApiFunctions, MulDivRoundsHalfAwayFromZero) {
+  struct Case {
+    int32_t a, b, d, expected;
+  };
+  for (const Case& c : {Case{7, 1, 2, 4}, Case{-7, 1, 2, -4}, Case{7, 1, -2, -4}, Case{-7, -1, -2, -4},
+                        Case{1 << 20, 1 << 20, 1 << 10, 1 << 30}, Case{5, 5, 0, -1},
+                        Case{0x7FFFFFFF, 4, 1, -1}}) {
+    SCOPED_TRACE(std::to_string(c.a) + "*" + std::to_string(c.b) + "/" + std::to_string(c.d));
+    EXPECT_EQ(int32_t(call("kernel32.dll", "MulDiv", {uint32_t(c.a), uint32_t(c.b), uint32_t(c.d)})), c.expected);
+  }
+}
+
+TEST_F(ApiFunctions, TextsAndBuffers) {
+  EXPECT_EQ(call("kernel32.dll", "lstrlenA", {kData}), 3u);
+  EXPECT_EQ(call("kernel32.dll", "lstrlenA", {kBad}), 0u) << "a bad pointer reads nothing";
+  // MultiByteToWideChar: a size of 0 asks for the length, with the zero.
+  EXPECT_EQ(call("kernel32.dll", "MultiByteToWideChar", {0, 0, kData, 0xFFFFFFFF, kOut, 0}), 4u);
+  EXPECT_EQ(call("kernel32.dll", "MultiByteToWideChar", {0, 0, kData, 0xFFFFFFFF, kOut, 3}), 0u);
+  EXPECT_EQ(call("kernel32.dll", "GetLastError", {}), 122u);
+  EXPECT_EQ(call("kernel32.dll", "MultiByteToWideChar", {0, 0, kData, 0xFFFFFFFF, kOut, 4}), 4u);
+  EXPECT_EQ(out(kOut), 0x00620061u);
+  EXPECT_EQ(call("kernel32.dll", "IsBadReadPtr", {kData, 16}), 0u);
+  EXPECT_EQ(call("kernel32.dll", "IsBadReadPtr", {kBad, 1}), 1u);
+  EXPECT_EQ(call("kernel32.dll", "IsBadStringPtrW", {kData + 4, 100}), 0u);
+  // GetModuleFileNameA cuts to the buffer and terminates it.
+  EXPECT_EQ(call("kernel32.dll", "GetModuleFileNameA", {0, kOut, 4}), 3u);
+  EXPECT_EQ(out(kOut), 0x005C3A43u);  // "C:\" and its zero
+}
+
+TEST_F(ApiFunctions, CommandLineSplitsAtBlanksOutsideQuotes) {
+  const uint32_t argv = call("shell32.dll", "CommandLineToArgvW", {kData + 4, kOut});
+  ASSERT_NE(argv, 0u);
+  EXPECT_EQ(out(kOut), 3u);
+  TApiCall c(regs, target, target.bytes.data(), *regs.process());
+  std::string words[3];
+  for (uint32_t i = 0; i < 3; ++i) c.wideText(c.u32(argv + 4 * i), words[i]);
+  EXPECT_EQ(words[0], "a");
+  EXPECT_EQ(words[1], "b c");
+  EXPECT_EQ(words[2], "d");
+  EXPECT_EQ(c.u32(argv + 12, 1), 0u);
+}
+
+TEST_F(ApiFunctions, TheOnlyFileIsTheTracedProgramToRead) {
+  const uint32_t path = kData + 0x100, other = kData + 0x180;
+  std::strcpy(reinterpret_cast<char*>(target.bytes.data()) + (path - TFlatTarget::kBase), "c:\\program files\\traced\\program.exe");
+  std::strcpy(reinterpret_cast<char*>(target.bytes.data()) + (other - TFlatTarget::kBase), "C:\\windows\\win.ini");
+  target.setDword(0x1F0, 0x44434241);
+  constexpr uint32_t kRead = 0x80000000, kWrite = 0x40000000, kInvalid = 0xFFFFFFFF;
+  EXPECT_EQ(call("kernel32.dll", "CreateFileA", {other, kRead, 0, 0, 3, 0, 0}), kInvalid);
+  EXPECT_EQ(call("kernel32.dll", "GetLastError", {}), 2u);
+  EXPECT_EQ(call("kernel32.dll", "CreateFileA", {path, kWrite, 0, 0, 3, 0, 0}), kInvalid) << "nothing is written";
+  EXPECT_EQ(call("kernel32.dll", "GetLastError", {}), 5u);
+  const uint32_t file = call("kernel32.dll", "CreateFileA", {path, kRead, 0, 0, 3, 0, 0});
+  ASSERT_NE(file, kInvalid) << "found without regard to case";
+  EXPECT_EQ(call("kernel32.dll", "GetFileSize", {file, 0}), target.fileSize());
+  EXPECT_EQ(call("kernel32.dll", "SetFilePointer", {file, 0x1F0, 0, 0}), 0x1F0u);
+  EXPECT_EQ(call("kernel32.dll", "ReadFile", {file, kOut, 4, kOut + 8, 0}), 1u);
+  EXPECT_EQ(out(kOut), 0x44434241u);
+  EXPECT_EQ(out(kOut + 8), 4u);
+  EXPECT_EQ(call("kernel32.dll", "SetFilePointer", {file, uint32_t(-2), 0, 2}), target.fileSize() - 2);
+  EXPECT_EQ(call("kernel32.dll", "ReadFile", {file, kOut, 100, kOut + 8, 0}), 1u);
+  EXPECT_EQ(out(kOut + 8), 2u) << "a read stops at the end of the file";
+  EXPECT_EQ(call("kernel32.dll", "ReadFile", {file, kBad, 100, kOut + 8, 0}), 1u) << "nothing left to read";
+  EXPECT_EQ(call("kernel32.dll", "SetFilePointer", {file, 0, 0, 0}), 0u);
+  EXPECT_EQ(call("kernel32.dll", "ReadFile", {file, kBad, 4, 0, 0}), 0u) << "a bad buffer fails the read";
+  EXPECT_EQ(call("kernel32.dll", "CloseHandle", {file}), 1u);
+  EXPECT_EQ(call("kernel32.dll", "ReadFile", {file, kOut, 4, 0, 0}), 0u);
+  EXPECT_EQ(call("kernel32.dll", "GetLastError", {}), 6u);
+}
+
+TEST_F(ApiFunctions, HeapBlocksKeepTheirContentsWhenTheyMove) {
+  const uint32_t heap = call("kernel32.dll", "GetProcessHeap", {});
+  const uint32_t block = call("kernel32.dll", "HeapAlloc", {heap, 8, 16});
+  ASSERT_NE(block, 0u);
+  TApiCall c(regs, target, target.bytes.data(), *regs.process());
+  EXPECT_EQ(c.u32(block + 12, 1), 0u) << "HEAP_ZERO_MEMORY";
+  c.put32(block, 0xCAFEF00D);
+  const uint32_t moved = call("kernel32.dll", "HeapReAlloc", {heap, 0, block, 4000});
+  ASSERT_NE(moved, 0u);
+  EXPECT_EQ(c.u32(moved), 0xCAFEF00Du);
+  EXPECT_EQ(call("kernel32.dll", "HeapSize", {heap, 0, moved}), 4000u);
+  EXPECT_EQ(call("kernel32.dll", "HeapAlloc", {heap, 0, 0x7FFFFFFF}), 0u) << "beyond the heap's cap";
+  EXPECT_EQ(call("msvcrt.dll", "realloc", {moved, 0x7FFFFFFF}), 0u);
+  EXPECT_EQ(c.u32(moved), 0xCAFEF00Du) << "a failed move keeps the block";
+}
+
+}  // namespace
+}  // namespace ryx::winapi
