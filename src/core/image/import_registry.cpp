@@ -52,6 +52,8 @@ void TImportRegistry::purgeFileImports() {
   modules_.erase(std::remove_if(modules_.begin(), modules_.end(),
                                 [](const TImportedModule& m) { return !m.tracerUsed; }),
                  modules_.end());
+  moduleByName_.clear();
+  for (const TImportedModule& m : modules_) moduleByName_.emplace(m.name, m.base);
 }
 
 void TImportRegistry::readFrom(const TImageInfo& image, const ByteReader& file) {
@@ -98,17 +100,20 @@ void TImportRegistry::readFrom(const TImageInfo& image, const ByteReader& file) 
 }
 
 uint32_t TImportRegistry::findOrAddModule(const std::string& name, bool tracerUsed) {
-  for (TImportedModule& m : modules_) {
-    if (m.name != name) continue;
+  // The first module of that name; a name longer than a kept one never
+  // matches its cut copy.
+  auto known = moduleByName_.find(name);
+  if (known != moduleByName_.end()) {
     // A module the tracer handed out must keep its base across a re-read.
-    if (tracerUsed) m.tracerUsed = true;
-    return m.base;
+    if (tracerUsed) findByKey(modules_, known->second, baseOf)->tracerUsed = true;
+    return known->second;
   }
   uint32_t base = nextModuleBase_;
   nextModuleBase_ += kModuleBaseStep;
   auto at = std::upper_bound(modules_.begin(), modules_.end(), base,
                              [](uint32_t b, const TImportedModule& e) { return b < e.base; });
-  modules_.insert(at, TImportedModule{base, name.substr(0, kImportNameMax), tracerUsed});
+  at = modules_.insert(at, TImportedModule{base, name.substr(0, kImportNameMax), tracerUsed});
+  moduleByName_.emplace(at->name, base);
   return base;
 }
 

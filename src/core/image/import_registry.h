@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/image/imports.h"
@@ -44,6 +45,9 @@ class TImportRegistry {
   uint32_t nextModuleBase_ = kFirstModuleBase;
   uint32_t nextImportAddress_ = kFirstImportAddress;
   std::vector<TImportedModule> modules_;
+  // Module names to bases, for the first module of each name: a file with
+  // many descriptors is read in linear time.
+  std::unordered_map<std::string, uint32_t> moduleByName_;
   std::vector<TImportedFunction> functions_;
 };
 
