@@ -50,6 +50,10 @@ void readGuestInstruction(const uint8_t* code, uint32_t size, uint32_t address, 
   // The classic tables: the interpreter runs none of the later sets, and with
   // the repeat prefixes taken off above, a later form could pass for an older one.
   decodeInstruction(bytes, bytes, delta, false, TInstructionSet::Classic, out.insn);
+  // CMPXCHG8B is the one later instruction run: only 0F C7 is read from the
+  // later tables, whose other rows there the whitelist refuses.
+  if (!out.insn.valid && body >= 2 && code[p] == 0x0F && code[p + 1] == 0xC7)
+    decodeInstruction(bytes, bytes, delta, false, TInstructionSet::Modern, out.insn);
   out.bodyLength = out.insn.valid ? out.insn.length - kept : 1;
   out.decoded = out.insn.valid && out.insn.prefixCount == kept && !mandatoryRepeat(out);
 }

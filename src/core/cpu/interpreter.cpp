@@ -122,6 +122,7 @@ class Step {
   TRunResult bitTest(uint8_t op);
   TRunResult bitScan(uint8_t op);
   TRunResult doubleShift(uint8_t op);
+  TRunResult compareExchange8();
 
   const TInstruction& insn_;
   const uint32_t address_;
@@ -365,6 +366,25 @@ TRunResult Step::doubleShift(uint8_t op) {
   return result_;
 }
 
+// CMPXCHG8B (0F C7 /1): EDX:EAX against the qword; only ZF changes. The
+// qword is written either way.
+TRunResult Step::compareExchange8() {
+  if (reg_ != 1 || !memoryForm_) return unsupported();
+  uint8_t* p = resolve(address_, 8, true);
+  if (!ready()) return result_;
+  const uint32_t low = load(p, 4), high = load(p + 4, 4);
+  const bool equal = low == cpu_.regs[0] && high == cpu_.regs[2];
+  cpu_.eflags = (cpu_.eflags & ~FlagZF) | (equal ? FlagZF : 0);
+  if (equal) {
+    store(p, cpu_.regs[3], 4);
+    store(p + 4, cpu_.regs[1], 4);
+  } else {
+    cpu_.regs[0] = low;
+    cpu_.regs[2] = high;
+  }
+  return result_;
+}
+
 TRunResult Step::twoByte() {
   const uint8_t op = insn_.opcode;
   if (op >= 0x40 && op <= 0x4F) {  // CMOVcc: the source is read either way
@@ -378,6 +398,7 @@ TRunResult Step::twoByte() {
   if (op == 0xA3 || op == 0xAB || op == 0xB3 || op == 0xBB || op == 0xBA) return bitTest(op);
   if (op == 0xBC || op == 0xBD) return bitScan(op);
   if (op == 0xA4 || op == 0xA5 || op == 0xAC || op == 0xAD) return doubleShift(op);
+  if (op == 0xC7) return compareExchange8();
   if (op == 0xA2) {
     uint32_t answer[4];
     cpuidAnswer(cpu_.regs[0], answer);
@@ -653,7 +674,7 @@ bool lockable(const TInstruction& insn) {
   const int reg = insn.modrm >> 3 & 7;
   if (insn.twoByte)
     return op == 0xAB || op == 0xB3 || op == 0xBB || (op == 0xBA && reg >= 5) || op == 0xB0 || op == 0xB1 ||
-           op == 0xC0 || op == 0xC1;
+           op == 0xC0 || op == 0xC1 || (op == 0xC7 && reg == 1);
   if (op < 0x38) return (op & 7) <= 1;
   if (op >= 0x80 && op <= 0x83) return reg != 7;
   if (op == 0x86 || op == 0x87) return true;
@@ -671,7 +692,7 @@ void cpuidAnswer(uint32_t leaf, uint32_t out[4]) {
     out[2] = 0x6C65746E;  // "ntel"
   } else if (leaf == 1) {
     out[0] = 0x00000633;  // family 6, model 3, stepping 3
-    out[3] = 1u << 4 | 1u << 15;  // TSC, CMOV
+    out[3] = 1u << 4 | 1u << 8 | 1u << 15;  // TSC, CX8, CMOV
   }
 }
 

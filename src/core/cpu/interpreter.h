@@ -45,8 +45,8 @@ uint32_t memoryOperandAddress(const TInstruction& insn, const TCpuState& cpu);
 //   PUSHF/POPF), the immediate tests and moves, TEST/NOT/NEG/MUL/IMUL/DIV/
 //   IDIV, XCHG/MOV, INC/DEC, SETcc, IMUL/MOVZX/MOVSX, LEA, the one-byte forms,
 //   BSWAP, the absolute moves A0-A3, one iteration of the string
-//   instructions, CMOVcc, CMPXCHG, XADD, BT/BTS/BTR/BTC, BSF/BSR, SHLD/SHRD and
-//   CPUID. Everything else, an undecodable record, a segment override, a
+//   instructions, CMOVcc, CMPXCHG, CMPXCHG8B, XADD, BT/BTS/BTR/BTC, BSF/BSR,
+//   SHLD/SHRD and CPUID. Everything else, an undecodable record, a segment override, a
 //   repeat prefix on the later two-byte forms (F3 0F BC is TZCNT) and LOCK
 //   outside lockable() are Unsupported.
 // - BT/BTS/BTR/BTC with a register bit offset on memory reach the word the
@@ -62,12 +62,14 @@ uint32_t memoryOperandAddress(const TInstruction& insn, const TCpuState& cpu);
 //   which), nothing changed.
 // - A faulting or unsupported instruction changes nothing.
 // LOCK is allowed: a memory destination of the ALU rows but CMP, of groups
-// 80-83 but CMP, of XCHG, NOT, NEG, INC, DEC, BTS, BTR, BTC, CMPXCHG and XADD.
+// 80-83 but CMP, of XCHG, NOT, NEG, INC, DEC, BTS, BTR, BTC, CMPXCHG,
+// CMPXCHG8B and XADD.
 bool lockable(const TInstruction& insn);
 
 // CPUID's fixed answer, EAX EBX ECX EDX for the leaf in EAX: leaf 0 gives
 // maximum leaf 1 and "GenuineIntel"; leaf 1 a family-6 processor with TSC,
-// CX8 and CMOV only; every other leaf zeros.
+// CX8 and CMOV only (no x87, no vector sets: code that asks takes its plain
+// paths); every other leaf zeros.
 void cpuidAnswer(uint32_t leaf, uint32_t out[4]);
 
 TRunResult executeInstruction(const TInstruction& insn, uint32_t address, TCpuState& cpu, TGuestMemory& memory);

@@ -134,6 +134,7 @@ int TStepEngine::TInstructionStep::dispatch() {
       return modRmForm(true, opsize_);
     if (o == 0xBA && reg >= 4) return modRmForm(reg != 4, opsize_);
     if (o == 0xB0 || o == 0xB1 || o == 0xC0 || o == 0xC1) return modRmForm(true, widthOf(o));
+    if (o == 0xC7 && reg == 1 && !registerOperand) return modRmForm(true, 8);
     if (o == 0xA2) return fixedForm();
     if (o >= 0x90 && o <= 0x9F) return modRmForm(true, 1);
     if (o == 0xAF) return modRmForm(false, opsize_);

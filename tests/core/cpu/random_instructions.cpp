@@ -378,6 +378,21 @@ TRandomInstruction exchanges(std::mt19937& rng, TCpuState& cpu, TTestMemory& mem
   return b.out;
 }
 
+// CMPXCHG8B on an absolute qword that half the time holds EDX:EAX; LOCK on some.
+TRandomInstruction compareExchange8(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
+  Builder b{rng, cpu, memory, forms, {}};
+  if (coin(rng)) b.op(0xF0);
+  b.op(0x0F);
+  b.op(0xC7);
+  b.op(0x0D);
+  const uint32_t offset = below(rng, TTestMemory::Size - 8);
+  put(b.out.bytes, TTestMemory::DataBase + offset, 4);
+  if (coin(rng)) {
+    for (int i = 0; i < 8; ++i) memory.data[offset + i] = uint8_t(cpu.regs[i < 4 ? 0 : 2] >> (8 * (i & 3)));
+  }
+  return b.out;
+}
+
 // BT BTS BTR BTC with a register or an immediate bit offset. A register offset
 // on memory is small and signed, and the operand absolute, so the word it
 // selects stays inside the data.
@@ -457,6 +472,7 @@ const std::vector<TInstructionClass>& instructionClasses() {
       {"strings", strings, false},
       {"conditional moves", conditionalMoves, true},
       {"exchanges", exchanges, true},
+      {"cmpxchg8b", compareExchange8, false},
       {"bit tests", bitTests, true},
       {"bit scans", bitScans, true},
       {"double shifts", doubleShifts, true},

@@ -76,6 +76,9 @@ TEST_F(StepEngine, MemoryOperandsReachTheirGuestBytes) {
       {"bts [edi],ecx reaches the dword the bit offset selects", {0x0F, 0xAB, 0x0F}, 7, kBase + 0x2000,
        [](const TFixedRegs&, const TFlatTarget& t) { return t.dword(0x2008) == 0x0B0A0908u + 0x10000000; },
        {{0x2008, true, 4}}},
+      {"cmpxchg8b [esi] loads edx:eax when they differ", {0x0F, 0xC7, 0x0E}, 6, kBase + 0x2008,
+       [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == 0x0B0A0908u && r.reg(2) == 0x0F0E0D0Cu; },
+       {{0x2008, true, 8}}},
       {"cmovne eax,[edx] reads when the condition fails", {0x0F, 0x45, 0x02}, 2, kBase + 0x2004,
        [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == 0x03020100u; }, {{0x2004, false, 4}}},
       {"lea with a 16-bit address", {0x67, 0x8D, 0x47, 0x10}, 3, 0x1234FFF8,
@@ -329,7 +332,7 @@ TEST_F(StepEngine, LaterInstructionSetsAreRefused) {
       {0x0F, 0x28, 0xC1},                    // movaps
       {0xF3, 0x0F, 0xB8, 0xC1},              // popcnt
       {0x0F, 0x38, 0xF0, 0x01},              // movbe
-      {0x0F, 0xC7, 0x08},                    // cmpxchg8b
+      {0x0F, 0xC7, 0xF0},                    // rdrand
       {0x0F, 0xAE, 0xE8},                    // lfence
       {0xC5, 0xF8, 0x77},                    // vzeroupper
       {0xC4, 0xE2, 0x60, 0xF2, 0xC1},        // andn
