@@ -259,15 +259,18 @@ TRandomInstruction setcc(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory,
   return b.out;
 }
 
+// IMUL, MOVZX, MOVSX, CMOVcc, BSF, BSR.
 TRandomInstruction twoByteReads(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
   Builder b{rng, cpu, memory, forms, {}};
-  static constexpr uint8_t Opcodes[] = {0xAF, 0xB6, 0xB7, 0xBE, 0xBF};
+  static constexpr uint8_t Opcodes[] = {0xAF, 0xB6, 0xB7, 0xBE, 0xBF, 0xBC, 0xBD, 0x40};
   int s = b.size(false);
-  uint8_t op = Opcodes[below(rng, 5)];
+  uint8_t op = Opcodes[below(rng, 8)];
+  if (op == 0x40) op = uint8_t(op + below(rng, 16));
   b.op(0x0F);
   b.op(op);
-  b.rm(b.reg(s), op == 0xAF ? s : (op & 1) ? 2 : 1);
+  b.rm(b.reg(s), op == 0xB6 || op == 0xBE ? 1 : op == 0xB7 || op == 0xBF ? 2 : s);
   if (op == 0xAF) b.out.undefinedFlags = FlagSF | FlagZF | FlagAF | FlagPF;
+  if (op == 0xBC || op == 0xBD) b.out.undefinedFlags = FlagCF | FlagOF | FlagSF | FlagAF | FlagPF;
   return b.out;
 }
 
@@ -353,15 +356,6 @@ TRandomInstruction strings(std::mt19937& rng, TCpuState& cpu, TTestMemory& memor
 }
 
 
-TRandomInstruction conditionalMoves(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
-  Builder b{rng, cpu, memory, forms, {}};
-  int s = b.size(false);
-  b.op(0x0F);
-  b.op(uint8_t(0x40 + below(rng, 16)));
-  b.rm(b.reg(s), s);
-  return b.out;
-}
-
 // CMPXCHG and XADD, LOCK on some memory forms; CMPXCHG's memory operand often
 // holds the accumulator's value.
 TRandomInstruction exchanges(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
@@ -420,16 +414,6 @@ TRandomInstruction bitTests(std::mt19937& rng, TCpuState& cpu, TTestMemory& memo
   return b.out;
 }
 
-TRandomInstruction bitScans(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
-  Builder b{rng, cpu, memory, forms, {}};
-  int s = b.size(false);
-  b.op(0x0F);
-  b.op(uint8_t(0xBC + below(rng, 2)));
-  b.rm(b.reg(s), s);
-  b.out.undefinedFlags = FlagCF | FlagOF | FlagSF | FlagAF | FlagPF;
-  return b.out;
-}
-
 // SHLD SHRD by an immediate or CL; a 16-bit count stays within 16, where the
 // result is defined.
 TRandomInstruction doubleShifts(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
@@ -470,11 +454,9 @@ const std::vector<TInstructionClass>& instructionClasses() {
       {"bswap", bswap, true},
       {"absolute moves", absoluteMoves, false},
       {"strings", strings, false},
-      {"conditional moves", conditionalMoves, true},
       {"exchanges", exchanges, true},
       {"cmpxchg8b", compareExchange8, false},
       {"bit tests", bitTests, true},
-      {"bit scans", bitScans, true},
       {"double shifts", doubleShifts, true},
   };
   return classes;
