@@ -338,8 +338,9 @@ TRunResult Step::bitScan(uint8_t op) {
   return result_;
 }
 
-// SHLD SHRD (0F A4/A5, AC/AD): the count masked to five bits; a 16-bit count
-// above 16 shifts through the destination again, as the CPU does.
+// SHLD SHRD (0F A4/A5, AC/AD): the count masked to five bits. A 16-bit count
+// above 16 leaves the result undefined, and processors differ: ours shifts
+// through the destination again.
 TRunResult Step::doubleShift(uint8_t op) {
   Operand dst = rmOperand(osize_, true);
   const uint32_t count = ((op & 1) ? cpu_.regs[1] : immediateOf(insn_)) & 0x1F;
