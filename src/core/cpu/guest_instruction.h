@@ -1,5 +1,5 @@
 // An instruction as the tracer reads it: its own run of prefixes (66, 67, 64,
-// F2, F3; a repeated one has the effect of one), then the one decoder on the
+// F0, F2, F3; a repeated one has the effect of one), then the one decoder on the
 // rest. Memory operands become absolute and repetition is counted by the
 // tracer, so only the operand and address size of the run reach the record.
 #pragma once
@@ -15,7 +15,8 @@ struct TGuestInstruction {
   uint32_t bodyLength;     // bytes from the opcode on, as decoded
   bool fs;                 // the run holds a 64
   uint8_t repeat;          // 0, F2 or F3
-  // The body decoded and no prefix outside the run stands before its opcode.
+  // The body decoded, no prefix outside the run stands before its opcode and
+  // no repeat prefix of the run is a later set's mandatory prefix.
   bool decoded;
 
   uint32_t length() const { return prefixCount + bodyLength; }

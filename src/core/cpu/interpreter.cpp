@@ -118,6 +118,11 @@ class Step {
   TRunResult pop();
   TRunResult stringOp(int opcode);
   TRunResult divide(bool isSigned, const Operand& src, int size);
+  TRunResult exchangeForms(uint8_t op);
+  TRunResult bitTest(uint8_t op);
+  TRunResult bitScan(uint8_t op);
+  TRunResult doubleShift(uint8_t op);
+  TRunResult compareExchange8();
 
   const TInstruction& insn_;
   const uint32_t address_;
@@ -273,8 +278,137 @@ TRunResult Step::group3(int size) {
   return result_;
 }
 
+// CMPXCHG and XADD (0F B0/B1, C0/C1). CMPXCHG writes its destination either
+// way, as the CPU's locked cycle does.
+TRunResult Step::exchangeForms(uint8_t op) {
+  const int size = (op & 1) ? osize_ : 1;
+  Operand dst = rmOperand(size, true);
+  if (!ready()) return result_;
+  const uint32_t d = read(dst, size), s = readReg(cpu_, reg_, size);
+  if (op >= 0xC0) {
+    const uint32_t sum = aluOp(0, d, s, size, cpu_.eflags);
+    writeReg(cpu_, reg_, d, size);
+    write(dst, sum, size);
+    return result_;
+  }
+  aluOp(7, readReg(cpu_, 0, size), d, size, cpu_.eflags);
+  if (cpu_.eflags & FlagZF) {
+    write(dst, s, size);
+  } else {
+    write(dst, d, size);
+    writeReg(cpu_, 0, d, size);
+  }
+  return result_;
+}
+
+// BT BTS BTR BTC (0F A3/AB/B3/BB, 0F BA /4-7): CF takes the bit.
+TRunResult Step::bitTest(uint8_t op) {
+  const int kind = op == 0xBA ? reg_ - 4 : (op >> 3) & 3;  // 0 BT, 1 BTS, 2 BTR, 3 BTC
+  if (kind < 0) return unsupported();
+  Operand dst = rmOperand(osize_, kind != 0);
+  if (!ready()) return result_;
+  const uint32_t offset = op == 0xBA ? immediateOf(insn_) : readReg(cpu_, reg_, osize_);
+  const uint32_t bit = 1u << (offset & (8 * osize_ - 1));
+  const uint32_t v = read(dst, osize_);
+  cpu_.eflags = (cpu_.eflags & ~FlagCF) | ((v & bit) ? FlagCF : 0);
+  if (kind == 1) write(dst, v | bit, osize_);
+  if (kind == 2) write(dst, v & ~bit, osize_);
+  if (kind == 3) write(dst, v ^ bit, osize_);
+  return result_;
+}
+
+// BSF BSR (0F BC/BD).
+TRunResult Step::bitScan(uint8_t op) {
+  Operand src = rmOperand(osize_, false);
+  if (!ready()) return result_;
+  const uint32_t v = read(src, osize_);
+  if (v == 0) {
+    cpu_.eflags |= FlagZF;
+    return result_;
+  }
+  cpu_.eflags &= ~FlagZF;
+  int index = 0;
+  if (op == 0xBC) {
+    while (!(v >> index & 1)) ++index;
+  } else {
+    index = 31;
+    while (!(v >> index & 1)) --index;
+  }
+  writeReg(cpu_, reg_, uint32_t(index), osize_);
+  return result_;
+}
+
+// SHLD SHRD (0F A4/A5, AC/AD): the count masked to five bits. A 16-bit count
+// above 16 leaves the result undefined, and processors differ: ours shifts
+// through the destination again.
+TRunResult Step::doubleShift(uint8_t op) {
+  Operand dst = rmOperand(osize_, true);
+  const uint32_t count = ((op & 1) ? cpu_.regs[1] : immediateOf(insn_)) & 0x1F;
+  if (!ready() || count == 0) return result_;
+  const int bits = 8 * osize_;
+  const uint64_t d = read(dst, osize_), s = readReg(cpu_, reg_, osize_);
+  uint32_t r;
+  bool carry;
+  if (op <= 0xA5) {
+    // dest:src(:dest) shifted left; the result is the top `bits`.
+    const uint64_t wide = bits == 32 ? d << 32 | s : d << 32 | s << 16 | d;
+    r = uint32_t(wide << count >> 32) & sizeMask(osize_);
+    carry = wide >> ((bits == 32 ? 64 : 48) - count) & 1;
+  } else {
+    // (dest:)src:dest shifted right; the result is the bottom `bits`.
+    const uint64_t wide = bits == 32 ? s << 32 | d : d << 32 | s << 16 | d;
+    r = uint32_t(wide >> count) & sizeMask(osize_);
+    carry = wide >> (count - 1) & 1;
+  }
+  uint32_t& flags = cpu_.eflags;
+  flags = (flags & ~(FlagCF | FlagSF | FlagZF | FlagPF)) | resultFlags(r, osize_) | (carry ? FlagCF : 0);
+  if (count == 1) flags = (flags & ~FlagOF) | (((r ^ uint32_t(d)) & signBit(osize_)) ? FlagOF : 0);
+  write(dst, r, osize_);
+  return result_;
+}
+
+// CMPXCHG8B (0F C7 /1): EDX:EAX against the qword; only ZF changes. The
+// qword is written either way.
+TRunResult Step::compareExchange8() {
+  if (reg_ != 1 || !memoryForm_) return unsupported();
+  uint8_t* p = resolve(address_, 8, true);
+  if (!ready()) return result_;
+  const uint32_t low = load(p, 4), high = load(p + 4, 4);
+  const bool equal = low == cpu_.regs[0] && high == cpu_.regs[2];
+  cpu_.eflags = (cpu_.eflags & ~FlagZF) | (equal ? FlagZF : 0);
+  if (equal) {
+    store(p, cpu_.regs[3], 4);
+    store(p + 4, cpu_.regs[1], 4);
+  } else {
+    cpu_.regs[0] = low;
+    cpu_.regs[2] = high;
+  }
+  return result_;
+}
+
 TRunResult Step::twoByte() {
   const uint8_t op = insn_.opcode;
+  if (op >= 0x40 && op <= 0x4F) {  // CMOVcc: the source is read either way
+    Operand src = rmOperand(osize_, false);
+    if (!ready()) return result_;
+    const uint32_t v = read(src, osize_);
+    if (conditionTrue(op & 15, cpu_.eflags)) writeReg(cpu_, reg_, v, osize_);
+    return result_;
+  }
+  if (op == 0xB0 || op == 0xB1 || op == 0xC0 || op == 0xC1) return exchangeForms(op);
+  if (op == 0xA3 || op == 0xAB || op == 0xB3 || op == 0xBB || op == 0xBA) return bitTest(op);
+  if (op == 0xBC || op == 0xBD) return bitScan(op);
+  if (op == 0xA4 || op == 0xA5 || op == 0xAC || op == 0xAD) return doubleShift(op);
+  if (op == 0xC7) return compareExchange8();
+  if (op == 0xA2) {
+    uint32_t answer[4];
+    cpuidAnswer(cpu_.regs[0], answer);
+    cpu_.regs[0] = answer[0];
+    cpu_.regs[3] = answer[1];
+    cpu_.regs[1] = answer[2];
+    cpu_.regs[2] = answer[3];
+    return result_;
+  }
   if (op >= 0x90 && op <= 0x9F) {  // SETcc
     Operand dst = rmOperand(1, true);
     if (!ready()) return result_;
@@ -312,7 +446,8 @@ TRunResult Step::twoByte() {
 }
 
 TRunResult Step::run() {
-  if (!insn_.valid || insn_.segment != kNoSegmentOverride || insn_.lockCount) return unsupported();
+  if (!insn_.valid || insn_.segment != kNoSegmentOverride || (insn_.lockCount && !lockable(insn_)))
+    return unsupported();
   return insn_.twoByte ? twoByte() : oneByte();
 }
 
@@ -523,7 +658,43 @@ uint32_t memoryOperandAddress(const TInstruction& insn, const TCpuState& cpu) {
   for (int r = 0; r < 8; ++r) regs[r] = cpu.regs[r];
   // POP r/m addresses its destination with ESP already incremented.
   if (!insn.twoByte && insn.opcode == 0x8F) regs[Esp] += insn.opSize == 1 ? 2 : 4;
-  return m->addr16 ? address16(*m, regs) : address32(*m, regs);
+  uint32_t address = m->addr16 ? address16(*m, regs) : address32(*m, regs);
+  const uint8_t op = insn.opcode;
+  if (insn.twoByte && (op == 0xA3 || op == 0xAB || op == 0xB3 || op == 0xBB)) {
+    // The signed bit offset selects a word or dword anywhere around the operand.
+    const int size = insn.opSize == 1 ? 2 : 4;
+    const int32_t offset = int32_t(signExtend(readReg(cpu, insn.modrm >> 3 & 7, size), size));
+    address += uint32_t(offset >> (size == 2 ? 4 : 5)) * uint32_t(size);
+  }
+  return address;
+}
+
+bool lockable(const TInstruction& insn) {
+  if (insn.modrm >= 0xC0 || !memoryOperand(insn)) return false;
+  const uint8_t op = insn.opcode;
+  const int reg = insn.modrm >> 3 & 7;
+  if (insn.twoByte)
+    return op == 0xAB || op == 0xB3 || op == 0xBB || (op == 0xBA && reg >= 5) || op == 0xB0 || op == 0xB1 ||
+           op == 0xC0 || op == 0xC1 || (op == 0xC7 && reg == 1);
+  if (op < 0x38) return (op & 7) <= 1;
+  if (op >= 0x80 && op <= 0x83) return reg != 7;
+  if (op == 0x86 || op == 0x87) return true;
+  if (op == 0xF6 || op == 0xF7) return reg == 2 || reg == 3;
+  if (op == 0xFE || op == 0xFF) return reg <= 1;
+  return false;
+}
+
+void cpuidAnswer(uint32_t leaf, uint32_t out[4]) {
+  out[0] = out[1] = out[2] = out[3] = 0;
+  if (leaf == 0) {
+    out[0] = 1;
+    out[1] = 0x756E6547;  // "Genu"
+    out[3] = 0x49656E69;  // "ineI"
+    out[2] = 0x6C65746E;  // "ntel"
+  } else if (leaf == 1) {
+    out[0] = 0x00000633;  // family 6, model 3, stepping 3
+    out[3] = 1u << 4 | 1u << 8 | 1u << 15;  // TSC, CX8, CMOV
+  }
 }
 
 TRunResult executeInstruction(const TInstruction& insn, uint32_t address, TCpuState& cpu, TGuestMemory& memory) {

@@ -32,7 +32,8 @@ constexpr uint32_t GuestFlagsMask = 0x0CD5;
 
 // The address of the record's memory operand (an r/m memory form or the offset
 // of A0-A3) as the CPU forms it from the registers: no segment base; POP r/m
-// addresses with ESP as the pop leaves it; 16-bit addressing wraps.
+// addresses with ESP as the pop leaves it; BT/BTS/BTR/BTC with a register bit
+// offset add the offset's signed word index; 16-bit addressing wraps.
 uint32_t memoryOperandAddress(const TInstruction& insn, const TCpuState& cpu);
 
 // Executes the record, changing only cpu and memory. `address` is where its
@@ -43,9 +44,16 @@ uint32_t memoryOperandAddress(const TInstruction& insn, const TCpuState& cpu);
 // - It runs the ALU rows, the immediate and shift groups, PUSH/POP (with
 //   PUSHF/POPF), the immediate tests and moves, TEST/NOT/NEG/MUL/IMUL/DIV/
 //   IDIV, XCHG/MOV, INC/DEC, SETcc, IMUL/MOVZX/MOVSX, LEA, the one-byte forms,
-//   BSWAP, the absolute moves A0-A3 and one iteration of the string
-//   instructions. Everything else, an undecodable record, a segment override
-//   and LOCK are Unsupported.
+//   BSWAP, the absolute moves A0-A3, one iteration of the string
+//   instructions, CMOVcc, CMPXCHG, CMPXCHG8B, XADD, BT/BTS/BTR/BTC, BSF/BSR,
+//   SHLD/SHRD and CPUID. Everything else, an undecodable record, a segment override, a
+//   repeat prefix on the later two-byte forms (F3 0F BC is TZCNT) and LOCK
+//   outside lockable() are Unsupported.
+// - BT/BTS/BTR/BTC with a register bit offset on memory reach the word the
+//   offset selects: `address` is that word's (memoryOperandAddress forms it).
+// - BSF/BSR of 0 set ZF and leave the destination; CF OF SF AF PF keep their
+//   value, as every undefined flag does.
+// - CPUID answers a fixed processor (cpuidAnswer).
 // - A repeat prefix does not repeat: a string instruction runs exactly one
 //   iteration (ESI/EDI advance by DF, ECX is untouched).
 // - RDTSC (0F 31) leaves 0 in EDX:EAX: the caller supplies its own counter.
@@ -53,6 +61,17 @@ uint32_t memoryOperandAddress(const TInstruction& insn, const TCpuState& cpu);
 // - DIV/IDIV by zero or with an overflowing quotient: DivideError (divideByZero tells
 //   which), nothing changed.
 // - A faulting or unsupported instruction changes nothing.
+// LOCK is allowed: a memory destination of the ALU rows but CMP, of groups
+// 80-83 but CMP, of XCHG, NOT, NEG, INC, DEC, BTS, BTR, BTC, CMPXCHG,
+// CMPXCHG8B and XADD.
+bool lockable(const TInstruction& insn);
+
+// CPUID's fixed answer, EAX EBX ECX EDX for the leaf in EAX: leaf 0 gives
+// maximum leaf 1 and "GenuineIntel"; leaf 1 a family-6 processor with TSC,
+// CX8 and CMOV only (no x87, no vector sets: code that asks takes its plain
+// paths); every other leaf zeros.
+void cpuidAnswer(uint32_t leaf, uint32_t out[4]);
+
 TRunResult executeInstruction(const TInstruction& insn, uint32_t address, TCpuState& cpu, TGuestMemory& memory);
 
 // The instruction in code[0, length) read as the tracer reads it

@@ -120,15 +120,22 @@ int TStepEngine::TInstructionStep::run() {
 
 // A whitelist of what the tracer carries out; everything else is refused.
 int TStepEngine::TInstructionStep::dispatch() {
-  if (!g_.decoded) return kTraceUnsupported;
-  if (g_.prefixCount >= kStepBytes) return kTraceTooLong;
   const TInstruction& insn = g_.insn;
+  if (!g_.decoded || (insn.lockCount && !cpu::lockable(insn))) return kTraceUnsupported;
+  if (g_.prefixCount >= kStepBytes) return kTraceTooLong;
   const uint8_t o = insn.opcode;
   const uint32_t reg = insn.modrm >> 3 & 7;
   const bool registerOperand = insn.modrm >= 0xC0;
 
   if (insn.twoByte) {
     if (o >= 0x80 && o <= 0x8F) return relativeBranch();
+    if ((o >= 0x40 && o <= 0x4F) || o == 0xA3 || o == 0xBC || o == 0xBD) return modRmForm(false, opsize_);
+    if (o == 0xAB || o == 0xB3 || o == 0xBB || (o >= 0xA4 && o <= 0xA5) || (o >= 0xAC && o <= 0xAD))
+      return modRmForm(true, opsize_);
+    if (o == 0xBA && reg >= 4) return modRmForm(reg != 4, opsize_);
+    if (o == 0xB0 || o == 0xB1 || o == 0xC0 || o == 0xC1) return modRmForm(true, widthOf(o));
+    if (o == 0xC7 && reg == 1 && !registerOperand) return modRmForm(true, 8);
+    if (o == 0xA2) return fixedForm();
     if (o >= 0x90 && o <= 0x9F) return modRmForm(true, 1);
     if (o == 0xAF) return modRmForm(false, opsize_);
     if (o == 0xB6 || o == 0xBE) return modRmForm(false, 1);

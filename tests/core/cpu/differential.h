@@ -18,10 +18,10 @@ struct TOutcome {
 };
 
 // The same instruction for the interpreter in the 16-bit default operand size:
-// its 66 prefix is dropped, or one is added.
+// its 66 prefix (among 67 and F0) is dropped, or one is added.
 inline std::vector<uint8_t> toOperand16(const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> out = bytes;
-  for (size_t i = 0; i < out.size() && (out[i] == 0x66 || out[i] == 0x67); ++i) {
+  for (size_t i = 0; i < out.size() && (out[i] == 0x66 || out[i] == 0x67 || out[i] == 0xF0); ++i) {
     if (out[i] == 0x66) {
       out.erase(out.begin() + long(i));
       return out;

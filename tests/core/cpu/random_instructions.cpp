@@ -35,6 +35,7 @@ struct Builder {
   TTestMemory& memory;
   TForms forms;
   TRandomInstruction out;
+  uint8_t* operand = nullptr;  // the last memory operand's bytes, or null for a register
 
   bool native() const { return forms == TForms::SameIn64; }
 
@@ -55,10 +56,12 @@ struct Builder {
   void rm(int regField, int accessSize, bool allowRegister = true, bool allowMemory = true) {
     if (native()) allowMemory = false;
     if (allowRegister && (!allowMemory || coin(rng))) {
+      operand = nullptr;
       out.bytes.push_back(uint8_t(0xC0 | regField << 3 | reg(accessSize ? accessSize : 4)));
       return;
     }
     uint32_t address = TTestMemory::DataBase + below(rng, TTestMemory::Size - 4);
+    operand = memory.data + (address - TTestMemory::DataBase);
     if (coin(rng)) {
       uint32_t v = randomValue(rng);
       for (int i = 0; i < 4; ++i) memory.data[address - TTestMemory::DataBase + i] = uint8_t(v >> (8 * i));
@@ -256,15 +259,18 @@ TRandomInstruction setcc(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory,
   return b.out;
 }
 
+// IMUL, MOVZX, MOVSX, CMOVcc, BSF, BSR.
 TRandomInstruction twoByteReads(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
   Builder b{rng, cpu, memory, forms, {}};
-  static constexpr uint8_t Opcodes[] = {0xAF, 0xB6, 0xB7, 0xBE, 0xBF};
+  static constexpr uint8_t Opcodes[] = {0xAF, 0xB6, 0xB7, 0xBE, 0xBF, 0xBC, 0xBD, 0x40};
   int s = b.size(false);
-  uint8_t op = Opcodes[below(rng, 5)];
+  uint8_t op = Opcodes[below(rng, 8)];
+  if (op == 0x40) op = uint8_t(op + below(rng, 16));
   b.op(0x0F);
   b.op(op);
-  b.rm(b.reg(s), op == 0xAF ? s : (op & 1) ? 2 : 1);
+  b.rm(b.reg(s), op == 0xB6 || op == 0xBE ? 1 : op == 0xB7 || op == 0xBF ? 2 : s);
   if (op == 0xAF) b.out.undefinedFlags = FlagSF | FlagZF | FlagAF | FlagPF;
+  if (op == 0xBC || op == 0xBD) b.out.undefinedFlags = FlagCF | FlagOF | FlagSF | FlagAF | FlagPF;
   return b.out;
 }
 
@@ -349,6 +355,85 @@ TRandomInstruction strings(std::mt19937& rng, TCpuState& cpu, TTestMemory& memor
   return b.out;
 }
 
+
+// CMPXCHG and XADD, LOCK on some memory forms; CMPXCHG's memory operand often
+// holds the accumulator's value.
+TRandomInstruction exchanges(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
+  Builder b{rng, cpu, memory, forms, {}};
+  const bool lock = !b.native() && coin(rng);
+  if (lock) b.op(0xF0);
+  int s = b.size();
+  b.op(0x0F);
+  b.opSized(coin(rng) ? 0xC0 : 0xB0, s);
+  b.rm(b.reg(s), s, !lock);
+  if (b.operand && coin(rng)) {
+    for (int i = 0; i < 4; ++i) b.operand[i] = uint8_t(cpu.regs[0] >> (8 * i));
+  }
+  return b.out;
+}
+
+// CMPXCHG8B on an absolute qword that half the time holds EDX:EAX; LOCK on some.
+TRandomInstruction compareExchange8(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
+  Builder b{rng, cpu, memory, forms, {}};
+  if (coin(rng)) b.op(0xF0);
+  b.op(0x0F);
+  b.op(0xC7);
+  b.op(0x0D);
+  const uint32_t offset = below(rng, TTestMemory::Size - 8);
+  put(b.out.bytes, TTestMemory::DataBase + offset, 4);
+  if (coin(rng)) {
+    for (int i = 0; i < 8; ++i) memory.data[offset + i] = uint8_t(cpu.regs[i < 4 ? 0 : 2] >> (8 * (i & 3)));
+  }
+  return b.out;
+}
+
+// BT BTS BTR BTC with a register or an immediate bit offset. A register offset
+// on memory is small and signed, and the operand absolute, so the word it
+// selects stays inside the data.
+TRandomInstruction bitTests(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
+  Builder b{rng, cpu, memory, forms, {}};
+  int s = b.size(false);
+  const uint32_t kind = below(rng, 4);
+  b.op(0x0F);
+  if (coin(rng)) {
+    b.op(0xBA);
+    b.rm(int(4 + kind), s);
+    b.op(uint8_t(rng()));
+  } else {
+    b.op(uint8_t(0xA3 + 8 * kind));
+    const int offsetReg = b.reg(s);
+    if (!b.native() && coin(rng)) {
+      cpu.regs[offsetReg] = uint32_t(int32_t(below(rng, 512)) - 256);
+      b.op(uint8_t(0x05 | offsetReg << 3));
+      put(b.out.bytes, TTestMemory::DataBase + 64 + below(rng, TTestMemory::Size - 128), 4);
+    } else {
+      b.rm(offsetReg, s, true, false);
+    }
+  }
+  b.out.undefinedFlags = FlagOF | FlagSF | FlagAF | FlagPF;
+  return b.out;
+}
+
+// SHLD SHRD by an immediate or CL; a 16-bit count stays within 16, where the
+// result is defined.
+TRandomInstruction doubleShifts(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
+  Builder b{rng, cpu, memory, forms, {}};
+  int s = b.size(false);
+  const bool byCl = coin(rng);
+  uint32_t count = below(rng, 4) ? below(rng, 17) : rng() & 0xFF;
+  if ((count & 0x1F) > 16) count &= 0xEF;  // with a 16-bit default a size of 4 becomes 2
+  if (byCl) cpu.regs[1] = (cpu.regs[1] & ~0xFFu) | count;
+  b.op(0x0F);
+  b.op(uint8_t((coin(rng) ? 0xA4 : 0xAC) + (byCl ? 1 : 0)));
+  // By CL on registers only: a memory operand may take ECX for its address.
+  b.rm(b.reg(s), s, true, !byCl);
+  if (!byCl) b.op(uint8_t(count));
+  count &= 0x1F;
+  if (count > 1) b.out.undefinedFlags = FlagOF | FlagAF;
+  else if (count == 1) b.out.undefinedFlags = FlagAF;
+  return b.out;
+}
+
 }  // namespace
 
 const std::vector<TInstructionClass>& instructionClasses() {
@@ -369,6 +454,10 @@ const std::vector<TInstructionClass>& instructionClasses() {
       {"bswap", bswap, true},
       {"absolute moves", absoluteMoves, false},
       {"strings", strings, false},
+      {"exchanges", exchanges, true},
+      {"cmpxchg8b", compareExchange8, false},
+      {"bit tests", bitTests, true},
+      {"double shifts", doubleShifts, true},
   };
   return classes;
 }

@@ -70,6 +70,17 @@ TEST_F(StepEngine, MemoryOperandsReachTheirGuestBytes) {
        [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == 0x1110u; }, {{0x2010, false, 2}}},
       {"sete [edi], rep prefix left out", {0xF3, 0x0F, 0x94, 0x07}, 7, kBase + 0x2020,
        [](const TFixedRegs&, const TFlatTarget& t) { return t.dword(0x2020) == 0x23222101u; }, {{0x2020, true, 1}}},
+      {"lock cmpxchg [esi],ebx finds eax", {0xF0, 0x0F, 0xB1, 0x1E}, 6, kBase + 0x2000,
+       [](const TFixedRegs&, const TFlatTarget& t) { return t.dword(0x2000) == 0x12344455u; },
+       {{0x2000, true, 4}}},
+      {"bts [edi],ecx reaches the dword the bit offset selects", {0x0F, 0xAB, 0x0F}, 7, kBase + 0x2000,
+       [](const TFixedRegs&, const TFlatTarget& t) { return t.dword(0x2008) == 0x0B0A0908u + 0x10000000; },
+       {{0x2008, true, 4}}},
+      {"cmpxchg8b [esi] loads edx:eax when they differ", {0x0F, 0xC7, 0x0E}, 6, kBase + 0x2008,
+       [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == 0x0B0A0908u && r.reg(2) == 0x0F0E0D0Cu; },
+       {{0x2008, true, 8}}},
+      {"cmovne eax,[edx] reads when the condition fails", {0x0F, 0x45, 0x02}, 2, kBase + 0x2004,
+       [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == 0x03020100u; }, {{0x2004, false, 4}}},
       {"lea with a 16-bit address", {0x67, 0x8D, 0x47, 0x10}, 3, 0x1234FFF8,
        [](const TFixedRegs& r, const TFlatTarget&) { return r.reg(0) == 0x0008u; }, {}},
   };
@@ -78,6 +89,9 @@ TEST_F(StepEngine, MemoryOperandsReachTheirGuestBytes) {
     regs.initEntryPoint(target);
     for (uint32_t i = 0; i < 0x40; ++i) target.bytes[0x2000 + i] = uint8_t(i);
     regs.setReg(3, 0x12344455);
+    regs.setReg(0, 0x03020100);  // the first dword, and ZF set by the setup below
+    regs.setReg(1, 0x5C);        // bit 28 of the third dword
+    regs.setEflags(regs.eflags() | 0x40);
     regs.setReg(c.reg, c.value);
     recorder.accesses.clear();
     code(c.code);
@@ -318,7 +332,7 @@ TEST_F(StepEngine, LaterInstructionSetsAreRefused) {
       {0x0F, 0x28, 0xC1},                    // movaps
       {0xF3, 0x0F, 0xB8, 0xC1},              // popcnt
       {0x0F, 0x38, 0xF0, 0x01},              // movbe
-      {0x0F, 0xC7, 0x08},                    // cmpxchg8b
+      {0x0F, 0xC7, 0xF0},                    // rdrand
       {0x0F, 0xAE, 0xE8},                    // lfence
       {0xC5, 0xF8, 0x77},                    // vzeroupper
       {0xC4, 0xE2, 0x60, 0xF2, 0xC1},        // andn
@@ -508,9 +522,14 @@ TEST_F(StepEngine, RefusedInstructions) {
       {"fadd st,st(1)", {0xD8, 0xC1}, kTraceUnsupported},
       {"mov ax,ds", {0x8C, 0xD8}, kTraceUnsupported},
       {"cs prefix", {0x2E, 0x8B, 0x00}, kTraceUnsupported},
-      {"lock prefix", {0xF0, 0x01, 0x00}, kTraceUnsupported},
+      {"lock on a register destination", {0xF0, 0x01, 0xC0}, kTraceUnsupported},
+      {"lock on a read", {0xF0, 0x8B, 0x00}, kTraceUnsupported},
+      {"lock before call [eax]", {0xF0, 0xFF, 0x10}, kTraceUnsupported},
+      {"lock before jmp", {0xF0, 0xEB, 0x00}, kTraceUnsupported},
       {"jmp [eax]", {0xFF, 0x20}, kTraceUnsupported},
-      {"cpuid, decodable but not carried out", {0x0F, 0xA2}, kTraceUnsupported},
+      {"tzcnt, not bsf", {0xF3, 0x0F, 0xBC, 0xC1}, kTraceUnsupported},
+      {"lzcnt, not bsr", {0xF3, 0x0F, 0xBD, 0xC1}, kTraceUnsupported},
+      {"bt group with reg field 0", {0x0F, 0xBA, 0xC0, 0x01}, kTraceUnsupported},
       {"cs override after an fs prefix", {0x64, 0x2E, 0x8B, 0x00}, kTraceUnsupported},
       {"prefixes filling the slot", cat(std::vector<uint8_t>(16, 0xF3), {0x90}), kTraceTooLong},
       {"too long once rewritten", {0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x8B, 0x40, 0x04},
