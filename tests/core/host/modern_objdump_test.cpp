@@ -52,16 +52,23 @@ std::string normalised(std::string s, bool ours, bool code16) {
         "eq", "lt", "le", "unord", "neq", "nlt", "nle", "ord", "eq_uq", "nge", "ngt", "false", "neq_oq", "ge", "gt",
         "true", "eq_os", "lt_oq", "le_oq", "unord_s", "neq_us", "nlt_uq", "nle_uq", "ord_s", "eq_us", "nge_uq",
         "ngt_uq", "false_os", "neq_os", "ge_oq", "gt_oq", "true_us"};
+    // The match points into s: the loops stop where they replace it.
     std::smatch m;
     if (std::regex_match(s, m, std::regex("(v?cmp)([a-z_]+)(ps|pd|ss|sd) (.*)"))) {
       for (int i = 0; i < 32; ++i)
-        if (m[2] == kPredicates[i]) s = m[1].str() + m[3].str() + " " + m[4].str() + "," + std::to_string(i);
+        if (m[2] == kPredicates[i]) {
+          s = m[1].str() + m[3].str() + " " + m[4].str() + "," + std::to_string(i);
+          break;
+        }
     }
     static const char* const kSelectors[] = {"lqlq", "hqlq", "lqhq", "hqhq"};
     static const int kSelectorValues[] = {0x00, 0x01, 0x10, 0x11};
     if (std::regex_match(s, m, std::regex("(v?)pclmul([hlq]+)dq (.*)")))
       for (int i = 0; i < 4; ++i)
-        if (m[2] == kSelectors[i]) s = m[1].str() + "pclmulqdq " + m[3].str() + "," + std::to_string(kSelectorValues[i]);
+        if (m[2] == kSelectors[i]) {
+          s = m[1].str() + "pclmulqdq " + m[3].str() + "," + std::to_string(kSelectorValues[i]);
+          break;
+        }
   }
   // Numbers in the operands, as decimal values.
   const size_t operands = s.find(' ');

@@ -69,6 +69,23 @@ TEST_F(ApiFunctions, TextsAndBuffers) {
   EXPECT_EQ(out(kOut), 0x005C3A43u);  // "C:\" and its zero
 }
 
+// Wine's own programs format texts for their debug channels before they ask
+// whether anything is printed: the copy must outlive the caller's buffer.
+TEST_F(ApiFunctions, DebugChannelsAreOffAndTheirTextsCopied) {
+  EXPECT_EQ(call("ntdll.dll", "__wine_dbg_get_channel_flags", {kOut}), 0u);
+  const uint32_t copy = call("ntdll.dll", "__wine_dbg_strdup", {kData});
+  ASSERT_NE(copy, 0u);
+  EXPECT_NE(copy, kData);
+  std::memset(target.bytes.data() + (kData - TFlatTarget::kBase), 'x', 3);
+  TApiCall reader(regs, target, target.bytes.data(), *regs.process());
+  std::string text;
+  ASSERT_TRUE(reader.text(copy, text));
+  EXPECT_EQ(text, "abc");
+  EXPECT_EQ(call("ntdll.dll", "__wine_dbg_strdup", {kBad}), 0u) << "a bad pointer copies nothing";
+  EXPECT_EQ(call("ntdll.dll", "__wine_dbg_output", {copy}), 3u);
+  EXPECT_EQ(call("ntdll.dll", "__wine_dbg_header", {0, kOut, kData}), 0xFFFFFFFFu);
+}
+
 TEST_F(ApiFunctions, CommandLineSplitsAtBlanksOutsideQuotes) {
   const uint32_t argv = call("shell32.dll", "CommandLineToArgvW", {kData + 4, kOut});
   ASSERT_NE(argv, 0u);
