@@ -57,6 +57,7 @@ const TApiFunction kFunctions[] = {
     {"GetConsoleCP", [](TApiCall& c) { c.returns(437); }, ""},
     {"GetConsoleOutputCP", [](TApiCall& c) { c.returns(437); }, ""},
     {"SetConsoleCtrlHandler", [](TApiCall& c) { c.returns(1); }, "pd"},
+    {"FreeConsole", [](TApiCall& c) { c.returns(1); }, ""},
     {"GetFileType", [](TApiCall& c) {
        const uint32_t h = c.arg(0);
        c.returns(h == kConsoleInput || isOutput(h) ? kFileTypeChar : 0);

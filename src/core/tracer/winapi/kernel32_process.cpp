@@ -227,6 +227,7 @@ const TApiFunction kFunctions[] = {
     {"GetSystemTimeAsFileTime", fileTime, "p"},
     {"GetSystemTimePreciseAsFileTime", fileTime, "p"},
     {"GetTickCount", [](TApiCall& c) { c.returns(uint32_t(tick(c) / kClockStep)); }, ""},
+    {"NtGetTickCount", [](TApiCall& c) { c.returns(uint32_t(tick(c) / kClockStep)); }, ""},
     {"GetTickCount64", [](TApiCall& c) { c.returns64(tick(c) / kClockStep); }, ""},
     {"QueryPerformanceCounter", [](TApiCall& c) {
        const uint64_t t = tick(c);

@@ -95,6 +95,29 @@ constexpr const char* kCurrentDirectory = "C:\\Program Files\\Traced";
 constexpr const char* kSystemDirectory = "C:\\windows\\system32";
 constexpr const char* kWindowsDirectory = "C:\\windows";
 
+// GetFullPathNameW: a relative name joins the current directory, a name
+// from the root gets its drive; "." and ".." are kept as written. The file
+// part points behind the last separator.
+void fullPath(TApiCall& c) {
+  std::string name;
+  if (!c.wideText(c.arg(0), name) || name.empty()) return c.returns(0);
+  const bool drive = name.size() >= 2 && name[1] == ':';
+  const std::string path = drive                                  ? name
+                           : name[0] == '\\' || name[0] == '/' ? "C:" + name
+                                                                 : std::string(kCurrentDirectory) + "\\" + name;
+  // UTF-16 units: the UTF-8 bytes that start a character.
+  auto units = [](const std::string& s, size_t end) {
+    uint32_t n = 0;
+    for (size_t i = 0; i < end; ++i) n += (uint8_t(s[i]) & 0xC0) != 0x80;
+    return n;
+  };
+  const uint32_t length = units(path, path.size());
+  if (c.arg(1) <= length) return c.returns(length + 1);
+  c.returns(c.copyText(c.arg(2), c.arg(1), path, true));
+  const size_t slash = path.find_last_of("\\/");
+  if (c.arg(3)) c.put32(c.arg(3), c.arg(2) + 2 * units(path, slash + 1));
+}
+
 const TApiFunction kFunctions[] = {
     {"MultiByteToWideChar", [](TApiCall& c) { convert(c, 1, 2); }, "ddsdpd"},
     {"WideCharToMultiByte", [](TApiCall& c) { convert(c, 2, 1); }, "ddwdpdpp"},
@@ -128,6 +151,7 @@ const TApiFunction kFunctions[] = {
     {"GetSystemDirectoryW", [](TApiCall& c) { directory(c, kSystemDirectory, true, false); }, "pd"},
     {"GetWindowsDirectoryA", [](TApiCall& c) { directory(c, kWindowsDirectory, false, false); }, "pd"},
     {"GetWindowsDirectoryW", [](TApiCall& c) { directory(c, kWindowsDirectory, true, false); }, "pd"},
+    {"GetFullPathNameW", fullPath, "wdpp"},
 };
 
 }  // namespace

@@ -61,6 +61,7 @@ const TApiFunction kGdi32[] = {
     {"GetDeviceCaps", [](TApiCall& c) { c.returns(c.arg(1) == 88 || c.arg(1) == 90 ? 96 : c.arg(1) == 12 ? 32 : 0); }, "pd"},
     {"CreateFontIndirectW", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
     {"CreateFontIndirectA", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
+    {"CreateFontW", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "ddddddddddddw"},
     {"CreateCompatibleDC", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
     {"SelectObject", [](TApiCall& c) { c.returns(0x00100000); }, "pp"},
     {"DeleteObject", one, "p"},

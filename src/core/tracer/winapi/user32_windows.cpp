@@ -4,6 +4,7 @@
 // wait; going on, they return the answer documented in the README.
 #include "core/tracer/winapi/api_table.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace ryx::winapi {
@@ -11,6 +12,22 @@ namespace {
 
 constexpr uint32_t kIdOk = 1;
 constexpr uint32_t kDesktopWindow = 0x10010, kMonitor = 0x10001;
+
+struct TRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool readRect(TApiCall& c, uint32_t at, TRect& r) {
+  uint32_t v[4];
+  if (!c.read(at, v, sizeof v)) return false;
+  r = {int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
+  return true;
+}
+
+bool writeRect(TApiCall& c, uint32_t at, const TRect& r) {
+  const uint32_t v[4] = {uint32_t(r.left), uint32_t(r.top), uint32_t(r.right), uint32_t(r.bottom)};
+  return c.write(at, v, sizeof v);
+}
 
 void handle(TApiCall& c) { c.returns(c.process.lastHandle += 4); }
 void one(TApiCall& c) { c.returns(1); }
@@ -69,6 +86,22 @@ const TApiFunction kFunctions[] = {
     {"LoadStringW", zero, "pdpd"},
     {"LoadImageA", handle, "psdddd"},
     {"LoadImageW", handle, "pwdddd"},
+    {"GetSubMenu", handle, "pd"},
+    {"DestroyWindow", one, "p"},
+    {"GetClientRect", [](TApiCall& c) { c.returns(writeRect(c, c.arg(1), {0, 0, 1024, 768}) ? 1 : 0); }, "pp"},
+    {"IntersectRect", [](TApiCall& c) {
+       TRect a, b;
+       if (!readRect(c, c.arg(1), a) || !readRect(c, c.arg(2), b)) return c.returns(0);
+       const TRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                     std::min(a.bottom, b.bottom)};
+       const bool empty = r.left >= r.right || r.top >= r.bottom;
+       c.returns(writeRect(c, c.arg(0), empty ? TRect{} : r) && !empty ? 1 : 0);
+     }, "ppp"},
+    // Letters of the Latin alphabets; the emulated Windows knows no other script.
+    {"IsCharAlphaW", [](TApiCall& c) {
+       const uint32_t ch = c.arg(0) & 0xFFFF;
+       c.returns((ch | 0x20) - 'a' < 26 || (ch >= 0xC0 && ch <= 0x24F && ch != 0xD7 && ch != 0xF7) ? 1 : 0);
+     }, "d"},
 };
 
 }  // namespace

@@ -86,6 +86,30 @@ TEST_F(ApiFunctions, DebugChannelsAreOffAndTheirTextsCopied) {
   EXPECT_EQ(call("ntdll.dll", "__wine_dbg_header", {0, kOut, kData}), 0xFFFFFFFFu);
 }
 
+TEST_F(ApiFunctions, FullPathsAndRectangles) {
+  // kData + 4 holds the UTF-16 text `a "b c" d`, a name relative to the
+  // current directory "C:\Program Files\Traced".
+  EXPECT_EQ(call("kernel32.dll", "GetFullPathNameW", {kData + 4, 4, kOut, 0}), 34u) << "the size it needs";
+  EXPECT_EQ(call("kernel32.dll", "GetFullPathNameW", {kData + 4, 64, kOut, kOut + 0x100}), 33u);
+  EXPECT_EQ(out(kOut), 0x003A0043u);                        // "C:"
+  EXPECT_EQ(out(kOut + 0x100), kOut + 2 * 24) << "the file part";
+  EXPECT_EQ(call("kernel32.dll", "GetFullPathNameW", {kBad, 64, kOut, 0}), 0u);
+
+  struct Case {
+    int32_t a[4], b[4], expected[4];
+    uint32_t result;
+  };
+  for (const Case& c : {Case{{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, 1},
+                        Case{{0, 0, 10, 10}, {10, 0, 20, 10}, {0, 0, 0, 0}, 0},
+                        Case{{-5, -5, 5, 5}, {-10, 0, 0, 10}, {-5, 0, 0, 5}, 1}}) {
+    std::memcpy(target.bytes.data() + (kData + 0x40 - TFlatTarget::kBase), c.a, 16);
+    std::memcpy(target.bytes.data() + (kData + 0x50 - TFlatTarget::kBase), c.b, 16);
+    EXPECT_EQ(call("user32.dll", "IntersectRect", {kOut, kData + 0x40, kData + 0x50}), c.result);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(int32_t(out(kOut + 4 * i)), c.expected[i]) << i;
+  }
+  EXPECT_EQ(call("user32.dll", "IntersectRect", {kOut, kBad, kData + 0x50}), 0u);
+}
+
 TEST_F(ApiFunctions, CommandLineSplitsAtBlanksOutsideQuotes) {
   const uint32_t argv = call("shell32.dll", "CommandLineToArgvW", {kData + 4, kOut});
   ASSERT_NE(argv, 0u);
