@@ -122,7 +122,7 @@ class TFixedRegs {
   // calls only. Takes effect at the next start of the trace.
   bool emulateApi = false;
 
-  // Stack window: the 16 KB the spec's trace starts in, at stackBase. The
+  // Stack window: the 16 KB a plain trace starts in, at stackBase. The
   // emulated Windows adds a reserve below it; stack offsets count from
   // stackBase either way.
   uint8_t* stackBuffer() { return stack_.get() + stackReserve_; }

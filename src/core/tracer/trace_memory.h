@@ -17,7 +17,7 @@ class TTraceMemory {
   // never grows beyond its region.
   static constexpr uint32_t kImageCap = 64u << 20;
   static constexpr uint32_t kHeapSize = 32u << 20;
-  // The stack below the 16 KB window the spec's trace starts in.
+  // The stack below the 16 KB window a plain trace starts in.
   static constexpr uint32_t kStackReserve = 1u << 20;
   static constexpr uint32_t kTebAddress = 0x7FFDE000;
   static constexpr uint32_t kPebAddress = 0x7FFDF000;

@@ -28,7 +28,7 @@ std::string reg(const std::string& line, const char* name) {
 
 // Checks the checksum run that starts at `from` in out: 3 set-up steps, 32
 // rounds of 5, the store, and the return to the loader's address, which is
-// not in the file (run with --no-api, as the tests of the spec's tracer are).
+// not in the file (run with --no-api, as the tests of the plain tracer are).
 void expectChecksumRun(const std::vector<std::string>& out, size_t from) {
   ASSERT_EQ(out.size(), from + 3 + 160 + 2 + 1);
   EXPECT_EQ(out[from].substr(0, 12), "00401000  0 ");
@@ -117,7 +117,7 @@ TEST(CliTrace, TlsCallbackReturnAsksForTheEntryPoint) {
 }
 
 // The start states of the two callbacks of the TLS fixture, as the first
-// step leaves them: refused by the spec's tracer (the counter lies in
+// step leaves them: refused by the plain tracer (the counter lies in
 // uninitialised data, outside the file), carried out in the emulated Windows.
 TEST(CliTrace, TlsFixtureStartStates) {
   const std::string file = fixture("tls_callbacks.exe");

@@ -1,7 +1,7 @@
 // A MinGW program of our own traced in the emulated Windows: it runs to its
 // ExitProcess with the exit code the same calls give natively, its console
 // output kept; with the setting off the first C runtime call stops it as
-// the spec's tracer does.
+// the plain tracer does.
 #include <gtest/gtest.h>
 
 #include "core/document/document.h"

@@ -125,7 +125,7 @@ TEST_F(EmulatedTransfer, TheEntryPointsReturnEndsTheProgram) {
   EXPECT_EQ(regs.statusText(kTraceProgramEnded), "程序已结束, 退出代码 5");
   start(false);
   target.setCode(regs, {0xC3});
-  EXPECT_EQ(target.step(regs), kTraceIllegalAddress) << "the spec's trace ends at an address outside the file";
+  EXPECT_EQ(target.step(regs), kTraceIllegalAddress) << "the plain trace ends at an address outside the file";
 
   // A DLL's entry point is DllMain(imageBase, DLL_PROCESS_ATTACH, 0).
   target.dll = true;
