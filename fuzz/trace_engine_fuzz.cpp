@@ -33,19 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   regs.initEntryPoint(target);
   // Every emulated function as an import value, 16 apart.
   using namespace ryx::winapi;
-  const struct {
-    const char* module;
-    const TApiGroup* group;
-  } groups[] = {{"kernel32.dll", &kKernel32Process}, {"kernel32.dll", &kKernel32Memory}, {"kernel32.dll", &kKernel32Sync},
-                {"kernel32.dll", &kKernel32Text},    {"kernel32.dll", &kKernel32Console}, {"kernel32.dll", &kKernel32Files}, {"msvcrt.dll", &kCrtStartup},
-                {"msvcrt.dll", &kCrtMemory},         {"msvcrt.dll", &kCrtStrings},     {"msvcrt.dll", &kCrtFormat},
-                {"user32.dll", &kUser32Windows},     {"gdi32.dll", &kGdi32Objects},    {"comctl32.dll", &kComctl32Controls},
-                {"shell32.dll", &kShellFolders},     {"ole32.dll", &kOle32Start},      {"advapi32.dll", &kAdvapi32Registry}};
   constexpr uint32_t kFirstImport = 0x7000;
   uint32_t imports = 0;
-  for (const auto& g : groups)
-    for (size_t i = 0; i < g.group->count; ++i)
-      target.importValues[kFirstImport + 16 * imports++] = {g.module, g.group->functions[i].name};
+  for (size_t g = 0; g < kAllGroupCount; ++g)
+    for (size_t i = 0; i < kAllGroups[g].group->count; ++i)
+      target.importValues[kFirstImport + 16 * imports++] = {kAllGroups[g].module, kAllGroups[g].group->functions[i].name};
   for (uint32_t r = 0; r < 8; ++r) {
     uint32_t v;
     std::memcpy(&v, data + 4 * r, 4);

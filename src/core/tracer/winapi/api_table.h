@@ -16,8 +16,10 @@ struct TApiFunction {
   // One letter per argument, for the log: d number, p pointer, s ANSI text,
   // w UTF-16 text. A C runtime function takes its arguments by cdecl (the
   // caller removes them); the others are stdcall with the byte counts of the
-  // import libraries.
+  // import libraries, or a dword per letter where those do not list them.
   const char* args;
+  // A C function of a stdcall module (variadic, or one of Wine's own).
+  bool cdecl = false;
 };
 
 // The functions of one source file.
@@ -39,11 +41,23 @@ const TApiFunction* findFunction(const TApiFamily& family, const std::string& na
 // Bytes a stdcall function removes (the import libraries' _Name@N); 0 when
 // unknown.
 uint32_t stdcallBytes(const std::string& name);
+// Bytes the function removes on return in its family's convention.
+uint32_t bytesRemoved(const TApiFamily& family, const TApiFunction& function);
 
 extern const TApiGroup kKernel32Process, kKernel32Memory, kKernel32Sync, kKernel32Text, kKernel32Console,
-    kKernel32Files;
-extern const TApiGroup kCrtStartup, kCrtMemory, kCrtStrings, kCrtFormat;
-extern const TApiGroup kUser32Windows;
-extern const TApiGroup kComctl32Controls, kShellFolders, kOle32Start, kAdvapi32Registry, kGdi32Objects;
+    kKernel32Files, kKernel32System;
+extern const TApiGroup kCrtStartup, kCrtMemory, kCrtStrings, kCrtWideStrings, kCrtFormat, kCrtScan;
+extern const TApiGroup kUser32Windows, kUser32Messages;
+extern const TApiGroup kComctl32Controls, kShellFolders, kShellEntries, kOle32Start, kAdvapi32Registry,
+    kAdvapi32Security, kGdi32Objects;
+extern const TApiGroup kNetworkModules, kProgramEntries;
+
+// Every group with a module that reaches it, for tests that call them all.
+struct TApiModuleGroup {
+  const char* module;
+  const TApiGroup* group;
+};
+extern const TApiModuleGroup kAllGroups[];
+extern const size_t kAllGroupCount;
 
 }  // namespace ryx::winapi

@@ -1,6 +1,7 @@
 // The C runtime's string functions over guest memory (texts up to 1 MB).
 #include "core/tracer/winapi/api_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -79,6 +80,12 @@ const TApiFunction kFunctions[] = {
      }, "psd"},
     {"strchr", [](TApiCall& c) { find(c, false); }, "sd"},
     {"strrchr", [](TApiCall& c) { find(c, true); }, "sd"},
+    {"strspn", [](TApiCall& c) { c.returns(uint32_t(std::min(textOf(c, c.arg(0)).find_first_not_of(textOf(c, c.arg(1))), textOf(c, c.arg(0)).size()))); }, "ss"},
+    {"strcspn", [](TApiCall& c) { c.returns(uint32_t(std::min(textOf(c, c.arg(0)).find_first_of(textOf(c, c.arg(1))), textOf(c, c.arg(0)).size()))); }, "ss"},
+    {"strpbrk", [](TApiCall& c) {
+       const size_t at = textOf(c, c.arg(0)).find_first_of(textOf(c, c.arg(1)));
+       c.returns(at == std::string::npos ? 0 : c.arg(0) + uint32_t(at));
+     }, "ss"},
     {"strstr", [](TApiCall& c) {
        const size_t at = textOf(c, c.arg(0)).find(textOf(c, c.arg(1)));
        c.returns(at == std::string::npos ? 0 : c.arg(0) + uint32_t(at));
@@ -95,30 +102,6 @@ const TApiFunction kFunctions[] = {
        if (!c.process.locale) c.process.locale = c.newText("C");
        c.returns(c.process.locale);
      }, "ds"},
-    {"_wcsdup", [](TApiCall& c) {
-       std::string s;
-       c.returns(c.arg(0) && c.wideText(c.arg(0), s, kMaxText) ? c.newWideText(s) : 0);
-     }, "w"},
-    {"wcschr", [](TApiCall& c) {
-       // Unit by unit: the text need not be ASCII.
-       const uint16_t wanted = uint16_t(c.arg(1));
-       for (uint32_t i = 0; i < kMaxText; ++i) {
-         uint8_t b[2];
-         if (!c.read(c.arg(0) + 2 * i, b, 2)) break;
-         const uint16_t u = uint16_t(b[0] | b[1] << 8);
-         if (u == wanted) return c.returns(c.arg(0) + 2 * i);
-         if (u == 0) break;
-       }
-       c.returns(0);
-     }, "wd"},
-    {"wcspbrk", [](TApiCall& c) {
-       std::string s, set;
-       c.wideText(c.arg(0), s, kMaxText);
-       c.wideText(c.arg(1), set, kMaxText);
-       const size_t at = s.find_first_of(set);
-       // Texts of ASCII characters: one UTF-8 byte per unit.
-       c.returns(at == std::string::npos ? 0 : c.arg(0) + 2 * uint32_t(at));
-     }, "ww"},
     {"srand", [](TApiCall& c) { c.process.random = c.arg(0); }, "d"},
     {"rand", [](TApiCall& c) {
        // The C runtime's own generator, so that a seed gives its numbers.

@@ -72,7 +72,7 @@ int runImport(TFixedRegs& regs, ITraceTarget& target, uint8_t* file, const std::
   }
   const uint32_t esp = regs.reg(4);
   const uint32_t returnAddress = call.u32(esp);
-  const uint32_t removed = family->cdecl ? 0 : stdcallBytes(name);
+  const uint32_t removed = bytesRemoved(*family, *function);
   uint32_t top = esp + 4 + removed;
   regs.eip = returnAddress;
   // Each guest function returns into the next, the last to the caller.

@@ -58,6 +58,7 @@ const TApiFunction kFunctions[] = {
     {"GetConsoleOutputCP", [](TApiCall& c) { c.returns(437); }, ""},
     {"SetConsoleCtrlHandler", [](TApiCall& c) { c.returns(1); }, "pd"},
     {"FreeConsole", [](TApiCall& c) { c.returns(1); }, ""},
+    {"AllocConsole", [](TApiCall& c) { c.returns(1); }, ""},
     {"GetFileType", [](TApiCall& c) {
        const uint32_t h = c.arg(0);
        c.returns(h == kConsoleInput || isOutput(h) ? kFileTypeChar : 0);

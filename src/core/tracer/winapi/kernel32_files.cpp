@@ -16,14 +16,56 @@ constexpr uint32_t kErrorFileNotFound = 2, kErrorAccessDenied = 5, kErrorInvalid
 constexpr uint32_t kGenericWrite = 0x40000000, kFileWriteData = 2;
 constexpr uint32_t kAttributeReadOnly = 1, kAttributeArchive = 0x20;
 constexpr uint32_t kFromStart = 0, kFromCurrent = 1, kFromEnd = 2;
+constexpr uint32_t kErrorNoMoreFiles = 18;
+constexpr uint32_t kFindHandle = 0x7F00;  // the one search that can find something
+
+char lower(char ch) { return char(std::tolower(static_cast<unsigned char>(ch))); }
+
+bool sameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// A name against a pattern of * and ?, letters in either case.
+bool matches(const char* pattern, const char* name) {
+  if (*pattern == 0) return *name == 0;
+  if (*pattern == '*') return matches(pattern + 1, name) || (*name && matches(pattern, name + 1));
+  return *name && (*pattern == '?' || lower(*pattern) == lower(*name)) && matches(pattern + 1, name + 1);
+}
 
 bool isProgram(TApiCall& c, uint32_t at, bool wide) {
   std::string path;
   if (!at || !(wide ? c.wideText(at, path, 260) : c.text(at, path, 260))) return false;
+  return sameText(path, kGuestProgramPath);
+}
+
+// FindFirstFile: the pattern finds the program when its folder is the
+// program's (a name without one is in the current folder, the same) and
+// its name part matches. WIN32_FIND_DATA then holds the program's facts.
+void findFirst(TApiCall& c, bool wide, uint32_t dataArg = 1) {
+  std::string pattern;
+  const uint32_t data = c.arg(dataArg);
+  if (!c.arg(0) || !(wide ? c.wideText(c.arg(0), pattern, 260) : c.text(c.arg(0), pattern, 260))) {
+    c.lastError(kErrorFileNotFound);
+    return c.returns(kInvalidHandle);
+  }
   const std::string program = kGuestProgramPath;
-  return path.size() == program.size() &&
-         std::equal(path.begin(), path.end(), program.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+  const size_t slash = pattern.find_last_of('\\'), programSlash = program.find_last_of('\\');
+  const bool inFolder = slash == std::string::npos || sameText(pattern.substr(0, slash), program.substr(0, programSlash));
+  const std::string name = program.substr(programSlash + 1);
+  if (!inFolder || !matches(pattern.c_str() + (slash == std::string::npos ? 0 : slash + 1), name.c_str())) {
+    c.lastError(kErrorFileNotFound);
+    return c.returns(kInvalidHandle);
+  }
+  const uint32_t size = wide ? 592 : 320;
+  std::vector<uint8_t> blank(size);
+  if (!c.write(data, blank.data(), size)) {
+    c.lastError(kErrorAccessDenied);
+    return c.returns(kInvalidHandle);
+  }
+  c.put32(data, kAttributeReadOnly | kAttributeArchive);
+  c.put32(data + 32, c.target().fileSize());
+  c.copyText(data + 44, 260, name, wide);
+  c.returns(kFindHandle);
 }
 
 void open(TApiCall& c, bool wide) {
@@ -99,6 +141,14 @@ const TApiFunction kFunctions[] = {
     {"ReadFile", read, "ppdpp"},
     {"SetFilePointer", seek, "pdpd"},
     {"GetFileSize", size, "pp"},
+    {"FindFirstFileA", [](TApiCall& c) { findFirst(c, false); }, "sp"},
+    {"FindFirstFileW", [](TApiCall& c) { findFirst(c, true); }, "wp"},
+    {"FindFirstFileExW", [](TApiCall& c) { findFirst(c, true, 2); }, "wdpdpd"},
+    {"FindNextFileA", [](TApiCall& c) { c.lastError(kErrorNoMoreFiles); c.returns(0); }, "pp"},
+    {"FindNextFileW", [](TApiCall& c) { c.lastError(kErrorNoMoreFiles); c.returns(0); }, "pp"},
+    {"FindClose", [](TApiCall& c) { c.returns(c.arg(0) == kFindHandle ? 1 : 0); }, "p"},
+    {"SetFileAttributesW", [](TApiCall& c) { c.lastError(isProgram(c, c.arg(0), true) ? kErrorAccessDenied : kErrorFileNotFound); c.returns(0); }, "wd"},
+    {"DeleteFileW", [](TApiCall& c) { c.lastError(isProgram(c, c.arg(0), true) ? kErrorAccessDenied : kErrorFileNotFound); c.returns(0); }, "w"},
     {"CloseHandle", [](TApiCall& c) { c.process.openFiles.erase(c.arg(0)); c.returns(1); }, "p"},
 };
 

@@ -161,16 +161,16 @@ const TApiFunction kFunctions[] = {
     // Wine's debug channels: every class is off and nothing is printed. The
     // texts a program formats for them still get their own copy, since the
     // caller's buffer is gone when the copy is read.
-    {"__wine_dbg_header", [](TApiCall& c) { c.returns(0xFFFFFFFF); }, "dps"},
-    {"__wine_dbg_get_channel_flags", [](TApiCall& c) { c.returns(0); }, "p"},
+    {"__wine_dbg_header", [](TApiCall& c) { c.returns(0xFFFFFFFF); }, "dps", true},
+    {"__wine_dbg_get_channel_flags", [](TApiCall& c) { c.returns(0); }, "p", true},
     {"__wine_dbg_strdup", [](TApiCall& c) {
        std::string text;
        c.returns(c.text(c.arg(0), text) ? c.newText(text) : 0);
-     }, "s"},
+     }, "s", true},
     {"__wine_dbg_output", [](TApiCall& c) {
        std::string text;
        c.returns(c.text(c.arg(0), text) ? uint32_t(text.size()) : 0);
-     }, "s"},
+     }, "s", true},
     {"IsWow64Process", [](TApiCall& c) { c.returns(c.put32(c.arg(1), 0) ? 1 : 0); }, "pp"},
     {"GetComputerNameW", [](TApiCall& c) {
        const uint32_t size = c.u32(c.arg(1));
