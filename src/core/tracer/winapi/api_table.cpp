@@ -37,7 +37,7 @@ const TApiGroup* const kComctl32Groups[] = {&kComctl32Controls};
 const TApiGroup* const kGdi32Groups[] = {&kGdi32Objects};
 const TApiFamily kGdi32Family = {kGdi32Groups, std::size(kGdi32Groups), false};
 const TApiGroup* const kShellGroups[] = {&kShellFolders, &kShellEntries};
-const TApiGroup* const kOle32Groups[] = {&kOle32Start};
+const TApiGroup* const kOle32Groups[] = {&kOle32Start, &kOle32Malloc};
 const TApiGroup* const kAdvapi32Groups[] = {&kAdvapi32Registry, &kAdvapi32Security};
 const TApiGroup* const kNetworkGroups[] = {&kNetworkModules};
 const TApiGroup* const kEntryGroups[] = {&kProgramEntries};
@@ -75,7 +75,7 @@ const TApiModuleGroup kAllGroups[] = {
     {"msvcrt.dll", &kCrtStrings},        {"msvcrt.dll", &kCrtWideStrings},    {"msvcrt.dll", &kCrtFormat},
     {"msvcrt.dll", &kCrtScan},           {"user32.dll", &kUser32Windows},     {"user32.dll", &kUser32Messages},
     {"gdi32.dll", &kGdi32Objects},       {"comctl32.dll", &kComctl32Controls}, {"shell32.dll", &kShellFolders},
-    {"shell32.dll", &kShellEntries},     {"ole32.dll", &kOle32Start},         {"advapi32.dll", &kAdvapi32Registry},
+    {"shell32.dll", &kShellEntries},     {"ole32.dll", &kOle32Start},         {"ole32.dll", &kOle32Malloc},        {"advapi32.dll", &kAdvapi32Registry},
     {"advapi32.dll", &kAdvapi32Security}, {"ws2_32.dll", &kNetworkModules},   {"msi.dll", &kProgramEntries}};
 const size_t kAllGroupCount = std::size(kAllGroups);
 

@@ -48,7 +48,7 @@ extern const TApiGroup kKernel32Process, kKernel32Memory, kKernel32Sync, kKernel
     kKernel32Files, kKernel32System;
 extern const TApiGroup kCrtStartup, kCrtMemory, kCrtStrings, kCrtWideStrings, kCrtFormat, kCrtScan;
 extern const TApiGroup kUser32Windows, kUser32Messages;
-extern const TApiGroup kComctl32Controls, kShellFolders, kShellEntries, kOle32Start, kAdvapi32Registry,
+extern const TApiGroup kComctl32Controls, kShellFolders, kShellEntries, kOle32Start, kOle32Malloc, kAdvapi32Registry,
     kAdvapi32Security, kGdi32Objects;
 extern const TApiGroup kNetworkModules, kProgramEntries;
 

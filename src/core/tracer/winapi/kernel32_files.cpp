@@ -149,6 +149,12 @@ const TApiFunction kFunctions[] = {
     {"FindClose", [](TApiCall& c) { c.returns(c.arg(0) == kFindHandle ? 1 : 0); }, "p"},
     {"SetFileAttributesW", [](TApiCall& c) { c.lastError(isProgram(c, c.arg(0), true) ? kErrorAccessDenied : kErrorFileNotFound); c.returns(0); }, "wd"},
     {"DeleteFileW", [](TApiCall& c) { c.lastError(isProgram(c, c.arg(0), true) ? kErrorAccessDenied : kErrorFileNotFound); c.returns(0); }, "w"},
+    {"GetBinaryTypeW", [](TApiCall& c) {
+       constexpr uint32_t k32BitBinary = 0;
+       if (isProgram(c, c.arg(0), true)) return c.returns(c.put32(c.arg(1), k32BitBinary) ? 1 : 0);
+       c.lastError(kErrorFileNotFound);
+       c.returns(0);
+     }, "wp"},
     {"CloseHandle", [](TApiCall& c) { c.process.openFiles.erase(c.arg(0)); c.returns(1); }, "p"},
 };
 

@@ -34,6 +34,7 @@ const TApiFunction kOthers[] = {
        c.returns(kInstallUiLevelDefault);
      }, "dp"},
     {"MsiInstallProductW", [](TApiCall& c) { c.waits(kErrorInstallUserExit); }, "ww"},
+    {"MsiGetFileVersionW", [](TApiCall& c) { c.returns(2); }, "wpppp"},  // not found
     {"MsiEnableLogW", [](TApiCall& c) { c.returns(kErrorSuccess); }, "dwd"},
     // msvfw32: no codec is installed.
     {"ICInfo", [](TApiCall& c) { c.returns(0); }, "ddp"},

@@ -50,6 +50,7 @@ void commandLineToArgv(TApiCall& c) {
 
 const TApiFunction kComctl32[] = {
     {"CreateStatusWindowW", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "dwpd"},
+    {"CreateToolbarEx", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "pdddpdpdddddd"},
     {"InitCommonControls", zero, ""},
     {"InitCommonControlsEx", one, "p"},
 };

@@ -51,6 +51,7 @@ const TApiFunction kFunctions[] = {
     {"InvalidateRect", one, "ppd"},
     {"EnableWindow", zero, "pd"},
     {"SetFocus", zero, "p"},
+    {"IsWindowVisible", one, "p"},
     {"GetDlgItem", handle, "pd"},
     {"GetMenu", handle, "p"},
     {"DrawMenuBar", one, "p"},
