@@ -41,12 +41,14 @@ const TApiGroup* const kOle32Groups[] = {&kOle32Start, &kOle32Malloc};
 const TApiGroup* const kAdvapi32Groups[] = {&kAdvapi32Registry, &kAdvapi32Security};
 const TApiGroup* const kNetworkGroups[] = {&kNetworkModules};
 const TApiGroup* const kEntryGroups[] = {&kProgramEntries};
+const TApiGroup* const kComdlg32Groups[] = {&kComdlg32Dialogs};
 const TApiFamily kComctl32Family = {kComctl32Groups, std::size(kComctl32Groups), false};
 const TApiFamily kShellFamily = {kShellGroups, std::size(kShellGroups), false};
 const TApiFamily kOle32Family = {kOle32Groups, std::size(kOle32Groups), false};
 const TApiFamily kAdvapi32Family = {kAdvapi32Groups, std::size(kAdvapi32Groups), false};
 const TApiFamily kNetworkFamily = {kNetworkGroups, std::size(kNetworkGroups), false};
 const TApiFamily kEntryFamily = {kEntryGroups, std::size(kEntryGroups), false};
+const TApiFamily kComdlg32Family = {kComdlg32Groups, std::size(kComdlg32Groups), false};
 
 }  // namespace
 
@@ -63,6 +65,7 @@ const TApiFamily* familyOf(const std::string& module) {
   if (m == "ole32") return &kOle32Family;
   if (m == "advapi32" || m == "secur32" || startsWith(m, "api-ms-win-security-") || startsWith(m, "api-ms-win-service-"))
     return &kAdvapi32Family;
+  if (m == "comdlg32") return &kComdlg32Family;
   if (m == "ws2_32" || m == "wsock32" || m == "iphlpapi") return &kNetworkFamily;
   if (m == "hhctrl.ocx" || m == "ieframe" || m == "msi" || m == "msvfw32" || m == "loadperf") return &kEntryFamily;
   return nullptr;
@@ -76,7 +79,8 @@ const TApiModuleGroup kAllGroups[] = {
     {"msvcrt.dll", &kCrtScan},           {"user32.dll", &kUser32Windows},     {"user32.dll", &kUser32Messages},
     {"gdi32.dll", &kGdi32Objects},       {"comctl32.dll", &kComctl32Controls}, {"shell32.dll", &kShellFolders},
     {"shell32.dll", &kShellEntries},     {"ole32.dll", &kOle32Start},         {"ole32.dll", &kOle32Malloc},        {"advapi32.dll", &kAdvapi32Registry},
-    {"advapi32.dll", &kAdvapi32Security}, {"ws2_32.dll", &kNetworkModules},   {"msi.dll", &kProgramEntries}};
+    {"advapi32.dll", &kAdvapi32Security}, {"ws2_32.dll", &kNetworkModules},   {"msi.dll", &kProgramEntries},
+    {"comdlg32.dll", &kComdlg32Dialogs}};
 const size_t kAllGroupCount = std::size(kAllGroups);
 
 const TApiFunction* findFunction(const TApiFamily& family, const std::string& name) {

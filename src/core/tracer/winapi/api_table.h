@@ -50,7 +50,7 @@ extern const TApiGroup kCrtStartup, kCrtMemory, kCrtStrings, kCrtWideStrings, kC
 extern const TApiGroup kUser32Windows, kUser32Messages;
 extern const TApiGroup kComctl32Controls, kShellFolders, kShellEntries, kOle32Start, kOle32Malloc, kAdvapi32Registry,
     kAdvapi32Security, kGdi32Objects;
-extern const TApiGroup kNetworkModules, kProgramEntries;
+extern const TApiGroup kNetworkModules, kProgramEntries, kComdlg32Dialogs;
 
 // Every group with a module that reaches it, for tests that call them all.
 struct TApiModuleGroup {

@@ -35,6 +35,7 @@ class TEmulatedProcess {
   uint32_t commandLineA = 0, commandLineW = 0, argv = 0, wargv = 0, environment = 0, wenvironment = 0;
   uint32_t crtVariables = 0, streams = 0, locale = 0, version = 0;
   uint32_t malloc = 0;  // ole32's IMalloc object
+  uint32_t dialogError = 0;  // what CommDlgExtendedError answers
   uint32_t lastHandle = 0x100;  // handles handed out count up from here
   uint32_t lastMessage = 0xC000;
   uint32_t random = 1;             // the C runtime's rand state  // RegisterWindowMessage's numbers

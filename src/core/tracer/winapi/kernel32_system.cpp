@@ -42,6 +42,8 @@ const TApiFunction kFunctions[] = {
      }, "dppp"},
     {"LdrUnregisterDllNotification", [](TApiCall& c) { c.returns(kStatusSuccess); }, "p"},
     {"NtQuerySystemInformation", systemInformation, "dpdp"},
+    // No power information is kept: every level is refused.
+    {"NtPowerInformation", [](TApiCall& c) { c.returns(0xC0000002); }, "dpdpd"},  // not implemented
     {"GetActiveProcessorCount", one, "d"},
     {"GetMaximumProcessorCount", one, "d"},
     {"GetProcessAffinityMask", [](TApiCall& c) {

@@ -122,6 +122,8 @@ const TApiFunction kFunctions[] = {
     {"MultiByteToWideChar", [](TApiCall& c) { convert(c, 1, 2); }, "ddsdpd"},
     {"WideCharToMultiByte", [](TApiCall& c) { convert(c, 2, 1); }, "ddwdpdpp"},
     {"GetACP", [](TApiCall& c) { c.returns(1252); }, ""},
+    {"GetUserDefaultLangID", [](TApiCall& c) { c.returns(0x0409); }, ""},  // English (United States)
+    {"GetSystemDefaultLangID", [](TApiCall& c) { c.returns(0x0409); }, ""},
     {"GetOEMCP", [](TApiCall& c) { c.returns(437); }, ""},
     {"IsValidCodePage", [](TApiCall& c) { c.returns(1); }, "d"},
     {"GetCPInfo", [](TApiCall& c) {

@@ -62,6 +62,13 @@ const TApiFunction kFunctions[] = {
     {"gethostname", [](TApiCall& c) {
        c.returns(c.arg(1) > 6 && c.copyText(c.arg(0), c.arg(1), "TRACED", false) ? 0 : 0xFFFFFFFF);
      }, "pd"},
+    // No name resolves: there is no name server.
+    {"getaddrinfo", [](TApiCall& c) {
+       constexpr uint32_t kWsaHostNotFound = 11001;
+       c.put32(c.arg(3), 0);
+       c.returns(kWsaHostNotFound);
+     }, "sspp"},
+    {"freeaddrinfo", [](TApiCall&) {}, "p"},
     {"GetAdaptersInfo", [](TApiCall& c) { c.returns(kErrorNoData); }, "pp"},
     {"GetAdaptersAddresses", [](TApiCall& c) { c.returns(kErrorNoData); }, "ddppp"},
     {"GetNetworkParams", networkParams, "pp"},

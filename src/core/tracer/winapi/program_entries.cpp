@@ -35,6 +35,7 @@ const TApiFunction kOthers[] = {
      }, "dp"},
     {"MsiInstallProductW", [](TApiCall& c) { c.waits(kErrorInstallUserExit); }, "ww"},
     {"MsiGetFileVersionW", [](TApiCall& c) { c.returns(2); }, "wpppp"},  // not found
+    {"MsiMessageBoxW", [](TApiCall& c) { c.waits(1); }, "pwwddd"},  // IDOK
     {"MsiEnableLogW", [](TApiCall& c) { c.returns(kErrorSuccess); }, "dwd"},
     // msvfw32: no codec is installed.
     {"ICInfo", [](TApiCall& c) { c.returns(0); }, "ddp"},

@@ -66,11 +66,28 @@ const TApiFunction kGdi32[] = {
     {"CreateCompatibleDC", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
     {"SelectObject", [](TApiCall& c) { c.returns(0x00100000); }, "pp"},
     {"DeleteObject", one, "p"},
+    // Objects keep no description: what is asked reads as zeros.
+    {"GetObjectW", [](TApiCall& c) {
+       constexpr uint32_t kLargest = 0x100;  // LOGFONTW and every smaller one fit
+       const uint8_t blank[kLargest] = {};
+       const uint32_t size = c.arg(1) < kLargest ? c.arg(1) : kLargest;
+       c.returns(c.arg(2) && size && c.write(c.arg(2), blank, size) ? size : 0);
+     }, "pdp"},
     {"DeleteDC", one, "p"},
 };
 
 const TApiFunction kShell[] = {
     {"CommandLineToArgvW", commandLineToArgv, "wp"},
+    // The shell's name space is not emulated: no desktop folder object.
+    {"SHGetDesktopFolder", [](TApiCall& c) {
+       c.put32(c.arg(0), 0);
+       c.returns(0x80004001);  // not implemented
+     }, "p"},
+    // Starting other programs is refused, as CreateProcess is.
+    {"ShellExecuteExW", [](TApiCall& c) {
+       c.lastError(5);
+       c.returns(0);
+     }, "p"},
     {"PathSkipRootW", [](TApiCall& c) {
        std::string path;
        c.wideText(c.arg(0), path, 260);
