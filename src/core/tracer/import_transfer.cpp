@@ -31,7 +31,7 @@ int TStepEngine::TInstructionStep::reachImport(uint32_t value, uint32_t length, 
     r_.push(r_.eip + length);
   }
   const int result = winapi::runImport(r_, t_, file_, module, function, r_.eip);
-  if (result == kTraceUnsupported || result == kTraceProgramEnded) {
+  if (result == kTraceUnsupported || result == kTraceProgramEnded || result == kTraceIllegalStack) {
     r_.setReg(4, esp);
     return result;
   }

@@ -71,6 +71,11 @@ class TApiCall {
   // Guest functions (no arguments) the call runs, in order, before its
   // caller goes on, as _initterm does: each returns into the next.
   std::vector<uint32_t> guestCalls;
+  // A guest function the call hands control to instead of returning, as
+  // qsort does with its comparison: the dwords of guestFrame are pushed
+  // above the caller's frame, the last one (the return address) lowest.
+  uint32_t guestJump = 0;
+  std::vector<uint32_t> guestFrame;
   TEmulatedProcess& process;
 
  private:

@@ -28,7 +28,7 @@ bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 const TApiGroup* const kKernel32Groups[] = {&kKernel32Process, &kKernel32Memory, &kKernel32Sync, &kKernel32Text,
                                             &kKernel32Console, &kKernel32Files, &kKernel32System};
-const TApiGroup* const kCrtGroups[] = {&kCrtStartup, &kCrtMemory, &kCrtStrings, &kCrtWideStrings, &kCrtFormat, &kCrtScan};
+const TApiGroup* const kCrtGroups[] = {&kCrtStartup, &kCrtMemory, &kCrtStrings, &kCrtWideStrings, &kCrtFormat, &kCrtScan, &kCrtSort};
 const TApiGroup* const kUser32Groups[] = {&kUser32Windows, &kUser32Messages};
 const TApiFamily kKernel32Family = {kKernel32Groups, std::size(kKernel32Groups), false};
 const TApiFamily kCrtFamily = {kCrtGroups, std::size(kCrtGroups), true};
@@ -56,7 +56,8 @@ const TApiFamily* familyOf(const std::string& module) {
   const std::string m = lowerBase(module);
   if (m == "kernel32" || m == "kernelbase" || m == "ntdll" || startsWith(m, "api-ms-win-core-"))
     return &kKernel32Family;
-  if (m == "msvcrt" || m == "ucrtbase" || startsWith(m, "msvcr") || startsWith(m, "api-ms-win-crt-"))
+  if (m == "msvcrt" || m == "ucrtbase" || startsWith(m, "msvcr") || startsWith(m, "api-ms-win-crt-") ||
+      startsWith(m, "vcruntime") || startsWith(m, "libgcc_s"))
     return &kCrtFamily;
   if (m == "user32") return &kUser32Family;
   if (m == "comctl32") return &kComctl32Family;
@@ -76,7 +77,7 @@ const TApiModuleGroup kAllGroups[] = {
     {"kernel32.dll", &kKernel32Text},    {"kernel32.dll", &kKernel32Console}, {"kernel32.dll", &kKernel32Files},
     {"kernel32.dll", &kKernel32System},  {"msvcrt.dll", &kCrtStartup},        {"msvcrt.dll", &kCrtMemory},
     {"msvcrt.dll", &kCrtStrings},        {"msvcrt.dll", &kCrtWideStrings},    {"msvcrt.dll", &kCrtFormat},
-    {"msvcrt.dll", &kCrtScan},           {"user32.dll", &kUser32Windows},     {"user32.dll", &kUser32Messages},
+    {"msvcrt.dll", &kCrtScan},           {"msvcrt.dll", &kCrtSort},           {"user32.dll", &kUser32Windows},     {"user32.dll", &kUser32Messages},
     {"gdi32.dll", &kGdi32Objects},       {"comctl32.dll", &kComctl32Controls}, {"shell32.dll", &kShellFolders},
     {"shell32.dll", &kShellEntries},     {"ole32.dll", &kOle32Start},         {"ole32.dll", &kOle32Malloc},        {"advapi32.dll", &kAdvapi32Registry},
     {"advapi32.dll", &kAdvapi32Security}, {"ws2_32.dll", &kNetworkModules},   {"msi.dll", &kProgramEntries},

@@ -46,7 +46,7 @@ uint32_t bytesRemoved(const TApiFamily& family, const TApiFunction& function);
 
 extern const TApiGroup kKernel32Process, kKernel32Memory, kKernel32Sync, kKernel32Text, kKernel32Console,
     kKernel32Files, kKernel32System;
-extern const TApiGroup kCrtStartup, kCrtMemory, kCrtStrings, kCrtWideStrings, kCrtFormat, kCrtScan;
+extern const TApiGroup kCrtStartup, kCrtMemory, kCrtStrings, kCrtWideStrings, kCrtFormat, kCrtScan, kCrtSort;
 extern const TApiGroup kUser32Windows, kUser32Messages;
 extern const TApiGroup kComctl32Controls, kShellFolders, kShellEntries, kOle32Start, kOle32Malloc, kAdvapi32Registry,
     kAdvapi32Security, kGdi32Objects;

@@ -68,6 +68,19 @@ const TApiFunction kFunctions[] = {
     {"_msize", [](TApiCall& c) { c.returns(c.process.heap.sizeOf(c.arg(0))); }, "p"},
     {"memcpy", copy, "ppd"},
     {"memmove", copy, "ppd"},
+    {"memcpy_s", [](TApiCall& c) {
+       constexpr uint32_t kEinval = 22, kErange = 34;
+       const uint32_t to = c.arg(0), room = c.arg(1), from = c.arg(2), count = c.arg(3);
+       if (count == 0) return c.returns(0);
+       if (!to || !from) return c.returns(kEinval);
+       if (count > room || count > kMaxCount) {
+         if (room <= kMaxCount) c.write(to, std::vector<uint8_t>(room).data(), room);
+         return c.returns(kErange);
+       }
+       bool ok = false;
+       const std::vector<uint8_t> bytes = bytesAt(c, from, count, ok);
+       c.returns(ok && c.write(to, bytes.data(), count) ? 0 : kEinval);
+     }, "pdpd"},
     {"memset", fill, "pdd"},
     {"memcmp", compare, "ppd"},
     {"memchr", find, "pdd"},

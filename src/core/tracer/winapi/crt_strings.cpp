@@ -110,6 +110,13 @@ const TApiFunction kFunctions[] = {
      }, ""},
     {"_wgetenv", zero, "w"},
     {"getenv", zero, "s"},
+    {"_putenv", zero, "s"},
+    {"_wputenv", zero, "w"},
+    {"_create_locale", [](TApiCall& c) { c.returns(c.process.heap.allocate(16)); }, "ds"},
+    {"_free_locale", [](TApiCall& c) { c.process.heap.release(c.arg(0)); }, "p"},
+    // libgcc's frame tables: the unwinder reads .eh_frame itself.
+    {"__register_frame_info", [](TApiCall&) {}, "pp"},
+    {"__deregister_frame_info", zero, "p"},
     {"_setmode", [](TApiCall& c) { c.returns(0x4000); }, "dd"},
     {"isspace", [](TApiCall& c) { c.returns(c.arg(0) == ' ' || (c.arg(0) >= 9 && c.arg(0) <= 13) ? 8 : 0); }, "d"},
 };

@@ -18,6 +18,14 @@ struct TApiCallRecord {
   std::string text;    // MODULE!NAME(arguments) = result
 };
 
+// A qsort under way: a binary insertion sort, one guest comparison a step.
+// Element `next` goes into the sorted part before it, somewhere in
+// [low, high).
+struct TSortState {
+  uint32_t base = 0, count = 0, size = 0, compare = 0;
+  uint32_t next = 1, low = 0, high = 1;
+};
+
 class TEmulatedProcess {
  public:
   TEmulatedProcess(uint32_t heapBase, uint32_t heapSize) : heap(heapBase, heapBase ? heapSize : 0) {}
@@ -41,6 +49,7 @@ class TEmulatedProcess {
   uint32_t random = 1;             // the C runtime's rand state  // RegisterWindowMessage's numbers
   uint64_t clock = 0;           // the emulated clock, in 100 ns since the start
   std::map<uint32_t, uint32_t> openFiles;
+  std::vector<TSortState> sorts;  // the innermost qsort last (a comparison may sort too)
   std::vector<uint32_t> atExit;  // functions exit runs, last registered first  // handle of the traced file -> read position
 };
 

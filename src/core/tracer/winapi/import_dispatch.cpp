@@ -71,6 +71,14 @@ int runImport(TFixedRegs& regs, ITraceTarget& target, uint8_t* file, const std::
     return kTraceProgramEnded;
   }
   const uint32_t esp = regs.reg(4);
+  if (call.guestJump) {
+    uint32_t top = esp;
+    for (uint32_t word : call.guestFrame)
+      if (!call.put32(top -= 4, word)) return kTraceIllegalStack;
+    regs.setReg(4, top);
+    regs.eip = call.guestJump;
+    return kTraceOk;
+  }
   const uint32_t returnAddress = call.u32(esp);
   const uint32_t removed = bytesRemoved(*family, *function);
   uint32_t top = esp + 4 + removed;

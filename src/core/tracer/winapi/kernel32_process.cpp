@@ -179,6 +179,10 @@ const TApiFunction kFunctions[] = {
      }, "pp"},
     {"GetDriveTypeW", [](TApiCall& c) { c.returns(3); }, "w"},
     {"SetCurrentDirectoryW", [](TApiCall& c) { c.returns(1); }, "w"},
+    {"GetPrivateProfileSectionW", [](TApiCall& c) {
+       if (c.arg(2) >= 2) c.put32(c.arg(1), 0);  // an empty section: two zeros
+       c.returns(0);
+     }, "wpdw"},
     {"GetPrivateProfileIntA", [](TApiCall& c) { c.returns(c.arg(2)); }, "ssds"},
     {"GetPrivateProfileIntW", [](TApiCall& c) { c.returns(c.arg(2)); }, "wwdw"},
     {"ExitProcess", [](TApiCall& c) { c.ends(c.arg(0)); }, "d"},

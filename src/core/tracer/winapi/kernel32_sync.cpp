@@ -106,6 +106,12 @@ const TApiFunction kFunctions[] = {
     {"WaitForSingleObjectEx", [](TApiCall& c) { c.returns(0); }, "pdd"},
     {"CreateEventA", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "pdds"},
     {"CreateEventW", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "pddw"},
+    {"CreateSemaphoreA", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "pdds"},
+    {"CreateSemaphoreW", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "pddw"},
+    {"ReleaseSemaphore", [](TApiCall& c) {
+       if (c.arg(2)) c.put32(c.arg(2), 0);
+       c.returns(1);
+     }, "pdp"},
     {"CreateMutexA", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "pds"},
     {"CreateMutexW", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "pdw"},
     {"SetEvent", [](TApiCall& c) { c.returns(1); }, "p"},

@@ -17,6 +17,19 @@ constexpr uint32_t kSystemBasicInformation = 0;
 
 void one(TApiCall& c) { c.returns(1); }
 
+// PROCESS_BASIC_INFORMATION of the process itself.
+void processInformation(TApiCall& c) {
+  constexpr uint32_t kProcessBasicInformation = 0;
+  const uint32_t info = c.arg(2), size = c.arg(3), done = c.arg(4);
+  if (c.arg(1) != kProcessBasicInformation) return c.returns(kStatusInvalidInfoClass);
+  const uint32_t fields[] = {259, TTraceMemory::kPebAddress, 1, 8, TTraceMemory::kProcessId, 0};
+  if (done) c.put32(done, sizeof fields);
+  if (size != sizeof fields) return c.returns(kStatusInfoLengthMismatch);
+  for (uint32_t i = 0; i < std::size(fields); ++i)
+    if (!c.put32(info + 4 * i, fields[i])) return c.returns(kStatusAccessViolation);
+  c.returns(kStatusSuccess);
+}
+
 // SYSTEM_BASIC_INFORMATION.
 void systemInformation(TApiCall& c) {
   const uint32_t kind = c.arg(0), info = c.arg(1), size = c.arg(2), done = c.arg(3);
@@ -42,6 +55,7 @@ const TApiFunction kFunctions[] = {
      }, "dppp"},
     {"LdrUnregisterDllNotification", [](TApiCall& c) { c.returns(kStatusSuccess); }, "p"},
     {"NtQuerySystemInformation", systemInformation, "dpdp"},
+    {"NtQueryInformationProcess", processInformation, "pdpdp"},
     // No power information is kept: every level is refused.
     {"NtPowerInformation", [](TApiCall& c) { c.returns(0xC0000002); }, "dpdpd"},  // not implemented
     {"GetActiveProcessorCount", one, "d"},

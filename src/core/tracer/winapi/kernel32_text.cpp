@@ -3,6 +3,7 @@
 // empty environment and the fixed directories of the sandbox.
 #include "core/tracer/winapi/api_table.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -118,11 +119,83 @@ void fullPath(TApiCall& c) {
   if (c.arg(3)) c.put32(c.arg(3), c.arg(2) + 2 * units(path, slash + 1));
 }
 
+// GetStringTypeW's first kind (CT_CTYPE1) by the "C" locale's classes;
+// the other kinds say nothing (zeros).
+void stringType(TApiCall& c) {
+  constexpr uint32_t kCtype1 = 1, kMaxUnits = 0x10000;
+  const uint32_t kind = c.arg(0), text = c.arg(1), types = c.arg(3);
+  uint32_t count = c.arg(2);
+  if (!text || !types || (kind != 1 && kind != 2 && kind != 4)) {
+    c.lastError(87);  // invalid parameter
+    return c.returns(0);
+  }
+  if (count == 0xFFFFFFFF) {
+    count = 0;
+    uint8_t b[2] = {1, 0};
+    while (count < kMaxUnits && c.read(text + 2 * count, b, 2) && (b[0] | b[1])) ++count;
+    ++count;  // the zero is classified too
+  }
+  for (uint32_t i = 0; i < count && i < kMaxUnits; ++i) {
+    uint8_t b[2];
+    if (!c.read(text + 2 * i, b, 2)) return c.returns(0);
+    const uint32_t ch = b[0] | b[1] << 8;
+    uint16_t type = 0;
+    if (kind == kCtype1 && ch < 0x80) {
+      const bool upper = ch - 'A' < 26, lower = ch - 'a' < 26, digit = ch - '0' < 10;
+      const bool space = ch == ' ' || (ch >= 9 && ch <= 13), control = ch < 0x20 || ch == 0x7F;
+      type = uint16_t(0x200 | (upper ? 0x101 : 0) | (lower ? 0x102 : 0) | (digit ? 4 : 0) | (space ? 8 : 0) |
+                      (control ? 0x20 : 0) | (ch == ' ' || ch == '\t' ? 0x40 : 0) |
+                      (digit || (ch | 0x20) - 'a' < 6 ? 0x80 : 0) |
+                      (!upper && !lower && !digit && !space && !control ? 0x10 : 0));
+    }
+    if (!c.put16(types + 2 * i, type)) return c.returns(0);
+  }
+  c.returns(1);
+}
+
+// LCMapStringW: a copy, the Latin letters folded when the flags ask; a
+// zero destination size asks for the length. Other mappings copy as is.
+void mapString(TApiCall& c) {
+  constexpr uint32_t kLowercase = 0x100, kUppercase = 0x200, kMaxUnits = 0x10000;
+  const uint32_t flags = c.arg(1), text = c.arg(2), to = c.arg(4), room = c.arg(5);
+  uint32_t count = c.arg(3);
+  if (!text || count == 0) {
+    c.lastError(87);
+    return c.returns(0);
+  }
+  std::vector<uint16_t> units;
+  uint8_t b[2];
+  while (units.size() < std::min(count, kMaxUnits) && c.read(text + 2 * uint32_t(units.size()), b, 2)) {
+    units.push_back(uint16_t(b[0] | b[1] << 8));
+    if (count == 0xFFFFFFFF && units.back() == 0) break;  // the zero counts
+  }
+  for (uint16_t& u : units) {
+    if ((flags & kLowercase) && uint32_t(u - 'A') < 26) u = uint16_t(u + 32);
+    if ((flags & kUppercase) && uint32_t(u - 'a') < 26) u = uint16_t(u - 32);
+  }
+  const uint32_t n = uint32_t(units.size());
+  if (room == 0) return c.returns(n);
+  if (room < n) {
+    c.lastError(122);  // insufficient buffer
+    return c.returns(0);
+  }
+  for (uint32_t i = 0; i < n; ++i)
+    if (!c.put16(to + 2 * i, units[i])) return c.returns(0);
+  c.returns(n);
+}
+
 const TApiFunction kFunctions[] = {
     {"MultiByteToWideChar", [](TApiCall& c) { convert(c, 1, 2); }, "ddsdpd"},
     {"WideCharToMultiByte", [](TApiCall& c) { convert(c, 2, 1); }, "ddwdpdpp"},
+    {"GetStringTypeW", stringType, "ddwdp"},
+    {"LCMapStringW", mapString, "ddwdpd"},
+    {"GlobalAddAtomA", [](TApiCall& c) { c.returns(c.process.lastMessage++); }, "s"},
+    {"GlobalAddAtomW", [](TApiCall& c) { c.returns(c.process.lastMessage++); }, "w"},
     {"GetACP", [](TApiCall& c) { c.returns(1252); }, ""},
     {"GetUserDefaultLangID", [](TApiCall& c) { c.returns(0x0409); }, ""},  // English (United States)
+    {"GetUserDefaultLCID", [](TApiCall& c) { c.returns(0x0409); }, ""},
+    {"GetSystemDefaultLCID", [](TApiCall& c) { c.returns(0x0409); }, ""},
+    {"GetThreadLocale", [](TApiCall& c) { c.returns(0x0409); }, ""},
     {"GetSystemDefaultLangID", [](TApiCall& c) { c.returns(0x0409); }, ""},
     {"GetOEMCP", [](TApiCall& c) { c.returns(437); }, ""},
     {"IsValidCodePage", [](TApiCall& c) { c.returns(1); }, "d"},
