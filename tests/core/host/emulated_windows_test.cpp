@@ -4,6 +4,9 @@
 // the plain tracer does.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "core/document/document.h"
 #include "core/ui/prompt.h"
 #include "core/tracer/winapi/emulated_process.h"
@@ -11,13 +14,13 @@
 namespace ryx {
 namespace {
 
-std::string fixture(const char* name) { return std::string(RYX_BINARY_DIR) + "/fixtures/" + name; }
+std::string fixture(const std::string& name) { return std::string(RYX_BINARY_DIR) + "/fixtures/" + name; }
 
 int runToEnd(TDocument& d, const TSettings& settings) {
   d.placeViewAfterLoad(settings);
   TPromptQuestions questions;
   int result = kTraceOk;
-  for (int i = 0; i < 100000 && result == kTraceOk; ++i) result = d.traceStep(i == 0, questions);
+  for (int i = 0; i < 1000000 && result == kTraceOk; ++i) result = d.traceStep(i == 0, questions);
   return result;
 }
 
@@ -31,6 +34,25 @@ TEST(EmulatedWindows, AProgramRunsToItsExitWithTheNativeResult) {
   EXPECT_EQ(regs.statusText(kTraceProgramEnded), "程序已结束, 退出代码 36");
   EXPECT_EQ(regs.process()->console, "[traced|  -42|ff  |0000BEEF|z|  x|%] 36\nbye\n");
   EXPECT_FALSE(d.FileChanged) << "the program's heap and stack are not the file";
+}
+
+// Strings, printf, the heap, qsort with a guest comparison, atexit: each
+// program ends with the exit code and output of its native build.
+TEST(EmulatedWindows, CRuntimeProgramsEndAsTheirNativeBuildsDo) {
+  for (const char* name : {"crt_strings", "crt_printf", "crt_heap", "crt_sort", "crt_atexit"}) {
+    SCOPED_TRACE(name);
+    std::ifstream expected(fixture(name) + ".expected"), output(fixture(name) + ".out");
+    if (!expected) GTEST_SKIP() << "no native build of the fixtures here";
+    uint32_t code = 0;
+    expected >> code;
+    const std::string text((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+    TDocument d;
+    ASSERT_EQ(d.load(fixture(std::string(name) + ".exe")), LoadError::None);
+    EXPECT_EQ(runToEnd(d, TSettings()), kTraceProgramEnded);
+    ASSERT_NE(d.trace().regs().process(), nullptr);
+    EXPECT_EQ(d.trace().regs().process()->exitCode, code);
+    EXPECT_EQ(d.trace().regs().process()->console, text);
+  }
 }
 
 TEST(EmulatedWindows, WithTheSettingOffTheRuntimeIsOutOfReach) {
