@@ -167,5 +167,100 @@ TEST_F(ApiFunctions, HeapBlocksKeepTheirContentsWhenTheyMove) {
   EXPECT_EQ(c.u32(moved), 0xCAFEF00Du) << "a failed move keeps the block";
 }
 
+// Texts at kText: UTF-16 when wide, else bytes, each with its zero.
+constexpr uint32_t kText = TFlatTarget::kBase + 0x2400;
+
+class ApiTexts : public ApiFunctions {
+ protected:
+  uint32_t put(uint32_t at, const std::string& text, bool wide) {
+    for (size_t i = 0; i <= text.size(); ++i) {
+      const uint8_t ch = i < text.size() ? uint8_t(text[i]) : 0;
+      target.bytes[at - TFlatTarget::kBase + (wide ? 2 * i : i)] = ch;
+      if (wide) target.bytes[at - TFlatTarget::kBase + 2 * i + 1] = 0;
+    }
+    return at;
+  }
+};
+
+TEST_F(ApiTexts, WideStringsCompareAndSearchByUnits) {
+  const uint32_t a = put(kText, "Hello World", true), b = put(kText + 0x40, "hello world", true);
+  EXPECT_EQ(call("msvcrt.dll", "wcslen", {a}), 11u);
+  EXPECT_EQ(call("msvcrt.dll", "wcscmp", {a, b}), 0xFFFFFFFFu);
+  EXPECT_EQ(call("msvcrt.dll", "_wcsicmp", {a, b}), 0u);
+  EXPECT_EQ(call("msvcrt.dll", "_wcsnicmp", {a, put(kText + 0x80, "HELP", true), 3}), 0u);
+  EXPECT_EQ(call("msvcrt.dll", "wcsrchr", {a, 'o'}), a + 2 * 7);
+  EXPECT_EQ(call("msvcrt.dll", "wcsstr", {a, put(kText + 0x80, "World", true)}), a + 2 * 6);
+  EXPECT_EQ(call("msvcrt.dll", "wcschr", {a, 0}), a + 2 * 11) << "the zero is found too";
+  EXPECT_EQ(call("msvcrt.dll", "wcslen", {kBad}), 0u) << "a bad pointer reads nothing";
+  EXPECT_EQ(call("msvcrt.dll", "wcstol", {put(kText + 0x80, " -0x1F!", true), kOut, 0}), uint32_t(-31));
+  EXPECT_EQ(out(kOut), kText + 0x80 + 2 * 6) << "the end points at the first unread unit";
+  EXPECT_EQ(call("msvcrt.dll", "wcstol", {kText + 0x80, kOut, 99}), 0u) << "a base beyond 36 reads nothing";
+}
+
+TEST_F(ApiTexts, ScanfStoresThroughTheGuestPointers) {
+  const uint32_t args = kOut + 0x100;
+  TApiCall c(regs, target, target.bytes.data(), *regs.process());
+  struct Case {
+    const char *input, *format;
+    uint32_t stored, first, second;
+  };
+  for (const Case& k : {Case{"12 34", "%d %d", 2, 12, 34}, Case{"0x1f,-7", "%i,%d", 2, 31, uint32_t(-7)},
+                        Case{"ab 5", "%*s %u", 1, 5, 0}, Case{"   ", "%d", 0xFFFFFFFF, 0, 0},
+                        Case{"x9", "%d", 0, 0, 0}, Case{"100%", "%d%%%n", 1, 100, 4}}) {
+    SCOPED_TRACE(std::string(k.input) + " / " + k.format);
+    c.put32(kOut, 0), c.put32(kOut + 4, 0);
+    c.put32(args, kOut), c.put32(args + 4, kOut + 4);
+    EXPECT_EQ(call("ucrtbase.dll", "__stdio_common_vsscanf",
+                   {0, 0, put(kText, k.input, false), 0xFFFFFFFF, put(kText + 0x80, k.format, false), 0, args}), k.stored);
+    EXPECT_EQ(out(kOut), k.first);
+    EXPECT_EQ(out(kOut + 4), k.second);
+  }
+  c.put32(args, kBad);
+  EXPECT_EQ(call("msvcrt.dll", "vsscanf", {put(kText, "5", false), put(kText + 0x80, "%d", false), args}), 1u)
+      << "a store through a bad pointer writes nothing";
+}
+
+TEST_F(ApiTexts, TheSandboxAnswersWithFixedFacts) {
+  // The program is the one file a search finds.
+  EXPECT_EQ(call("kernel32.dll", "FindFirstFileW", {put(kText, "c:\\program files\\traced\\*.exe", true), kOut}), 0x7F00u);
+  EXPECT_EQ(call("kernel32.dll", "FindNextFileW", {0x7F00, kOut}), 0u);
+  EXPECT_EQ(call("kernel32.dll", "GetLastError", {}), 18u);
+  EXPECT_EQ(call("kernel32.dll", "FindFirstFileW", {put(kText, "C:\\windows\\*", true), kOut}), 0xFFFFFFFFu);
+  EXPECT_EQ(call("kernel32.dll", "FindFirstFileW", {put(kText, "*", true), kBad}), 0xFFFFFFFFu);
+  // One user; a short buffer gets the size it needs.
+  TApiCall c(regs, target, target.bytes.data(), *regs.process());
+  c.put32(kOut, 4);
+  EXPECT_EQ(call("secur32.dll", "GetUserNameExW", {2, kOut + 8, kOut}), 0u);
+  EXPECT_EQ(out(kOut), 12u);
+  EXPECT_EQ(call("secur32.dll", "GetUserNameExW", {2, kOut + 8, kOut}), 1u);
+  EXPECT_EQ(out(kOut), 11u);
+  EXPECT_EQ(call("secur32.dll", "GetUserNameExW", {2, kBad, kOut}), 0u);
+  // Networking without adapters.
+  EXPECT_EQ(call("ws2_32.dll", "WSAStartup", {0x0202, kOut}), 0u);
+  EXPECT_EQ(out(kOut), 0x02020202u);
+  EXPECT_EQ(call("ws2_32.dll", "WSAStartup", {0x0202, kBad}), 10014u);
+  EXPECT_EQ(call("iphlpapi.dll", "GetAdaptersAddresses", {0, 0, 0, kOut, kOut + 4}), 232u);
+}
+
+// stdcall functions the import libraries do not list remove a dword per
+// argument; C functions of stdcall modules remove none.
+TEST(ApiTable, ArgumentBytesByConvention) {
+  struct Case {
+    const char *module, *name;
+    uint32_t bytes;
+  };
+  for (const Case& k : {Case{"kernel32.dll", "InterlockedIncrement", 4}, Case{"kernel32.dll", "ExitProcess", 4},
+                        Case{"user32.dll", "wsprintfW", 0}, Case{"ntdll.dll", "__wine_dbg_header", 0},
+                        Case{"msvcrt.dll", "qsort", 0}, Case{"hhctrl.ocx", "doWinMain", 8},
+                        Case{"comctl32.dll", "CreateToolbarEx", 52}}) {
+    SCOPED_TRACE(k.name);
+    const TApiFamily* family = familyOf(k.module);
+    ASSERT_NE(family, nullptr);
+    const TApiFunction* f = findFunction(*family, k.name);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(bytesRemoved(*family, *f), k.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace ryx::winapi
