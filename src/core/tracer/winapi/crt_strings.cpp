@@ -111,6 +111,9 @@ const TApiFunction kFunctions[] = {
     {"_wgetenv", zero, "w"},
     {"getenv", zero, "s"},
     {"_putenv", zero, "s"},
+    // One thread: the runtime's locks are always free.
+    {"_lock", [](TApiCall&) {}, "d"},
+    {"_unlock", [](TApiCall&) {}, "d"},
     {"_wputenv", zero, "w"},
     {"_create_locale", [](TApiCall& c) { c.returns(c.process.heap.allocate(16)); }, "ds"},
     {"_free_locale", [](TApiCall& c) { c.process.heap.release(c.arg(0)); }, "p"},

@@ -155,6 +155,23 @@ const TApiFunction kFunctions[] = {
        c.lastError(kErrorFileNotFound);
        c.returns(0);
      }, "wp"},
+    // One drive, C:, a fixed disk of 10 GB with 5 GB free.
+    {"GetLogicalDriveStringsW", [](TApiCall& c) {
+       constexpr uint32_t kNeeded = 4;  // "C:\" and the list's closing zero, in units
+       if (c.arg(0) < kNeeded) return c.returns(kNeeded);
+       c.copyText(c.arg(1), 4, "C:\\", true);
+       c.returns(c.put16(c.arg(1) + 8, 0) ? kNeeded - 1 : 0);
+     }, "dp"},
+    {"GetLogicalDrives", [](TApiCall& c) { c.returns(1u << 2); }, ""},
+    {"GetDiskFreeSpaceExW", [](TApiCall& c) {
+       constexpr uint64_t kFree = 5ull << 30, kTotal = 10ull << 30;
+       for (uint32_t i = 1; i <= 3; ++i)
+         if (c.arg(i)) {
+           const uint64_t v = i == 2 ? kTotal : kFree;
+           c.put32(c.arg(i), uint32_t(v)), c.put32(c.arg(i) + 4, uint32_t(v >> 32));
+         }
+       c.returns(1);
+     }, "wppp"},
     {"CloseHandle", [](TApiCall& c) { c.process.openFiles.erase(c.arg(0)); c.returns(1); }, "p"},
 };
 

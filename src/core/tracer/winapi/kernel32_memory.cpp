@@ -29,6 +29,21 @@ void virtualAlloc(TApiCall& c) {
   c.returns(size > 0xFFFFFFFFu ? 0 : allocateBlock(c, uint32_t(size), true));
 }
 
+// NtAllocateVirtualMemory: the size and base through pointers; a base
+// asked for is not kept (fresh memory from the heap region instead).
+void ntAllocate(TApiCall& c) {
+  constexpr uint32_t kNoMemory = 0xC0000017, kAccessViolation = 0xC0000005;
+  const uint32_t baseAt = c.arg(1), sizeAt = c.arg(3);
+  const uint64_t size = (uint64_t(c.u32(sizeAt)) + kPage - 1) & ~uint64_t(kPage - 1);
+  uint8_t probe[4];
+  if (!c.read(baseAt, probe, 4) || !c.read(sizeAt, probe, 4)) return c.returns(kAccessViolation);
+  const uint32_t block = size == 0 || size > 0xFFFFFFFFu ? 0 : allocateBlock(c, uint32_t(size), true);
+  if (!block) return c.returns(kNoMemory);
+  c.put32(baseAt, block);
+  c.put32(sizeAt, uint32_t(size));
+  c.returns(0);
+}
+
 // IsBad*Ptr: whether any byte of the range is not guest memory (1: bad).
 void badRange(TApiCall& c, uint32_t size) {
   constexpr uint32_t kMaxChecked = 64u << 20;
@@ -91,6 +106,7 @@ const TApiFunction kFunctions[] = {
     {"RtlReAllocateHeap", heapReAlloc, "pdpd"},
     {"RtlSizeHeap", heapSize, "pdp"},
     {"VirtualAlloc", virtualAlloc, "pddd"},
+    {"NtAllocateVirtualMemory", ntAllocate, "ppdpdd"},
     {"VirtualFree", [](TApiCall& c) { c.returns(1); }, "pdd"},
     {"VirtualProtect", [](TApiCall& c) {
        c.put32(c.arg(3), 4);  // PAGE_READWRITE before

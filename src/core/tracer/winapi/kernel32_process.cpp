@@ -177,6 +177,9 @@ const TApiFunction kFunctions[] = {
        c.put32(c.arg(1), c.copyText(c.arg(0), size, "TRACED", true));
        c.returns(size > 6 ? 1 : 0);
      }, "pp"},
+    // The computer keeps its name.
+    {"SetComputerNameExA", [](TApiCall& c) { c.lastError(kErrorAccessDenied); c.returns(0); }, "ds"},
+    {"SetComputerNameExW", [](TApiCall& c) { c.lastError(kErrorAccessDenied); c.returns(0); }, "dw"},
     {"GetDriveTypeW", [](TApiCall& c) { c.returns(3); }, "w"},
     {"SetCurrentDirectoryW", [](TApiCall& c) { c.returns(1); }, "w"},
     {"GetPrivateProfileSectionW", [](TApiCall& c) {

@@ -56,6 +56,13 @@ const TApiFunction kFunctions[] = {
     {"LdrUnregisterDllNotification", [](TApiCall& c) { c.returns(kStatusSuccess); }, "p"},
     {"NtQuerySystemInformation", systemInformation, "dpdp"},
     {"NtQueryInformationProcess", processInformation, "pdpdp"},
+    {"RtlNtStatusToDosError", [](TApiCall& c) {
+       // The common statuses; the others have no Win32 counterpart here.
+       const uint32_t status = c.arg(0);
+       c.returns(status == kStatusSuccess ? 0 : status == kStatusAccessViolation ? 998 : status == 0xC0000034 ? 2 : 317);
+     }, "d"},
+    {"CreateFileMappingA", [](TApiCall& c) { c.lastError(5); c.returns(0); }, "ppddds"},
+    {"CreateFileMappingW", [](TApiCall& c) { c.lastError(5); c.returns(0); }, "ppdddw"},
     // No power information is kept: every level is refused.
     {"NtPowerInformation", [](TApiCall& c) { c.returns(0xC0000002); }, "dpdpd"},  // not implemented
     {"GetActiveProcessorCount", one, "d"},

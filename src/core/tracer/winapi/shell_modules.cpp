@@ -63,6 +63,8 @@ const TApiFunction kGdi32[] = {
     {"CreateFontIndirectW", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
     {"CreateFontIndirectA", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
     {"CreateFontW", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "ddddddddddddw"},
+    {"CreatePatternBrush", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
+    {"CreateBitmap", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "ddddp"},
     {"CreateCompatibleDC", [](TApiCall& c) { c.returns(c.process.lastHandle += 4); }, "p"},
     {"SelectObject", [](TApiCall& c) { c.returns(0x00100000); }, "pp"},
     {"DeleteObject", one, "p"},

@@ -64,6 +64,18 @@ const TApiFunction kFunctions[] = {
     {"CheckMenuRadioItem", one, "pdddd"},
     {"EnableMenuItem", zero, "pdd"},
     {"DestroyMenu", one, "p"},
+    {"GetMenuItemCount", zero, "p"},
+    {"CharLowerW", [](TApiCall& c) {
+       // A pointer, lowered in place; a value below 64 K is one character.
+       const uint32_t at = c.arg(0);
+       if (at < 0x10000) return c.returns(at - 'A' < 26 ? at + 32 : at);
+       for (uint32_t i = 0; i < 0x10000; ++i) {
+         uint8_t b[2];
+         if (!c.read(at + 2 * i, b, 2) || (b[0] | b[1]) == 0) break;
+         if (b[1] == 0 && uint32_t(b[0] - 'A') < 26) c.put16(at + 2 * i, uint16_t(b[0] + 32));
+       }
+       c.returns(at);
+     }, "p"},
 };
 
 }  // namespace
