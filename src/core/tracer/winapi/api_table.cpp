@@ -68,7 +68,7 @@ const TApiFamily* familyOf(const std::string& module) {
     return &kAdvapi32Family;
   if (m == "comdlg32") return &kComdlg32Family;
   if (m == "ws2_32" || m == "wsock32" || m == "iphlpapi") return &kNetworkFamily;
-  if (m == "hhctrl.ocx" || m == "ieframe" || m == "msi" || m == "msvfw32" || m == "loadperf") return &kEntryFamily;
+  if (m == "hhctrl.ocx" || m == "ieframe" || m == "msi" || m == "msvfw32" || m == "winmm" || m == "loadperf") return &kEntryFamily;
   return nullptr;
 }
 

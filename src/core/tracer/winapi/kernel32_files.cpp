@@ -149,6 +149,16 @@ const TApiFunction kFunctions[] = {
     {"FindClose", [](TApiCall& c) { c.returns(c.arg(0) == kFindHandle ? 1 : 0); }, "p"},
     {"SetFileAttributesW", [](TApiCall& c) { c.lastError(isProgram(c, c.arg(0), true) ? kErrorAccessDenied : kErrorFileNotFound); c.returns(0); }, "wd"},
     {"DeleteFileW", [](TApiCall& c) { c.lastError(isProgram(c, c.arg(0), true) ? kErrorAccessDenied : kErrorFileNotFound); c.returns(0); }, "w"},
+    // The program's path is its own short form; other paths do not exist.
+    {"GetShortPathNameW", [](TApiCall& c) {
+       if (!isProgram(c, c.arg(0), true)) {
+         c.lastError(kErrorFileNotFound);
+         return c.returns(0);
+       }
+       const uint32_t length = uint32_t(std::char_traits<char>::length(kGuestProgramPath));
+       if (c.arg(2) <= length) return c.returns(length + 1);
+       c.returns(c.copyText(c.arg(1), c.arg(2), kGuestProgramPath, true));
+     }, "wpd"},
     {"GetBinaryTypeW", [](TApiCall& c) {
        constexpr uint32_t k32BitBinary = 0;
        if (isProgram(c, c.arg(0), true)) return c.returns(c.put32(c.arg(1), k32BitBinary) ? 1 : 0);

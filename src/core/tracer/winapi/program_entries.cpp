@@ -40,6 +40,8 @@ const TApiFunction kOthers[] = {
     // msvfw32: no codec is installed.
     {"ICInfo", [](TApiCall& c) { c.returns(0); }, "ddp"},
     {"ICOpen", [](TApiCall& c) { c.returns(0); }, "ddd"},
+    // winmm: nor any other driver.
+    {"OpenDriver", [](TApiCall& c) { c.returns(0); }, "wwd"},
     // loadperf: no counters to load or remove; the call succeeds.
     {"LoadPerfCounterTextStringsW", [](TApiCall& c) { c.returns(kErrorSuccess); }, "wd"},
     {"LoadPerfCounterTextStringsA", [](TApiCall& c) { c.returns(kErrorSuccess); }, "sd"},
