@@ -34,18 +34,23 @@ uint32_t immediateBytes(const TInstruction& insn) {
   return bytes;
 }
 
+// The registers go between the context and a run one dword at a time:
+// each side has just stored them that way, and a wider read of dwords just
+// stored waits until they reach the cache. Volatile keeps the compiler from
+// pairing them.
 cpu::TCpuState guestCpu(const TFixedRegs& regs) {
   cpu::TCpuState cpu;
-  for (uint32_t i = 0; i < 8; ++i) cpu.regs[i] = regs.reg(i);
+  volatile uint32_t* values = cpu.regs;
+  for (uint32_t i = 0; i < 8; ++i) values[i] = regs.reg(i);
   cpu.eflags = regs.eflags();
   return cpu;
 }
 
-// The registers a run left. The context comes as an argument: the byte
-// stores may alias anything, and a member reference would be read anew
-// after each.
+// The context comes as an argument: the byte stores may alias anything, and
+// a member reference would be read anew after each.
 void storeRegisters(TFixedRegs& regs, const uint32_t (&values)[8]) {
-  for (uint32_t i = 0; i < 8; ++i) regs.setReg(i, values[i]);
+  const volatile uint32_t* stored = values;
+  for (uint32_t i = 0; i < 8; ++i) regs.setReg(i, stored[i]);
 }
 
 }  // namespace
