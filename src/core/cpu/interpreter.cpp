@@ -654,11 +654,10 @@ uint32_t memoryOperandAddress(const TInstruction& insn, const TCpuState& cpu) {
   const TOperand* m = memoryOperand(insn);
   if (!m) return 0;
   if (m->form == disasm::operand::Moffs) return m->addr16 ? m->value & 0xFFFF : m->value;
-  uint32_t regs[8];
-  for (int r = 0; r < 8; ++r) regs[r] = cpu.regs[r];
-  // POP r/m addresses its destination with ESP already incremented.
-  if (!insn.twoByte && insn.opcode == 0x8F) regs[Esp] += insn.opSize == 1 ? 2 : 4;
-  uint32_t address = m->addr16 ? address16(*m, regs) : address32(*m, regs);
+  uint32_t address = m->addr16 ? address16(*m, cpu.regs) : address32(*m, cpu.regs);
+  // POP r/m addresses its destination with ESP already incremented (16-bit
+  // addressing has no ESP base).
+  if (!insn.twoByte && insn.opcode == 0x8F && !m->addr16 && m->base == Esp + 1) address += insn.opSize == 1 ? 2 : 4;
   const uint8_t op = insn.opcode;
   if (insn.twoByte && (op == 0xA3 || op == 0xAB || op == 0xB3 || op == 0xBB)) {
     // The signed bit offset selects a word or dword anywhere around the operand.

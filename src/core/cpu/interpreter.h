@@ -16,13 +16,15 @@ struct TCpuState {
   uint32_t eflags;
 };
 
-enum class TRunStatus : uint8_t { Ok, MemoryFault, DivideError, Unsupported };
+enum class TRunStatus : uint16_t { Ok, MemoryFault, DivideError, Unsupported };
 
+// Eight bytes without gaps: its first stores merge into one, so a step that
+// returns it at once reads back what it wrote in one piece.
 struct TRunResult {
   TRunStatus status = TRunStatus::Ok;
-  uint32_t faultAddress = 0;  // first guest address of the refused access (MemoryFault)
   bool faultWrite = false;    // that access was a write
   bool divideByZero = false;  // DivideError: the divisor was 0, not an overflowing quotient
+  uint32_t faultAddress = 0;  // first guest address of the refused access (MemoryFault)
 };
 
 // The EFLAGS bits an instruction may change: CF PF AF ZF SF DF OF. POPF/POPFD and

@@ -34,7 +34,7 @@ const TOperand* operandOf(const TInstruction& insn, OperandType type) {
 }  // namespace
 
 int TStepEngine::TInstructionStep::timeStamp() {
-  const int checked = checkBeforeRun(g_.bodyLength);
+  const int checked = checkBeforeRun(g_->bodyLength);
   if (checked != kTraceOk) return checked;
   if (e_.timeStampLow_ == 0x0FFFF000) {
     ++e_.timeStampHigh_;
@@ -44,7 +44,7 @@ int TStepEngine::TInstructionStep::timeStamp() {
   }
   r_.setReg(0, e_.timeStampLow_);
   r_.setReg(2, e_.timeStampHigh_);
-  return finish(g_.length());
+  return finish(g_->length());
 }
 
 // --- Control transfers -------------------------------------------------------
@@ -59,9 +59,9 @@ int TStepEngine::TInstructionStep::jumpTo(uint32_t target, uint32_t length, bool
 }
 
 int TStepEngine::TInstructionStep::relativeBranch() {
-  const TInstruction& insn = g_.insn;
+  const TInstruction& insn = g_->insn;
   const uint8_t o = insn.opcode;
-  const uint32_t length = g_.length();
+  const uint32_t length = g_->length();
   if (uint64_t(offset_) + length > fileSize_) return kTraceOverlapsEnd;
   // The displacement is added to the next address without wrapping: with a
   // 16-bit operand size it is the low word of the record's distance.
@@ -94,7 +94,7 @@ int TStepEngine::TInstructionStep::relativeBranch() {
 }
 
 int TStepEngine::TInstructionStep::registerTransfer(bool isCall) {
-  const uint32_t target = r_.reg(g_.insn.modrm & 7), length = g_.length();
+  const uint32_t target = r_.reg(g_->insn.modrm & 7), length = g_->length();
   if (uint64_t(offset_) + length > fileSize_) return kTraceOverlapsEnd;
   if (r_.emulating() && !mapsIntoFile(target)) return reachImport(target, length, isCall);
   return isCall ? call(target, length) : jumpTo(target, length, true);
@@ -148,11 +148,11 @@ int TStepEngine::TInstructionStep::importedCall() {
   }
   r_.setReg(4, esp + popped);
   r_.setReg(0, eax);
-  return finish(g_.length());
+  return finish(g_->length());
 }
 
 int TStepEngine::TInstructionStep::returnInstruction() {
-  const uint32_t length = g_.length();
+  const uint32_t length = g_->length();
   if (uint64_t(offset_) + length > fileSize_) return kTraceOverlapsEnd;
   const uint32_t esp = r_.reg(4);
   if (!r_.inStack(esp, 4)) return kTraceIllegalStack;
@@ -182,7 +182,7 @@ int TStepEngine::TInstructionStep::returnInstruction() {
   const uint32_t targetOffset = fileOffsetOf(target);
   if (targetOffset == kNone32 && r_.emulating()) return returnToImport(target, length);
   if (targetOffset == kNone32) return kTraceIllegalAddress;
-  const TOperand* popped = operandOf(g_.insn, OperandType::Immediate);
+  const TOperand* popped = operandOf(g_->insn, OperandType::Immediate);
   r_.setReg(4, esp + 4 + (popped ? popped->value & 0xFFFF : 0));
   if (TReturnManager* history = t_.history())
     if (!history->findReturn(targetOffset)) history->addReturn(kReturnRet, offset_);
@@ -200,7 +200,7 @@ int TStepEngine::TInstructionStep::pushAll() {
   for (uint32_t n : {0u, 1u, 2u, 3u}) r_.push(r_.reg(n));
   r_.push(esp);
   for (uint32_t n : {5u, 6u, 7u}) r_.push(r_.reg(n));
-  return finish(g_.length());
+  return finish(g_->length());
 }
 
 int TStepEngine::TInstructionStep::popAll() {
@@ -209,14 +209,14 @@ int TStepEngine::TInstructionStep::popAll() {
   for (uint32_t n : {7u, 6u, 5u}) r_.setReg(n, r_.pop());
   r_.pop();
   for (uint32_t n : {3u, 2u, 1u, 0u}) r_.setReg(n, r_.pop());
-  return finish(g_.length());
+  return finish(g_->length());
 }
 
 int TStepEngine::TInstructionStep::enter() {
   if (opsize_ == 2) return kTraceUnsupported;
-  const uint32_t length = g_.length();
+  const uint32_t length = g_->length();
   if (uint64_t(offset_) + length > fileSize_) return kTraceOverlapsEnd;
-  const uint32_t size = g_.insn.operands[0].value & 0xFFFF, level = (g_.insn.operands[1].value & 0xFF) % 32;
+  const uint32_t size = g_->insn.operands[0].value & 0xFFFF, level = (g_->insn.operands[1].value & 0xFF) % 32;
   const uint32_t pushes = level ? level + 1 : 1;
   if (!r_.inStack(r_.reg(4) - 4 * pushes, 4 * pushes)) return kTraceIllegalStack;
   if (level > 1 && !r_.inStack(r_.reg(5) - 4 * (level - 1), 4 * (level - 1))) return kTraceIllegalStack;
@@ -239,7 +239,7 @@ int TStepEngine::TInstructionStep::leave() {
   if (!r_.inStack(r_.reg(5), 4)) return kTraceIllegalStack;
   r_.setReg(4, r_.reg(5));
   r_.setReg(5, r_.pop());
-  return finish(g_.length());
+  return finish(g_->length());
 }
 
 }  // namespace ryx

@@ -12,9 +12,9 @@ namespace ryx {
 
 int TStepEngine::TInstructionStep::memoryTransfer(bool isCall) {
   if (truncated()) return kTraceIllegalAddress;
-  const uint32_t length = g_.length();
+  const uint32_t length = g_->length();
   uint32_t value = 0;
-  if (!readGuest(guestAddress(), g_.fs, value)) return kTraceIllegalAddress;
+  if (!readGuest(guestAddress(), g_->fs, value)) return kTraceIllegalAddress;
   if (mapsIntoFile(value)) return isCall ? call(value, length) : jumpTo(value, length, true);
   return reachImport(value, length, isCall);
 }

@@ -16,7 +16,10 @@ constexpr uint32_t kStepBytes = 16;
 constexpr uint64_t kPage = 0x1000;
 
 void store32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
 }
 
 uint32_t load32(const uint8_t* p) {
@@ -31,11 +34,23 @@ uint32_t immediateBytes(const TInstruction& insn) {
   return bytes;
 }
 
+// The registers go between the context and a run one dword at a time:
+// each side has just stored them that way, and a wider read of dwords just
+// stored waits until they reach the cache. Volatile keeps the compiler from
+// pairing them.
 cpu::TCpuState guestCpu(const TFixedRegs& regs) {
   cpu::TCpuState cpu;
-  for (uint32_t i = 0; i < 8; ++i) cpu.regs[i] = regs.reg(i);
+  volatile uint32_t* values = cpu.regs;
+  for (uint32_t i = 0; i < 8; ++i) values[i] = regs.reg(i);
   cpu.eflags = regs.eflags();
   return cpu;
+}
+
+// The context comes as an argument: the byte stores may alias anything, and
+// a member reference would be read anew after each.
+void storeRegisters(TFixedRegs& regs, const uint32_t (&values)[8]) {
+  const volatile uint32_t* stored = values;
+  for (uint32_t i = 0; i < 8; ++i) regs.setReg(i, stored[i]);
 }
 
 }  // namespace
@@ -62,21 +77,17 @@ bool TStepEngine::mapSandbox(TFixedRegs& regs, uint8_t* fileBytes, uint32_t file
       regs.traceMemory().mapInto(memory_, uint32_t(memoryAt));
     }
     memory_.map(stackSandbox_, regs.stackTotal(), regs.stackMemory());
+    sehCell_ = fsCells_;
+    if (regs.emulating())
+      if (uint8_t* teb = regs.traceMemory().at(TTraceMemory::kTebAddress, 12)) sehCell_ = teb;
     mappedFile_ = fileBytes;
     mappedStack_ = regs.stackMemory();
     mappedSize_ = fileSize;
   }
-  uint8_t* cells = sehCell(regs);
-  store32(cells, regs.sehHead);
-  store32(cells + 4, regs.stackBase + TFixedRegs::kStackSize);
-  store32(cells + 8, regs.stackLow());
+  store32(sehCell_, regs.sehHead);
+  store32(sehCell_ + 4, regs.stackBase + TFixedRegs::kStackSize);
+  store32(sehCell_ + 8, regs.stackLow());
   return true;
-}
-
-uint8_t* TStepEngine::sehCell(TFixedRegs& regs) {
-  if (regs.emulating())
-    if (uint8_t* teb = regs.traceMemory().at(TTraceMemory::kTebAddress, 12)) return teb;
-  return fsCells_;
 }
 
 const cpu::TGuestInstruction& TStepEngine::readInstruction(const uint8_t* fileBytes, uint32_t offset,
@@ -84,10 +95,12 @@ const cpu::TGuestInstruction& TStepEngine::readInstruction(const uint8_t* fileBy
   if (!read_) read_.reset(new TReadInstruction[kReadEntries]());
   TReadInstruction& entry = read_[address % kReadEntries];
   const uint8_t* code = fileBytes + offset;
+  if (entry.fileSize == fileSize && entry.address == address && entry.offset == offset && entry.sixteen == sixteen) {
+    uint8_t differ = 0;
+    for (uint32_t i = 0; i < entry.byteCount; ++i) differ |= uint8_t(entry.bytes[i] ^ code[i]);
+    if (!differ) return entry.guest;
+  }
   const uint32_t rest = fileSize - offset;
-  if (entry.fileSize == fileSize && entry.address == address && entry.offset == offset && entry.sixteen == sixteen &&
-      std::memcmp(entry.bytes, code, std::min(entry.guest.length(), rest)) == 0)
-    return entry.guest;
   cpu::readGuestInstruction(code, rest, address, sixteen, sixteen, entry.guest);
   // Only what was decoded whole from at most 16 bytes is kept: the bytes
   // compared are then all the read depended on.
@@ -96,7 +109,8 @@ const cpu::TGuestInstruction& TStepEngine::readInstruction(const uint8_t* fileBy
   entry.address = address;
   entry.offset = offset;
   entry.sixteen = sixteen;
-  std::memcpy(entry.bytes, code, std::min(length, rest));
+  entry.byteCount = uint8_t(std::min<uint32_t>({length, rest, uint32_t(sizeof entry.bytes)}));
+  std::memcpy(entry.bytes, code, entry.byteCount);
   return entry.guest;
 }
 
@@ -111,18 +125,18 @@ int TStepEngine::TInstructionStep::run() {
   if (!ignoreBreakPoints_ && r_.isBreakPoint(offset_)) return kTraceBreakPoint;
   if (offset_ >= fileSize_ || fileSize_ > 0u - kSandboxFile) return kTraceUnsupported;
   if (!e_.mapSandbox(r_, file_, fileSize_)) return kTraceUnsupported;
-  g_ = e_.readInstruction(file_, offset_, fileSize_, r_.eip, t_.sixteenBit());
-  opsize_ = g_.insn.opSize == 1 ? 2 : 4;
+  g_ = &e_.readInstruction(file_, offset_, fileSize_, r_.eip, t_.sixteenBit());
+  opsize_ = g_->insn.opSize == 1 ? 2 : 4;
   const uint32_t readable = fileSize_ - offset_ < kStepBytes ? fileSize_ - offset_ : kStepBytes;
-  readableBody_ = readable > g_.prefixCount ? readable - g_.prefixCount : 0;
+  readableBody_ = readable > g_->prefixCount ? readable - g_->prefixCount : 0;
   return dispatch();
 }
 
 // A whitelist of what the tracer carries out; everything else is refused.
 int TStepEngine::TInstructionStep::dispatch() {
-  const TInstruction& insn = g_.insn;
-  if (!g_.decoded || (insn.lockCount && !cpu::lockable(insn))) return kTraceUnsupported;
-  if (g_.prefixCount >= kStepBytes) return kTraceTooLong;
+  const TInstruction& insn = g_->insn;
+  if (!g_->decoded || (insn.lockCount && !cpu::lockable(insn))) return kTraceUnsupported;
+  if (g_->prefixCount >= kStepBytes) return kTraceTooLong;
   const uint8_t o = insn.opcode;
   const uint32_t reg = insn.modrm >> 3 & 7;
   const bool registerOperand = insn.modrm >= 0xC0;
@@ -187,7 +201,7 @@ int TStepEngine::TInstructionStep::dispatch() {
 
 // The guest address of the record's memory operand (no segment base).
 uint32_t TStepEngine::TInstructionStep::guestAddress() const {
-  return cpu::memoryOperandAddress(g_.insn, guestCpu(r_));
+  return cpu::memoryOperandAddress(g_->insn, guestCpu(r_));
 }
 
 uint32_t TStepEngine::TInstructionStep::fileOffsetOf(uint32_t guest) const {
@@ -238,18 +252,18 @@ bool TStepEngine::TInstructionStep::readGuest(uint32_t guest, bool fsPrefix, uin
 
 // An r/m operand: a memory operand goes through the sandbox.
 int TStepEngine::TInstructionStep::modRmForm(bool isWrite, uint32_t width) {
-  if (registerOperandForm()) return runInterpreted(g_.bodyLength, 0);
+  if (registerOperandForm()) return runInterpreted(g_->bodyLength, 0);
   uint32_t host = 0;
   if (!operandHost(isWrite, width, host)) return kTraceIllegalAddress;
   return runInterpreted(memoryFormLength(), host);
 }
 
 bool TStepEngine::TInstructionStep::operandHost(bool isWrite, uint32_t width, uint32_t& host) {
-  return !truncated() && translate(guestAddress(), g_.fs, isWrite, width, host);
+  return !truncated() && translate(guestAddress(), g_->fs, isWrite, width, host);
 }
 
 uint32_t TStepEngine::TInstructionStep::memoryFormLength() const {
-  return (g_.insn.twoByte ? 2 : 1) + 5 + immediateBytes(g_.insn);
+  return (g_->insn.twoByte ? 2 : 1) + 5 + immediateBytes(g_->insn);
 }
 
 // ESP becomes a host address for the run: the dword at `top` lies in the
@@ -271,9 +285,9 @@ bool TStepEngine::TInstructionStep::convertStack(uint32_t top, bool isWrite, uin
 
 // The new top (ESP - 4) in the stack window, or its four bytes in the file.
 int TStepEngine::TInstructionStep::stackPush() {
-  const uint8_t o = g_.insn.opcode;
-  pushesEsp_ = o == 0x54 || (o == 0xFF && g_.insn.modrm == 0xF4);
-  uint32_t counted = g_.bodyLength, host = 0;
+  const uint8_t o = g_->insn.opcode;
+  pushesEsp_ = o == 0x54 || (o == 0xFF && g_->insn.modrm == 0xF4);
+  uint32_t counted = g_->bodyLength, host = 0;
   if (o == 0xFF && !registerOperandForm()) {
     if (!operandHost(false, opsize_, host)) return kTraceIllegalAddress;
     counted = memoryFormLength();
@@ -284,9 +298,9 @@ int TStepEngine::TInstructionStep::stackPush() {
 }
 
 int TStepEngine::TInstructionStep::stackPop() {
-  const uint8_t o = g_.insn.opcode;
-  espLoaded_ = o == 0x5C || (o == 0x8F && g_.insn.modrm == 0xC4);
-  uint32_t counted = g_.bodyLength, destination = 0;
+  const uint8_t o = g_->insn.opcode;
+  espLoaded_ = o == 0x5C || (o == 0x8F && g_->insn.modrm == 0xC4);
+  uint32_t counted = g_->bodyLength, destination = 0;
   if (o == 0x8F && !registerOperandForm()) {
     // The destination is addressed with ESP as the pop leaves it.
     if (!operandHost(true, opsize_, destination)) return kTraceIllegalAddress;
@@ -309,10 +323,10 @@ int TStepEngine::TInstructionStep::stackPop() {
 // One iteration; the engine counts ECX and keeps EIP on the instruction
 // until the repetition ends.
 int TStepEngine::TInstructionStep::stringInstruction() {
-  const uint8_t o = g_.insn.opcode;
-  const uint32_t length = g_.length();
-  if (g_.fs) return kTraceUnsupported;
-  if (g_.repeat && r_.reg(1) == 0) return finish(length);
+  const uint8_t o = g_->insn.opcode;
+  const uint32_t length = g_->length();
+  if (g_->fs) return kTraceUnsupported;
+  if (g_->repeat && r_.reg(1) == 0) return finish(length);
   const uint32_t width = widthOf(o);
   const uint32_t kind = (o & 0xFE);
   const bool usesSource = kind == 0xA4 || kind == 0xA6 || kind == 0xAC;
@@ -327,24 +341,26 @@ int TStepEngine::TInstructionStep::stringInstruction() {
   if (usesDestination && !convert(r_.reg(7), writesDestination, ediDelta_)) return kTraceIllegalAddress;
   if (usesSource && !convert(r_.reg(6), false, esiDelta_)) return kTraceIllegalAddress;
   // The whole ESI and EDI became host addresses: the run moves them in 32 bits.
-  g_.insn.addr16 = false;
+  cpu::TGuestInstruction flat = *g_;
+  flat.insn.addr16 = false;
+  g_ = &flat;
   const uint32_t eip = r_.eip;
   const int result = runInterpreted(1, 0);
-  if (result != kTraceOk || !g_.repeat) return result;
+  if (result != kTraceOk || !g_->repeat) return result;
   const uint32_t ecx = r_.reg(1) - 1;
   r_.setReg(1, ecx);
   const bool compares = kind == 0xA6 || kind == 0xAE;
   const bool zf = r_.eflags() & cpu::FlagZF;
-  const bool ends = ecx == 0 || (compares && ((g_.repeat == 0xF2 && zf) || (g_.repeat == 0xF3 && !zf)));
+  const bool ends = ecx == 0 || (compares && ((g_->repeat == 0xF2 && zf) || (g_->repeat == 0xF3 && !zf)));
   if (!ends) r_.eip = eip;
   return result;
 }
 
 int TStepEngine::TInstructionStep::absoluteMove() {
-  const uint8_t o = g_.insn.opcode;
+  const uint8_t o = g_->insn.opcode;
   if (truncated()) return kTraceIllegalAddress;
   uint32_t host = 0;
-  if (!translate(guestAddress(), g_.fs, o >= 0xA2, widthOf(o), host)) return kTraceIllegalAddress;
+  if (!translate(guestAddress(), g_->fs, o >= 0xA2, widthOf(o), host)) return kTraceIllegalAddress;
   return runInterpreted(5, host);
 }
 
@@ -352,15 +368,15 @@ int TStepEngine::TInstructionStep::absoluteMove() {
 // memory is not touched.
 int TStepEngine::TInstructionStep::loadEffectiveAddress() {
   if (truncated()) return kTraceIllegalAddress;
-  return runInterpreted(g_.bodyLength, guestAddress());
+  return runInterpreted(g_->bodyLength, guestAddress());
 }
 
 int TStepEngine::TInstructionStep::checkBeforeRun(uint32_t countedLength) {
-  const uint32_t prefixes = g_.prefixCount;
+  const uint32_t prefixes = g_->prefixCount;
   if (prefixes + countedLength > 15) return kTraceTooLong;
   if (uint64_t(offset_) + prefixes + countedLength - 1 >= fileSize_) return kTraceOverlapsEnd;
   if (!ignoreBreakPoints_ && r_.traceVis && !r_.smcIgnore &&
-      r_.traceVis->wasWrittenOrRead(offset_, g_.length(), 7)) {
+      r_.traceVis->wasWrittenOrRead(offset_, g_->length(), 7)) {
     const MsgAnswer answer = questions_.ask({"该下列的命令有可能地已是改变!\n你要继续跟踪？（取消忽略，直到突破中断)",
                                              "可以自我修改后的代码执行!", MsgIcon::Question, MsgButtons::YesNoCancel});
     if (answer == MsgAnswer::No) return kTraceModifiedCode;
@@ -378,9 +394,15 @@ int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32
   }
   cpu::TCpuState cpu = guestCpu(r_);
   cpu.regs[4] += espDelta_;
-  cpu.regs[6] += esiDelta_;
-  cpu.regs[7] += ediDelta_;
-  const cpu::TRunResult result = cpu::executeInstruction(g_.insn, address, cpu, e_.memory_);
+  // Only string instructions move ESI and EDI: the other runs keep clear of
+  // adjusting them together, which would read back the registers just
+  // stored in one wider piece.
+  const bool stringRun = esiDelta_ || ediDelta_;
+  if (stringRun) {
+    cpu.regs[6] += esiDelta_;
+    cpu.regs[7] += ediDelta_;
+  }
+  const cpu::TRunResult result = cpu::executeInstruction(g_->insn, address, cpu, e_.memory_);
   if (result.status != cpu::TRunStatus::Ok) {
     if (trapFlagByte_) {
       *trapFlagByte_ |= 1;
@@ -401,13 +423,15 @@ int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32
     }
   }
   if (!espLoaded_) cpu.regs[4] -= espDelta_;
-  cpu.regs[6] -= esiDelta_;
-  cpu.regs[7] -= ediDelta_;
-  for (uint32_t i = 0; i < 8; ++i) r_.setReg(i, cpu.regs[i]);
+  if (stringRun) {
+    cpu.regs[6] -= esiDelta_;
+    cpu.regs[7] -= ediDelta_;
+  }
+  storeRegisters(r_, cpu.regs);
   r_.setEflags((r_.eflags() & ~cpu::GuestFlagsMask) | (cpu.eflags & cpu::GuestFlagsMask) | 2);
-  r_.sehHead = load32(e_.sehCell(r_));
+  r_.sehHead = load32(e_.sehCell_);
   if (writesFile_) t_.fileChanged();
-  return finish(g_.length());
+  return finish(g_->length());
 }
 
 int TStepEngine::TInstructionStep::finish(uint32_t length) {

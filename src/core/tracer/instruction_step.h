@@ -37,12 +37,12 @@ class TStepEngine::TInstructionStep {
   // The counted length of an r/m memory form (see checkBeforeRun).
   uint32_t memoryFormLength() const;
   // Whether the bytes the step may read end before the instruction does.
-  bool truncated() const { return g_.bodyLength > readableBody_; }
-  bool registerOperandForm() const { return g_.insn.modrm >= 0xC0; }
+  bool truncated() const { return g_->bodyLength > readableBody_; }
+  bool registerOperandForm() const { return g_->insn.modrm >= 0xC0; }
 
   // Classes run by the interpreter.
   int modRmForm(bool isWrite, uint32_t width);
-  int fixedForm() { return runInterpreted(g_.bodyLength, 0); }
+  int fixedForm() { return runInterpreted(g_->bodyLength, 0); }
   bool convertStack(uint32_t top, bool isWrite, uint32_t& host);
   int stackPush();
   int stackPop();
@@ -90,7 +90,8 @@ class TStepEngine::TInstructionStep {
   uint32_t fileSize_ = 0;
   uint32_t imageBase_ = 0;
   uint32_t offset_ = 0;
-  cpu::TGuestInstruction g_;
+  // The instruction as read: the engine's cache entry, valid for the step.
+  const cpu::TGuestInstruction* g_ = nullptr;
   uint32_t opsize_ = 4;
   uint32_t readableBody_ = 0;  // body bytes within the first 16 bytes of the instruction
   bool writesFile_ = false;

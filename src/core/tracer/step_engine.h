@@ -43,9 +43,6 @@ class TStepEngine {
   // FS cells take the context's values. False when the emulated memory does
   // not fit beside the file.
   bool mapSandbox(TFixedRegs& regs, uint8_t* fileBytes, uint32_t fileSize);
-  // The cell that holds fs:[0] for the step: in the emulated Windows the
-  // thread block's.
-  uint8_t* sehCell(TFixedRegs& regs);
   // The instruction at a file offset and its guest address, read again only
   // when its bytes changed (a guest write, an edit, an undo, a project load)
   // or the read depends on something else than before.
@@ -58,11 +55,13 @@ class TStepEngine {
     uint32_t offset;
     uint32_t fileSize;  // 0: the entry holds nothing
     bool sixteen;
+    uint8_t byteCount;  // the bytes kept: what the read depended on
     uint8_t bytes[16];
     cpu::TGuestInstruction guest;
   };
-  static constexpr uint32_t kReadEntries = 512;
-  // By guest address; made at the first step.
+  // Direct-mapped by guest address: a loop's instructions keep their entries.
+  static constexpr uint32_t kReadEntries = 4096;
+  // Made at the first step.
   std::unique_ptr<TReadInstruction[]> read_;
 
   cpu::TGuestMemory memory_;
@@ -72,6 +71,9 @@ class TStepEngine {
   uint32_t stackSandbox_ = kSandboxStack;
   // fs:[0] (sehHead), fs:[4] (top of stack), fs:[8] (stack base).
   uint8_t fsCells_[12] = {};
+  // The cells a step sees at fs:[0], fs:[4] and fs:[8]: fsCells_, or in the
+  // emulated Windows the thread block's, found when the sandbox is mapped.
+  uint8_t* sehCell_ = fsCells_;
   uint32_t timeStampLow_ = 0;
   uint32_t timeStampHigh_ = 0;
 };
