@@ -1,7 +1,7 @@
 // instructionLength: the length of an unprefixed 32-bit instruction from two
 // small tables, and a full decode for everything else. The tables are not
 // written by hand: they are learnt once from the decoder itself, by decoding
-// every opcode with every ModRM form over zero bytes, so they cannot disagree
+// every opcode in each ModRM form over zero bytes, so they cannot disagree
 // with it. An opcode (or an opcode and ModRM form) whose decodes do not follow
 // the plain pattern (length = opcode + ModRM part + a fixed tail) is left to
 // the decoder.
@@ -38,9 +38,9 @@ uint32_t modrmBytes(uint8_t modrm, uint8_t sib) {
   return memoryBytes(modrm) + ((modrm & 0xC7) == 0x04 && (sib & 7) == 5 ? 4u : 0u);
 }
 
-// Per opcode map (one byte, 0F) and opcode: 0 = ask the
-// decoder; below kHasModRM the length from the opcode byte on; with
-// kHasModRM the low bits pick a row of `tails`.
+// Per opcode map (one byte, 0F) and opcode: 0 = ask the decoder; below
+// kHasModRM the length from the opcode byte on; with kHasModRM the low bits
+// pick a row of `tails`.
 constexpr uint8_t kHasModRM = 0x80;
 // Per ModRM form: the bytes after the ModRM part, memory forms by reg field
 // first, then register forms; kDecode = ask the decoder.
