@@ -396,9 +396,13 @@ void writeText(const TInstruction& insn, char* out, uint32_t outSize, const TTex
 void decodeInstruction(const uint8_t*& pos, DisasmMode mode, const uint8_t* imageStart, int32_t addressDelta,
                        char* out, uint32_t outSize, bool code16, TInstructionSet set, const TKnownRegs* regs,
                        const TSymbolSource* symbols) {
+  if (mode == DISASM_LENGTH) {
+    pos += instructionLength(pos, code16, set);
+    return;
+  }
   TInstruction insn;
   pos += disasm::decodeRecord(pos, imageStart, addressDelta, code16, set, insn, nullptr);
-  if (mode != DISASM_LENGTH) writeText(insn, out, outSize, TTextInputs{mode == DISASM_SYMBOLS ? symbols : nullptr, regs});
+  writeText(insn, out, outSize, TTextInputs{mode == DISASM_SYMBOLS ? symbols : nullptr, regs});
 }
 
 }  // namespace ryx

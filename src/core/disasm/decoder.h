@@ -53,6 +53,11 @@ void decodeInstruction(const uint8_t*& pos, DisasmMode mode, const uint8_t* imag
                        int32_t addressDelta, char* out, uint32_t outSize, bool code16, TInstructionSet set,
                        const TKnownRegs* regs = nullptr, const TSymbolSource* symbols = nullptr);
 
+// The length of the instruction at `pos`, as decodeInstruction finds it (1
+// for an undecodable byte), without filling a record: unprefixed 32-bit
+// instructions take a few table look-ups. The same readable bytes as there.
+uint32_t instructionLength(const uint8_t* pos, bool code16, TInstructionSet set);
+
 // The image offset `count` instructions before `offset` (offset <= file size)
 // in the file's bytes, found by decoding forward from up to 48 bytes before
 // it. Returns `offset` unchanged without bytes.
