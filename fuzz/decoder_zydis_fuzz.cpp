@@ -1,7 +1,8 @@
 // Differential decoder target: wherever Zydis reads the input as a valid
 // 32-bit instruction and our modern tables decode it too, both lengths are
 // equal. Deliberate exceptions: bytes we show as "db" (sets beyond our
-// tables, such as AVX-512, and prefixes that apply to nothing); a repeated
+// tables, such as the rarer AVX-512 rows and AVX512-FP16, and prefixes
+// that apply to nothing); a repeated
 // 66 or 67 prefix, which toggles the size again here and not in Zydis; and
 // AMD's XOP encodings, which are POP (8F) here.
 #include <Zydis/Zydis.h>

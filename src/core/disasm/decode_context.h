@@ -17,6 +17,9 @@ struct DisasmContext {
   bool memoryOperand = false;  // an operand that a segment override can apply to
   SizeClass size = kNoSize;    // the row's size class after group resolution
   bool wide = false;           // VEX.L names ymm registers for this row
+  uint8_t wideSize = 1;        // the register size a wide row names: 1 ymm, 2 zmm (EVEX.L'L)
+  bool broadcast = false;      // EVEX.b with a memory operand
+  bool elementScale = false;   // EVEX: a one-byte displacement counts elements
   uint8_t sibIndex = kNoSib;   // the SIB byte's index field, for the gathers
   static constexpr uint8_t kNoSib = 0xFF;
 };

@@ -4,6 +4,7 @@
 #include "core/disasm/decoder.h"
 
 #include "core/disasm/decode_context.h"
+#include "core/disasm/evex_decode.h"
 #include "core/disasm/instruction_text.h"
 #include "core/disasm/modern_rows.h"
 #include "core/disasm/opcode_tables.h"
@@ -192,6 +193,7 @@ bool vexRow(DisasmContext& c, uint8_t& op, const OpcodeEntry*& row, uint8_t& vvv
   out.vex = true;
   out.vexRegister = uint8_t(~fields >> 3 & 7);  // the fourth bit names no register in 32-bit code
   out.vexL = fields >> 2 & 1;
+  out.vectorLength = out.vexL;
   op = c.in.u8();
   const TModernRow* r = modernRow(ModernMap(map), op, MandatoryPrefix(fields & 3), c.in.p[0] >= 0xC0);
   if (!r || r->vex == VexUse::Legacy) return false;
@@ -200,6 +202,7 @@ bool vexRow(DisasmContext& c, uint8_t& op, const OpcodeEntry*& row, uint8_t& vvv
                         !(r->row.size <= kQword || r->row.size == kDword || r->row.size == kNoSize));
   vvvvAt = r->vvvvAt;
   row = &r->row;
+  narrowGatherData(c, op, *row);
   return true;
 }
 
@@ -215,9 +218,8 @@ bool modernRowOf(DisasmContext& c, bool& twoByte, uint8_t& op, const OpcodeEntry
       return true;
     }
     if (c.in.p[0] < 0xC0) return true;  // LES, LDS, BOUND
-    if (op == 0x62) return false;        // EVEX: not decoded
     twoByte = true;
-    return vexRow(c, op, row, vvvvAt);
+    return op == 0x62 ? evexRow(c, op, row, vvvvAt) : vexRow(c, op, row, vvvvAt);
   }
   ModernMap map = kMap0F;
   if (op == 0x38 || op == 0x3A) {
@@ -310,6 +312,7 @@ bool decode(DisasmContext& c, TPrefixRun* run) {
       if (!decodeOperand(c, operands[n], rm, out.operands[n])) return false;
   }
   out.operandCount = uint8_t(n);
+  if (out.evex && !finishEvex(c)) return false;
   // A segment override needs a memory operand to apply to.
   return out.segment == kNoSegmentOverride || c.memoryOperand;
 }
@@ -329,7 +332,10 @@ inline uint32_t decodeRecord(const uint8_t* pos, const uint8_t* imageStart, int3
     out.twoByte = false;
     out.opcode = out.modrm = 0;
     out.vex = out.vexL = out.vexW = out.vexNamed = false;
-    out.vexRegister = 0;
+    out.vexRegister = out.vectorLength = 0;
+    out.evex = out.zeroing = false;
+    out.opmask = out.broadcast = out.rounding = 0;
+    out.namedPredicate = 0xFF;
     out.mnemonic = &kNoMnemonic;
     out.sizeLetter = 0;
     out.pad = MnemonicPad::ToColumn;

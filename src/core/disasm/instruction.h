@@ -24,7 +24,8 @@ enum class OperandType : uint8_t {
   Constant,     // the literal `value` (1 of the shifts by one, 3 of int 3)
   X87Register,  // st(`reg`); with `implicitTop` written as plain "st"
   Mmx,          // mm`reg`
-  Vector        // xmm`reg`, ymm`reg` (`size` 1), zmm`reg` (`size` 2)
+  Vector,       // xmm`reg`, ymm`reg` (`size` 1), zmm`reg` (`size` 2)
+  Mask          // k`reg`
 };
 
 // Register numbers in instruction-set order.
@@ -95,6 +96,18 @@ struct TInstruction {
   bool vexW;
   uint8_t vexRegister;         // the vvvv register, not inverted
   bool vexNamed;
+  uint8_t vectorLength;        // 0 128, 1 256, 2 512 bits
+  // EVEX (AVX-512): the opmask register (0 none), zeroing-masking, the
+  // element count of an embedded broadcast (0 none) and the rounding
+  // (1 rn, 2 rd, 3 ru, 4 rz, 5 suppress-all-exceptions only; 0 none).
+  bool evex;
+  uint8_t opmask;
+  bool zeroing;
+  uint8_t broadcast;
+  uint8_t rounding;
+  // A compare's predicate immediate that the text writes in the mnemonic
+  // (cmpltps, vpcmpnleub) instead of as the last operand; 0xFF: written as a number.
+  uint8_t namedPredicate;
   const disasm::TMnemonic* mnemonic;  // from the opcode tables; "db" when undecodable
   char sizeLetter;             // 'b', 'w' or 'd' of the one-byte string instructions
   MnemonicPad pad;

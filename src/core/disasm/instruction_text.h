@@ -55,7 +55,8 @@ class Writer {
     }
     prefixes();
     if (i_.vexNamed) t_.put('v');
-    t_.put(*i_.mnemonic);
+    if (i_.namedPredicate != 0xFF) predicateMnemonic();
+    else t_.put(*i_.mnemonic);
     switch (i_.pad) {
       case MnemonicPad::ToColumn:
         if (i_.sizeLetter) t_.put(i_.sizeLetter);
@@ -64,9 +65,11 @@ class Writer {
       case MnemonicPad::Own: pad(i_.mnemonic->length); break;
       case MnemonicPad::None: return;
     }
-    for (int n = 0; n < i_.operandCount; ++n) {
+    const int count = i_.operandCount - (i_.namedPredicate != 0xFF);
+    for (int n = 0; n < count; ++n) {
       if (n) t_.put(',');
-      operandText(i_.operands[n], n + 1 == i_.operandCount);
+      operandText(i_.operands[n], n + 1 == count);
+      if (i_.evex) decorations(n, count);
     }
   }
 
@@ -77,6 +80,42 @@ class Writer {
     for (; locks < i_.locksBeforeRepeat && !t_.full(); ++locks) t_.put(kPrefixTexts[0]);
     if (i_.repeat) t_.put(kPrefixTexts[i_.repeat == 0xF2 ? 1 : 2]);
     for (; locks < i_.lockCount && !t_.full(); ++locks) t_.put(kPrefixTexts[0]);
+  }
+
+  // A compare with its predicate in the mnemonic: cmpltps, vcmpneq_oqpd, vpcmpnleub.
+  void predicateMnemonic() {
+    static constexpr auto kFloat = fixedNames<12>(
+        {"eq", "lt", "le", "unord", "neq", "nlt", "nle", "ord", "eq_uq", "nge", "ngt", "false", "neq_oq", "ge",
+         "gt", "true", "eq_os", "lt_oq", "le_oq", "unord_s", "neq_us", "nlt_uq", "nle_uq", "ord_s", "eq_us",
+         "nge_uq", "ngt_uq", "false_os", "neq_os", "ge_oq", "gt_oq", "true_us"});
+    const char* name = i_.mnemonic->text;
+    const char* rest = std::strstr(name, "cmp") + 3;
+    for (const char* p = name; p < rest; ++p) t_.put(*p);
+    t_.put(kFloat[i_.namedPredicate]);  // vpcmp's orderings are the first eight, less 3 and 7
+    t_.put(rest);
+  }
+
+  // AVX-512's decorations after operand n of `count`: the opmask and
+  // zeroing after the first, the broadcast after its memory operand, the
+  // rounding after the last operand that is no immediate.
+  void decorations(int n, int count) {
+    if (n == 0 && i_.opmask) {
+      t_.put("{k");
+      t_.hex(i_.opmask, 1);
+      t_.put('}');
+      if (i_.zeroing) t_.put("{z}");
+    }
+    if (i_.broadcast && i_.operands[n].isMemory()) {
+      t_.put("{1to");
+      if (i_.broadcast >= 10) t_.put('1');
+      t_.put(char('0' + i_.broadcast % 10));
+      t_.put('}');
+    }
+    if (i_.rounding && i_.operands[n].type != OperandType::Immediate &&
+        (n + 1 == count || i_.operands[n + 1].type == OperandType::Immediate)) {
+      static constexpr auto kRoundings = fixedNames<12>({"{rn-sae}", "{rd-sae}", "{ru-sae}", "{rz-sae}", "{sae}"});
+      t_.put(kRoundings[i_.rounding - 1]);
+    }
   }
 
   void pad(uint32_t columns) {
@@ -178,7 +217,7 @@ class Writer {
         t_.hex(1u << m.scale, 1);
         t_.put('*');
       }
-      if (m.form >= operand::VsibX) {  // a gather's vector index
+      if (m.form >= operand::VsibX && m.form <= operand::VsibZ) {  // a gather's vector index
         t_.put(kVectorNames[m.form - operand::VsibX]);
         t_.hex(index - 1, 1);
       } else {
@@ -221,6 +260,7 @@ class Writer {
         if (!(i_.mnemonic->text[0] == 'c' && i_.mnemonic->text[1] == 'm')) annotate(v, false, SymbolHint::Value);
         return;
       case operand::Ib:
+      case operand::Ic:
         t_.hex(v, 2);
         if (i_.firstByte == 0x6A) annotate(v, false, SymbolHint::Value);
         return;
@@ -284,6 +324,7 @@ class Writer {
         return;
       case OperandType::Mmx: t_.put("mm"); t_.hex(o.reg, 1); return;
       case OperandType::Vector: t_.put(kVectorNames[o.size]); t_.hex(o.reg, 1); return;
+      case OperandType::Mask: t_.put('k'); t_.hex(o.reg, 1); return;
       case OperandType::Register:  // written above
       case OperandType::None: return;
     }

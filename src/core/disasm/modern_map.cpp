@@ -36,7 +36,7 @@ constexpr TModernRow vx(uint8_t map, uint8_t op, MandatoryPrefix p, uint8_t at, 
                         ModForm form = kAnyForm) {
   return row(map, op, p, VexUse::VexOnly, at, r, form);
 }
-constexpr Row byW(const char* w0, const char* w1, SizeClass s, Kind a, Kind b, Kind c = None) {
+constexpr Row byW(const char* w0, const char* w1, SizeClass s, Kind a, Kind b = None, Kind c = None) {
   Row r(w0, M, s, a, b, c);
   r.alternative = fixedName<kMnemonicSlot>(w1);
   return r;
@@ -223,10 +223,10 @@ constexpr TModernRow kRows[] = {
     old(kMap0F, 0x7F, _n, Row("movq", M, q, Q, P)),
     two(kMap0F, 0x7F, _66, Row("movdqa", M, y, W, V)),
     two(kMap0F, 0x7F, _F3, Row("movdqu", M, y, W, V)),
-    nds(kMap0F, 0xC2, _n, Row("cmpps", M, y, V, W, Ib)),
-    nds(kMap0F, 0xC2, _66, Row("cmppd", M, y, V, W, Ib)),
-    nds(kMap0F, 0xC2, _F3, Row("cmpss", M, d, V, W, Ib)),
-    nds(kMap0F, 0xC2, _F2, Row("cmpsd", M, q, V, W, Ib)),
+    nds(kMap0F, 0xC2, _n, Row("cmpps", M, y, V, W, Ic)),
+    nds(kMap0F, 0xC2, _66, Row("cmppd", M, y, V, W, Ic)),
+    nds(kMap0F, 0xC2, _F3, Row("cmpss", M, d, V, W, Ic)),
+    nds(kMap0F, 0xC2, _F2, Row("cmpsd", M, q, V, W, Ic)),
     old(kMap0F, 0xC4, _n, Row("pinsrw", M, w, P, Rd, Ib)),
     nds(kMap0F, 0xC4, _66, Row("pinsrw", M, w, V, Rd, Ib)),
     old(kMap0F, 0xC5, _n, Row("pextrw", M, x, Gd, Nm, Ib), kRegisterForm),
@@ -255,7 +255,7 @@ constexpr TModernRow kRows[] = {
     RYX_PACKED(0xE8, "psubsb", q), RYX_PACKED(0xE9, "psubsw", q), RYX_PACKED(0xEA, "pminsw", q),
     RYX_PACKED(0xEB, "por", q), RYX_PACKED(0xEC, "paddsb", q), RYX_PACKED(0xED, "paddsw", q),
     RYX_PACKED(0xEE, "pmaxsw", q), RYX_PACKED(0xEF, "pxor", q),
-    two(kMap0F, 0xF0, _F2, Row("lddqu", M, x, V, Mx), kMemoryForm),
+    two(kMap0F, 0xF0, _F2, Row("lddqu", M, kUnsizedVector, V, Mx), kMemoryForm),
     RYX_SHIFT(0xF1, "psllw"), RYX_SHIFT(0xF2, "pslld"), RYX_SHIFT(0xF3, "psllq"),
     RYX_PACKED(0xF4, "pmuludq", q), RYX_PACKED(0xF5, "pmaddwd", q), RYX_PACKED(0xF6, "psadbw", q),
     old(kMap0F, 0xF7, _n, Row("maskmovq", M, x, P, Nm), kRegisterForm),
@@ -399,6 +399,32 @@ constexpr TModernRow kRows[] = {
     vx(kMap0F3A, 0x4A, _66, 2, Row("vblendvps", M, y, V, W, Lx)),
     vx(kMap0F3A, 0x4B, _66, 2, Row("vblendvpd", M, y, V, W, Lx)),
     vx(kMap0F3A, 0x4C, _66, 2, Row("vpblendvb", M, y, V, W, Lx)),
+
+    // The AVX-512 opmask instructions, VEX-encoded; the mnemonic's last
+    // letter by the prefix and VEX.W.
+#define RYX_MASK(op, name, a, b, c)                                                           \
+  vx(kMap0F, op, _n, 0, byW(name "w", name "q", kVectorByW, a, b, c), kRegisterForm),        \
+      vx(kMap0F, op, _66, 0, byW(name "b", name "d", kVectorByW, a, b, c), kRegisterForm)
+    RYX_MASK(0x41, "kand", KG, KH, KR), RYX_MASK(0x42, "kandn", KG, KH, KR), RYX_MASK(0x44, "knot", KG, KR, None),
+    RYX_MASK(0x45, "kor", KG, KH, KR), RYX_MASK(0x46, "kxnor", KG, KH, KR), RYX_MASK(0x47, "kxor", KG, KH, KR),
+    RYX_MASK(0x4A, "kadd", KG, KH, KR), RYX_MASK(0x98, "kortest", KG, KR, None), RYX_MASK(0x99, "ktest", KG, KR, None),
+    vx(kMap0F, 0x90, _n, 0, byW("kmovw", "kmovq", kVectorByW, KG, KE)),
+    vx(kMap0F, 0x90, _66, 0, byW("kmovb", "kmovd", kVectorByW, KG, KE)),
+    vx(kMap0F, 0x91, _n, 0, byW("kmovw", "kmovq", kVectorByW, KE, KG), kMemoryForm),
+    vx(kMap0F, 0x91, _66, 0, byW("kmovb", "kmovd", kVectorByW, KE, KG), kMemoryForm),
+    vx(kMap0F, 0x92, _n, 0, Row("kmovw", M, x, KG, Rd), kRegisterForm),
+    vx(kMap0F, 0x92, _66, 0, Row("kmovb", M, x, KG, Rd), kRegisterForm),
+    vx(kMap0F, 0x92, _F2, 0, Row("kmovd", M, x, KG, Rd), kRegisterForm),
+    vx(kMap0F, 0x93, _n, 0, Row("kmovw", M, x, Gd, KR), kRegisterForm),
+    vx(kMap0F, 0x93, _66, 0, Row("kmovb", M, x, Gd, KR), kRegisterForm),
+    vx(kMap0F, 0x93, _F2, 0, Row("kmovd", M, x, Gd, KR), kRegisterForm),
+    vx(kMap0F, 0x4B, _n, 0, byW("kunpckwd", "kunpckdq", kVectorByW, KG, KH, KR), kRegisterForm),
+    vx(kMap0F, 0x4B, _66, 0, byW("kunpckbw", "", kVectorByW, KG, KH, KR), kRegisterForm),
+    vx(kMap0F3A, 0x30, _66, 0, byW("kshiftrb", "kshiftrw", kVectorByW, KG, KR, Ib), kRegisterForm),
+    vx(kMap0F3A, 0x31, _66, 0, byW("kshiftrd", "kshiftrq", kVectorByW, KG, KR, Ib), kRegisterForm),
+    vx(kMap0F3A, 0x32, _66, 0, byW("kshiftlb", "kshiftlw", kVectorByW, KG, KR, Ib), kRegisterForm),
+    vx(kMap0F3A, 0x33, _66, 0, byW("kshiftld", "kshiftlq", kVectorByW, KG, KR, Ib), kRegisterForm),
+#undef RYX_MASK
 
     // BMI1 and BMI2.
     vx(kMap0F38, 0xF2, _n, 0, Row("andn", M, x, Gd, Bd, Ed)),

@@ -38,7 +38,8 @@ enum SizeClass : uint8_t {
   kVectorByW = 20,
   kScalarByW = 21,
   kByVexL = 22,  // mnemonic by VEX.L: the row's for 128 bits, `alternative` for 256
-  kDupVector = 23  // movddup: qword, or with VEX.L a whole ymmword
+  kDupVector = 23,  // movddup: qword, or with VEX.L a whole ymmword
+  kUnsizedVector = 24  // a vector by VEX.L whose memory has no size word (lddqu)
 };
 
 // Operand kinds. The numbers are fixed operand codes, gaps included.
@@ -98,7 +99,15 @@ enum Kind : uint8_t {
   Vsib = 53,
   Vsibx = 54,
   VsibX = 55,
-  VsibY = 56
+  VsibY = 56,
+  VsibZ = 57,
+  // The AVX-512 opmask registers k0...k7.
+  KG = 58,    // from the reg field
+  KH = 59,    // from VEX.vvvv
+  KE = 60,    // from r/m, or memory sized by the size class
+  KR = 61,    // from r/m, never memory
+  Ic = 62,    // a compare's predicate byte (cmpps, vpcmpd), named in the mnemonic where it can be
+  Wy = 63     // ymm register or memory whatever EVEX.L'L says (the 256-bit lane moves)
 };
 }  // namespace operand
 

@@ -48,15 +48,49 @@ INSTANTIATE_TEST_SUITE_P(Encodings, InstructionSetTest, ::testing::Values(
     SetCase{"C4 08", false, "les   ecx,dword ptr [eax]", "les   ecx,dword ptr [eax]"},
     SetCase{"C5 08", true, "lds   cx,word ptr [bx+si]", "lds   cx,word ptr [bx+si]"},
     SetCase{"62 08", false, "bound ecx,dword ptr [eax]", "bound ecx,dword ptr [eax]"},
-    // With a register ModRM: a VEX prefix (the classic tables' register
-    // forms of LES and LDS), an EVEX prefix not decoded, or undecodable.
+    // With a register ModRM: a VEX or EVEX prefix (the classic tables'
+    // register forms of LES, LDS and BOUND), or undecodable.
     SetCase{"C5 F4 58 C2", false, "lds   esi,esp", "vaddps ymm0,ymm1,ymm2"},
     SetCase{"C4 E2 7D 18 00", false, "les   esp,edx", "vbroadcastss ymm0,dword ptr [eax]"},
     SetCase{"C5 F4 58 C2", true, "lds   si,sp", "vaddps ymm0,ymm1,ymm2"},
     SetCase{"66 C5 F4 58 C2", false, "lds   si,sp", "db    66"},
     SetCase{"C4 E1 7D 10 00", false, "les   esp,ecx", "vmovupd ymm0,ymmword ptr [eax]"},
     SetCase{"C4 E4 7D 10 00", false, "les   esp,esp", "db    C4"},
-    SetCase{"62 F1 7C 48 58 C1", false, "bound esi,ecx", "db    62"},
+    SetCase{"62 F1 7C 48 58 C1", false, "bound esi,ecx", "vaddps zmm0,zmm0,zmm1"},
+    // EVEX: opmask and zeroing, a broadcast and the displacement counted in
+    // its elements, or in whole vectors without one; rounding and {sae}
+    // (the vectors then 512 bits); the mask instructions.
+    SetCase{"62 F1 74 D9 58 40 01", false, "bound esi,ecx", "vaddps zmm0{k1}{z},zmm1,dword ptr [eax+{M1}00000004]{1to16}"},
+    SetCase{"62 F1 F5 38 58 40 FF", false, "bound esi,ecx",
+            "vaddpd ymm0,ymm1,qword ptr [eax-{M1}00000008]{1to4}"},
+    SetCase{"62 F1 74 0A 58 40 10", false, "bound esi,ecx", "vaddps xmm0{k2},xmm1,xmmword ptr [eax+{M1}00000100]"},
+    SetCase{"62 F1 F5 18 58 C2", false, "bound esi,ecx", "vaddpd zmm0,zmm1,zmm2{rn-sae}"},
+    SetCase{"62 F1 76 38 2A C0", false, "bound esi,ecx", "vcvtsi2ss xmm0,xmm1,eax{rd-sae}"},
+    SetCase{"62 F3 FD 18 09 C1 05", false, "bound esi,ebx", "vrndscalepd zmm0,zmm1{sae},05"},
+    SetCase{"62 F2 7D 49 A0 44 90 02", false, "bound esi,edx",
+            "vpscatterdd dword ptr [eax+4*zmm2+{M1}00000008]{k1},zmm0"},
+    SetCase{"62 F2 7D 49 88 40 01", false, "bound esi,edx", "vexpandps zmm0{k1},zmmword ptr [eax+{M1}00000004]"},
+    SetCase{"C5 F8 92 C8", false, "lds   edi,eax", "kmovw k1,eax"},
+    SetCase{"C4 E1 F8 90 08", false, "les   esp,ecx", "kmovq k1,qword ptr [eax]"},
+    // EVEX refused: zeroing without a mask, b where the row has no use for
+    // it, a reserved bit, V' clear, L'L 3, prefixes before it.
+    SetCase{"62 F1 74 88 58 C2", false, "bound esi,ecx", "db    62"},
+    SetCase{"62 F1 74 18 28 C2", false, "bound esi,ecx", "db    62"},
+    SetCase{"62 F9 74 48 58 C2", false, "bound edi,ecx", "db    62"},
+    SetCase{"62 F1 74 40 58 C2", false, "bound esi,ecx", "db    62"},
+    SetCase{"62 F1 74 68 58 C2", false, "bound esi,ecx", "db    62"},
+    SetCase{"66 62 F1 74 48 58 C2", false, "bound si,cx", "db    66"},
+    // Compare predicates in the mnemonic where objdump names them.
+    SetCase{"0F C2 C1 02", false, "db    0F", "cmpleps xmm0,xmm1"},
+    SetCase{"0F C2 C1 09", false, "db    0F", "cmpps xmm0,xmm1,09"},
+    SetCase{"C5 F4 C2 C2 09", false, "lds   esi,esp", "vcmpngeps ymm0,ymm1,ymm2"},
+    SetCase{"62 F1 74 1A C2 CA 03", false, "bound esi,ecx", "vcmpunordps k1{k2},zmm1,zmm2{sae}"},
+    SetCase{"62 F3 F5 48 1E CA 05", false, "bound esi,ebx", "vpcmpnltuq k1,zmm1,zmm2"},
+    SetCase{"62 F3 75 48 1F CA 03", false, "bound esi,ebx", "vpcmpd k1,zmm1,zmm2,03"},
+    // 256-bit vlddqu; gathers whose index and data differ in width.
+    SetCase{"C5 FF F0 00", false, "lds   edi,edi", "vlddqu ymm0,[eax]"},
+    SetCase{"C4 E2 6D 91 04 88", false, "les   esp,edx", "vpgatherqd xmm0,dword ptr [eax+4*ymm1],xmm2"},
+    SetCase{"C4 E2 ED 92 04 C8", false, "les   esp,edx", "vgatherdpd ymm0,qword ptr [eax+8*xmm1],ymm2"},
     // Register-only and memory-only forms refuse the other.
     SetCase{"0F 12 C1", false, "db    0F", "movhlps xmm0,xmm1"},
     SetCase{"0F 12 00", false, "db    0F", "movlps xmm0,qword ptr [eax]"},

@@ -3,7 +3,7 @@
 // must decode to the same length here, with the modern tables (the later
 // instruction sets are compared as well). Where objdump decodes something
 // our decoder shows as "db" by design (sets beyond those tables, such as
-// AVX-512, prefixes that apply to nothing), the comparison resumes at
+// the rarer AVX-512 rows and AVX512-FP16, prefixes that apply to nothing), the comparison resumes at
 // objdump's next start.
 #include <gtest/gtest.h>
 

@@ -32,8 +32,10 @@ std::string fixture(const std::string& name) { return std::string(RYX_BINARY_DIR
 // without prefix and signed, objdump's with 0x, both modulo 2^32); objdump's
 // symbol after a branch target, "ds:" before an absolute address, "*1" and
 // "+0x0" in addresses, index*scale where we write scale*index; the x87 size
-// words "single"/"double"; objdump's compare predicates and pclmulqdq
-// selectors spelt as mnemonics, which we write as the immediate.
+// words "single"/"double"; objdump's pclmulqdq selectors spelt as
+// mnemonics, which we write as the immediate; objdump's "{evex}" before an
+// EVEX form that has a VEX form too; a broadcast memory operand, which
+// objdump writes "dword bcst [eax]" and we "dword ptr [eax]{1to16}".
 std::string normalised(std::string s, bool ours, bool code16) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   s = std::regex_replace(s, std::regex(" <[^>]*>"), "");
@@ -44,23 +46,14 @@ std::string normalised(std::string s, bool ours, bool code16) {
     s = std::regex_replace(s, std::regex("single ptr"), "dword ptr");
     s = std::regex_replace(s, std::regex("double ptr"), "qword ptr");
     s = std::regex_replace(s, std::regex("\\b([1248])\\*([a-z]+[0-9]*)"), "$2*$1");
+    s = std::regex_replace(s, std::regex("(word) ptr ([^,]*\\])\\{1to[0-9]+\\}"), "$1 bcst $2");
   } else {
+    s = std::regex_replace(s, std::regex("^\\{evex\\} "), "");
     s = std::regex_replace(s, std::regex("(ptr |,|^[a-z0-9]+ )ds:(0x[0-9a-f]+)"), "$1[$2]");
     s = std::regex_replace(s, std::regex("\\*1\\b"), "");
     s = std::regex_replace(s, std::regex("\\+0x0\\]"), "]");
-    static const char* const kPredicates[] = {
-        "eq", "lt", "le", "unord", "neq", "nlt", "nle", "ord", "eq_uq", "nge", "ngt", "false", "neq_oq", "ge", "gt",
-        "true", "eq_os", "lt_oq", "le_oq", "unord_s", "neq_us", "nlt_uq", "nle_uq", "ord_s", "eq_us", "nge_uq",
-        "ngt_uq", "false_os", "neq_os", "ge_oq", "gt_oq", "true_us"};
-    // The match points into s: the loops stop where they replace it.
+    // The match points into s: the loop stops where it replaces it.
     std::smatch m;
-    if (std::regex_match(s, m, std::regex("(v?cmp)([a-z_]+)(ps|pd|ss|sd) (.*)"))) {
-      for (int i = 0; i < 32; ++i)
-        if (m[2] == kPredicates[i]) {
-          s = m[1].str() + m[3].str() + " " + m[4].str() + "," + std::to_string(i);
-          break;
-        }
-    }
     static const char* const kSelectors[] = {"lqlq", "hqlq", "lqhq", "hqhq"};
     static const int kSelectorValues[] = {0x00, 0x01, 0x10, 0x11};
     if (std::regex_match(s, m, std::regex("(v?)pclmul([hlq]+)dq (.*)")))
@@ -161,10 +154,8 @@ TEST_P(CompiledCodeTest, AgreesWithObjdump) {
   expectAgreement(t, GetParam());
 }
 
-// skylake-avx512 (EVEX and the mask registers' VEX forms) is built but not
-// compared yet: those encodings are not decoded.
 INSTANTIATE_TEST_SUITE_P(Generations, CompiledCodeTest,
-                         ::testing::Values("pentium3", "pentium4", "core2", "nehalem", "haswell"),
+                         ::testing::Values("pentium3", "pentium4", "core2", "nehalem", "haswell", "skylake-avx512"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
