@@ -63,7 +63,7 @@ TEST(ApiLog, ARunListsItsCallsAndConsoleAndARowLeadsToItsCallSite) {
   ASSERT_GE(process->log.size(), 10u);
   ASSERT_EQ(r.Rows(), int(process->log.size()));
   EXPECT_NE(r.Row(0).find("!_onexit("), std::string::npos) << r.Row(0);
-  EXPECT_NE(r.Row(r.Rows() - 1).find("!exit("), std::string::npos) << r.Row(r.Rows() - 1);
+  EXPECT_NE(r.Row(r.Rows() - 1).find("!ExitProcess("), std::string::npos) << r.Row(r.Rows() - 1);
   EXPECT_NE(r.Console().find("[traced|  -42|ff  |0000BEEF|z|  x|%] 36\r\nbye\r\n"), std::string::npos)
       << r.Console();
 
