@@ -4,23 +4,6 @@
 
 namespace ryx {
 
-TApiLogRow apiLogRow(const TApiCallRecord& call) {
-  TApiLogRow row;
-  row.site = call.site;
-  const std::string& text = call.text;
-  const size_t open = text.find('(');
-  const size_t equals = text.rfind(" = ");
-  if (open == std::string::npos || equals == std::string::npos || equals < open) {
-    row.function = text;
-    return row;
-  }
-  row.function = text.substr(0, open);
-  const size_t close = equals > open && text[equals - 1] == ')' ? equals - 1 : equals;
-  row.arguments = text.substr(open + 1, close - open - 1);
-  row.result = text.substr(equals + 3);
-  return row;
-}
-
 std::string apiLogLine(const TApiCallRecord& call) {
   char site[16];
   std::snprintf(site, sizeof site, "%08X  ", call.site);

@@ -1,5 +1,5 @@
 // The API log window's model: the trace's emulated calls in order, one row
-// each (call site, MODULE!NAME, arguments, result), and the console's output.
+// each, and the console's output.
 // It reads the emulated process's record and keeps only how much of it the
 // window already shows, so the history lives as long as the process: a
 // trace reset or a load, which start a new process, empty the log.
@@ -12,17 +12,9 @@
 
 namespace ryx {
 
-struct TApiLogRow {
-  uint32_t site = 0;       // memory address of the calling instruction
-  std::string function;    // MODULE!NAME
-  std::string arguments;   // as recorded: numbers in hex, strings quoted
-  std::string result;      // EAX after the call, 8 hex digits
-};
-
-// The record's columns. The result is what follows the last " = ", so a
-// string argument holding ") = " stays in the arguments.
-TApiLogRow apiLogRow(const TApiCallRecord& call);
-// The row as one line of the list: "00401000  KERNEL32!GetVersion() = 0A280105".
+// A call as one row of the list: its site, then the record's text
+// (MODULE!NAME, the arguments with texts quoted, EAX after the call):
+// "00401000  KERNEL32.dll!GetVersion() = 1DB10106".
 std::string apiLogLine(const TApiCallRecord& call);
 // The console's output for a multi-line text box: every line break, "\n",
 // "\r\n" or a lone "\r", becomes "\r\n"; a zero byte shows as a blank.

@@ -1,7 +1,6 @@
 // The API log's rows and console text, made by emulated calls as a guest
-// makes them: the columns must survive strings that look like the log's own
-// punctuation, and the feed must tell a window what is new and when a new
-// trace began.
+// makes them: the feed must tell a window what is new and when a new trace
+// began, and the console's line breaks must suit a text box.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -39,29 +38,13 @@ class ApiLogView : public ::testing::Test {
   TFixedRegs regs;
 };
 
-TEST_F(ApiLogView, RowsSplitIntoSiteFunctionArgumentsAndResult) {
-  struct Case {
-    const char* text;  // the string argument
-    const char* arguments;
-    const char* result;
-  };
-  for (const Case& c : {Case{"abc", "\"abc\"", "00000003"}, Case{"f(x) = y", "\"f(x) = y\"", "00000008"},
-                        Case{"", "\"\"", "00000000"}}) {
-    SCOPED_TRACE(c.text);
-    setText(c.text);
-    call("kernel32.dll", "lstrlenA", {kText});
-    const TApiLogRow row = apiLogRow(log().back());
-    EXPECT_EQ(row.site, kSite);
-    EXPECT_EQ(row.function, "kernel32.dll!lstrlenA");
-    EXPECT_EQ(row.arguments, c.arguments);
-    EXPECT_EQ(row.result, c.result);
-  }
+TEST_F(ApiLogView, RowsShowTheCallSiteTheCallAndItsResult) {
+  setText("f(x) = y");
+  call("kernel32.dll", "lstrlenA", {kText});
   call("kernel32.dll", "GetVersion", {});
-  const TApiLogRow row = apiLogRow(log().back());
-  EXPECT_EQ(row.function, "kernel32.dll!GetVersion");
-  EXPECT_EQ(row.arguments, "");
-  EXPECT_EQ(row.result, "1DB10106");
-  EXPECT_EQ(apiLogLine(log().back()), "00401234  kernel32.dll!GetVersion() = 1DB10106");
+  ASSERT_EQ(log().size(), 2u);
+  EXPECT_EQ(apiLogLine(log()[0]), "00401234  kernel32.dll!lstrlenA(\"f(x) = y\") = 00000008");
+  EXPECT_EQ(apiLogLine(log()[1]), "00401234  kernel32.dll!GetVersion() = 1DB10106");
 }
 
 TEST_F(ApiLogView, FeedReportsNewRowsConsoleAndANewTrace) {
