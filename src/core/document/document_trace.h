@@ -9,6 +9,7 @@
 
 #include "core/listing/line_sources.h"
 #include "core/tracer/fixed_regs.h"
+#include "core/tracer/guest_bytes.h"
 #include "core/tracer/image_trace_target.h"
 #include "core/tracer/return_manager.h"
 #include "core/tracer/trace_vis.h"
@@ -55,6 +56,8 @@ class TDocumentTrace : public ITracerState {
   TFixedRegs& regs() { return regs_; }
   const TFixedRegs& regs() const { return regs_; }
   TReturnManager& history() { return history_; }
+  // What the guest sees at its memory addresses, over the locked file bytes.
+  TGuestBytes guestBytes(const uint8_t* fileBytes) const { return TGuestBytes(regs_, target_, fileBytes); }
   // The record of traced bytes, as large as the file: made by the first step
   // or the first look at it, since most loads never trace. Null before the
   // first reset.

@@ -7,6 +7,7 @@
 #include "core/listing/disassembly.h"
 #include "core/listing/hex_dump.h"
 #include "core/listing/line_writer.h"
+#include "core/tracer/guest_bytes.h"
 
 namespace ryx {
 namespace {
@@ -53,6 +54,26 @@ uint32_t clampTop(int64_t top, int64_t last) {
   return top < 0 ? 0 : uint32_t(top);
 }
 
+constexpr int64_t kLastMemoryTop = 0x100000000ll - kDumpHexBytes;
+
+uint32_t memoryMoved(const TDumpView& view, DumpMove move, uint32_t thumb) {
+  const int64_t top = view.topOffset;
+  const int64_t row = kDumpHexBytes;
+  const int64_t page = row * (view.rows > 1 ? view.rows - 1 : 1);
+  switch (move) {
+    case DumpMove::ByteBack: return clampTop(top - 1, kLastMemoryTop);
+    case DumpMove::ByteOn: return clampTop(top + 1, kLastMemoryTop);
+    case DumpMove::LineUp: return clampTop(top - row, kLastMemoryTop);
+    case DumpMove::LineDown: return clampTop(top + row, kLastMemoryTop);
+    case DumpMove::PageUp: return clampTop(top - page, kLastMemoryTop);
+    case DumpMove::PageDown: return clampTop(top + page, kLastMemoryTop);
+    case DumpMove::Top: return 0;
+    case DumpMove::Bottom: return uint32_t(kLastMemoryTop - row * (view.rows - 1));
+    case DumpMove::Thumb: return clampTop(int64_t(thumb) * row, kLastMemoryTop);
+    default: return view.topOffset;
+  }
+}
+
 uint32_t instructionBack(const uint8_t* image, uint32_t top, bool code16, TInstructionSet set) {
   uint32_t at = top > kBackWindow ? top - kBackWindow : 0;
   uint32_t last = at;
@@ -95,8 +116,34 @@ TDumpPage dumpPage(const TDumpView& view, const TLineSources& src, const TLineFo
   return page;
 }
 
+TDumpPage dumpMemoryPage(const TDumpView& view, const TGuestBytes& guest) {
+  TDumpPage page;
+  uint64_t at = view.topOffset;
+  while (page.lines.size() < view.rows && at <= kLastMemoryTop + kDumpHexBytes - 1) {
+    TDumpLine& line = page.lines.emplace_back();
+    line.offset = uint32_t(at);
+    line.marked = at == view.markOffset;
+    uint8_t bytes[kDumpHexBytes];
+    uint32_t count = 0;
+    while (count < kDumpHexBytes && at + count <= 0xFFFFFFFFu && guest.read(uint32_t(at + count), bytes[count]))
+      ++count;
+    LineWriter w(line.text, sizeof line.text);
+    w.put(':');
+    w.hex(uint32_t(at), 8);
+    w.put(' ');
+    putHexBytes(w, bytes, count, kDumpHexBytes);
+    page.widestColumns = std::max(page.widestColumns, visibleColumns(line.text));
+    at += kDumpHexBytes;
+    if (page.lines.size() == 1) page.secondOffset = uint32_t(std::min<uint64_t>(at, 0xFFFFFFFFu));
+  }
+  page.endOffset = uint32_t(std::min<uint64_t>(at, 0xFFFFFFFFu));
+  if (page.lines.size() < 2) page.secondOffset = page.endOffset;
+  return page;
+}
+
 uint32_t dumpMoved(const TDumpView& view, DumpMove move, uint32_t thumb, const uint8_t* image,
                    uint32_t fileSize, bool code16, TInstructionSet set) {
+  if (view.guestMemory) return memoryMoved(view, move, thumb);
   const int64_t top = view.topOffset;
   const int64_t lastByte = int64_t(fileSize) - 1;
   if (move == DumpMove::ByteBack) return clampTop(top - 1, lastByte);
@@ -136,7 +183,10 @@ uint32_t dumpMoved(const TDumpView& view, DumpMove move, uint32_t thumb, const u
 
 TDumpScrollRange dumpScrollRange(const TDumpView& view, uint32_t fileSize) {
   TDumpScrollRange r;
-  if (view.hexMode) {
+  if (view.guestMemory) {
+    r.max = int32_t(kLastMemoryTop / kDumpHexBytes);
+    r.position = int32_t(view.topOffset / kDumpHexBytes);
+  } else if (view.hexMode) {
     r.max = std::max<int32_t>(0, int32_t(fileSize / kDumpHexBytes) - 2);
     r.position = int32_t(view.topOffset / kDumpHexBytes);
   } else {

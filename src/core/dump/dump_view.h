@@ -11,6 +11,8 @@
 
 namespace ryx {
 
+class TGuestBytes;
+
 constexpr uint32_t kDumpHexBytes = 8;
 constexpr uint32_t kDumpNoMark = 0xFFFFFFFF;
 
@@ -20,6 +22,9 @@ struct TDumpView {
   bool hexMode = false;
   bool virtualOffsets = false;  // memory addresses, else file offsets
   uint32_t rows = 6;
+  // The trace's memory beyond the file: topOffset and markOffset are guest
+  // addresses and every line is a hex row, in either mode.
+  bool guestMemory = false;
 };
 
 struct TDumpLine {
@@ -41,6 +46,10 @@ struct TDumpPage {
 // marked offset always starts a line of its own.
 TDumpPage dumpPage(const TDumpView& view, const TLineSources& src, const TLineFormat& fmt);
 
+// The lines of a guest-memory view: hex rows labelled with their memory
+// address; a row's bytes stop where the guest has no memory.
+TDumpPage dumpMemoryPage(const TDumpView& view, const TGuestBytes& guest);
+
 // Whether a change of `count` bytes at `offset` touches what the last page showed.
 inline bool dumpShows(const TDumpView& view, const TDumpPage& page, uint32_t offset, uint32_t count) {
   return uint64_t(offset) + count > view.topOffset && offset < page.endOffset;
@@ -50,7 +59,8 @@ enum class DumpMove : uint8_t { LineUp, LineDown, PageUp, PageDown, Top, Bottom,
 
 // The top offset after a move; `thumb` is the scroll bar's tracking position
 // for DumpMove::Thumb. `image` is the file block (fileSize bytes and the 16
-// zero bytes after them). Short files keep the top at 0.
+// zero bytes after them). Short files keep the top at 0. A guest-memory view
+// moves by rows over the whole 32-bit address space.
 uint32_t dumpMoved(const TDumpView& view, DumpMove move, uint32_t thumb, const uint8_t* image,
                    uint32_t fileSize, bool code16, TInstructionSet set);
 
@@ -59,7 +69,8 @@ struct TDumpScrollRange {
   int32_t position = 0;
 };
 
-// The scroll bar of the view's mode: bytes in code mode, 8-byte rows in hex mode.
+// The scroll bar of the view's mode: bytes in code mode, 8-byte rows in hex
+// mode and in a guest-memory view.
 TDumpScrollRange dumpScrollRange(const TDumpView& view, uint32_t fileSize);
 
 // The mouse wheel: the moves that `delta` (with what was left over in

@@ -29,13 +29,17 @@ bool HexDump(uint32_t offset, const TLineSources& src, uint32_t bytesPerLine, ch
 
   LineWriter w(out, capacity);
   putAddressColumn(w, offset, src, memoryAddresses);
+  putHexBytes(w, bytes, count, bytesPerLine);
+  return true;
+}
+
+void putHexBytes(LineWriter& w, const uint8_t* bytes, uint32_t count, uint32_t bytesPerLine) {
   for (uint32_t i = 0; i < count; ++i) {
     if (i % 2 == 0) w.put(i == bytesPerLine / 2 ? '-' : ' ');
     w.hex(bytes[i], 2);
   }
   w.blanksTo(kAddressColumnWidth + bytesColumnWidth(bytesPerLine) + 2);
   for (uint32_t i = 0; i < count; ++i) w.put(isShownAsItself(bytes[i]) ? char(bytes[i]) : '.');
-  return true;
 }
 
 }  // namespace ryx

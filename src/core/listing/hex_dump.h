@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/listing/line_sources.h"
+#include "core/listing/line_writer.h"
 
 namespace ryx {
 
@@ -14,5 +15,9 @@ uint32_t hexLineCapacity(uint32_t bytesPerLine);
 // buffer below hexLineCapacity shows a message and is left empty (false).
 bool HexDump(uint32_t offset, const TLineSources& src, uint32_t bytesPerLine, char* out,
              uint32_t capacity, bool memoryAddresses);
+
+// The part of a hex line after its address column: `count` bytes of a line
+// of `bytesPerLine`, in pairs, then as characters.
+void putHexBytes(LineWriter& w, const uint8_t* bytes, uint32_t count, uint32_t bytesPerLine);
 
 }  // namespace ryx

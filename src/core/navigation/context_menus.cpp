@@ -19,7 +19,7 @@ std::vector<TContextEntry> referenceMenu() {
 }
 
 std::vector<TContextEntry> byteMenu(const TImageInfo& image, uint32_t word, uint32_t fileSize, bool hasRelocations,
-                                 bool relocated) {
+                                 bool relocated, bool traceHoldsRva, bool traceHoldsMemory) {
   const bool pe = image.isPE != 0;
   const bool noRva = !wordLeadsIntoFile(image, word, kGotoRva, fileSize);
   const bool noMemory = !wordLeadsIntoFile(image, word, kGotoMemoryAddress, fileSize);
@@ -32,14 +32,14 @@ std::vector<TContextEntry> byteMenu(const TImageInfo& image, uint32_t word, uint
   m.push_back({});
   m.push_back({CM_DUMPCODE, "在这里打开代码转释"});
   if (pe) {
-    m.push_back({CM_DUMPCODERVA, "在RVA打开代码转释", noRva});
-    m.push_back({CM_DUMPCODEMEM, "在内存地址打开代码转释", noMemory});
+    m.push_back({CM_DUMPCODERVA, "在RVA打开代码转释", noRva && !traceHoldsRva});
+    m.push_back({CM_DUMPCODEMEM, "在内存地址打开代码转释", noMemory && !traceHoldsMemory});
     m.push_back({});
   }
   m.push_back({CM_DUMPDATA, "在这里打开数据转释"});
   if (pe) {
-    m.push_back({CM_DUMPDATARVA, "在RVA打开数据转释", noRva});
-    m.push_back({CM_DUMPDATAMEM, "在内存地址打开数据转释", noMemory});
+    m.push_back({CM_DUMPDATARVA, "在RVA打开数据转释", noRva && !traceHoldsRva});
+    m.push_back({CM_DUMPDATAMEM, "在内存地址打开数据转释", noMemory && !traceHoldsMemory});
   }
   if (hasRelocations) {
     m.push_back({});

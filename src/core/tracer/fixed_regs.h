@@ -130,6 +130,7 @@ class TFixedRegs {
   uint32_t stackLow() const { return stackBase - stackReserve_; }
   // The whole stack, the reserve included, from stackLow.
   uint8_t* stackMemory() { return stack_.get(); }
+  const uint8_t* stackMemory() const { return stack_.get(); }
   // The trace was started in the emulated Windows.
   bool emulating() const { return stackReserve_ != 0; }
   uint32_t stackTotal() const { return stackReserve_ + kStackSize; }
@@ -143,6 +144,7 @@ class TFixedRegs {
   // The emulated Windows' memory beyond the file and the stack, and the
   // process it runs (null unless the trace was started in it).
   TTraceMemory& traceMemory() { return traceMemory_; }
+  const TTraceMemory& traceMemory() const { return traceMemory_; }
   TEmulatedProcess* process() { return process_.get(); }
   const TEmulatedProcess* process() const { return process_.get(); }
   // The status text of a step's result: the result's message, or what the

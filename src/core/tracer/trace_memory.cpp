@@ -50,6 +50,11 @@ uint8_t* TTraceMemory::at(uint32_t guest, uint32_t width) {
   return r ? const_cast<uint8_t*>(r->bytes.data()) + (guest - r->guest) : nullptr;
 }
 
+const uint8_t* TTraceMemory::at(uint32_t guest, uint32_t width) const {
+  const TRegion* r = find(guest, width);
+  return r ? r->bytes.data() + (guest - r->guest) : nullptr;
+}
+
 void TTraceMemory::mapInto(cpu::TGuestMemory& memory, uint32_t sandboxBase) {
   for (TRegion& r : regions_) {
     r.sandbox = sandboxBase;

@@ -41,6 +41,7 @@ class TTraceMemory {
 
   // Host bytes of [guest, guest + width) when wholly inside one region.
   uint8_t* at(uint32_t guest, uint32_t width);
+  const uint8_t* at(uint32_t guest, uint32_t width) const;
   // The regions mapped into the interpreter's address space one after the
   // other from sandboxBase; the sandbox address of a guest access.
   void mapInto(cpu::TGuestMemory& memory, uint32_t sandboxBase);

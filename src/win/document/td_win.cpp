@@ -120,6 +120,7 @@ void TDWin::Unload() {
   CloseResourceDialogs();
   CloseTraceVis();
   document_.unload();
+  RefreshApiLog();
   UpdateUndoMenus();
   DrawMenuBar(Frame());
   SetScrollPos(hwnd_, SB_VERT, 0, TRUE);
@@ -144,6 +145,7 @@ uint32_t TDWin::LoadFile(uint32_t full) {
   // trace reset after a load leaves them.
   document_.placeViewAfterLoad(app_.Settings());
   RefreshFixRegDlg();
+  RefreshApiLog();
   ShowCommandStates();
   SetScrollBar(FALSE);
   if (full) {

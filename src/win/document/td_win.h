@@ -28,6 +28,7 @@
 #include "core/project/project_loader.h"
 #include "win/tracer/fix_reg_dialog.h"
 #include "core/settings/preferences.h"
+#include "win/tracer/api_log_win.h"
 #include "win/tracer/trace_vis_win.h"
 #include "win/dump/dump_win.h"
 #include "win/ui/window.h"
@@ -77,6 +78,9 @@ class TDWin : public TWindow, private IReturnView {
   uint32_t TraceRunning = 0;
   // The trace visualisation window: made by the first F12 after a reset.
   std::unique_ptr<TTraceVisWin> TraceVis;
+  // The "API 调用" window: made by its first menu command, kept until the
+  // window goes; null before.
+  TApiLogWin* ApiLogWin() const { return apiLogWin_.get(); }
   // The fixed-register dialog: made by the first F11 or command 127, kept
   // until the window goes.
   std::unique_ptr<TFixRegDlg> FixRegDlg;
@@ -138,8 +142,10 @@ class TDWin : public TWindow, private IReturnView {
   TDumpWin* DumpWin() const { return dumpWin_ && dumpWin_->IsOpen() ? dumpWin_.get() : nullptr; }
   TDumpWin* PreviewWin() const { return previewWin_ && previewWin_->IsOpen() ? previewWin_.get() : nullptr; }
   // Opens DumpWin at start with target marked, kind 0 code, 1 data, near
-  // the point (x, y) of the listing.
-  void OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32_t x, int32_t y);
+  // the point (x, y) of the listing; with guestMemory, start and target are
+  // memory addresses of the trace's guest.
+  void OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32_t x, int32_t y,
+                      bool guestMemory = false);
   void ClosePreview();
   // The listing's code-line format, which the dump windows share.
   TLineFormat CodeLineFormat() const;
@@ -254,6 +260,8 @@ class TDWin : public TWindow, private IReturnView {
   void CmTraceTlsMore();
   void CmVisualTrace();
   void CmEmulateApi();
+  void CmApiLog();
+  void RefreshApiLog();
   void CloseTraceVis() { TraceVis.reset(); }
   // The register dialog (td_win_registers.cpp): F11 shows or hides it, 127
   // only shows it; a shown one follows every change of the context.
@@ -318,6 +326,7 @@ class TDWin : public TWindow, private IReturnView {
   void CloseDumps();
   std::unique_ptr<TDumpWin> dumpWin_;
   std::unique_ptr<TDumpWin> previewWin_;
+  std::unique_ptr<TApiLogWin> apiLogWin_;
   std::unique_ptr<TGotoDlg> gotoDlg_;
   std::unique_ptr<TSearchDlg> searchDlg_;
   TGotoMemory gotoMemory_;

@@ -60,8 +60,9 @@ void TDWin::CloseDumps() {
   dumpWin_.reset();
 }
 
-void TDWin::OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32_t x, int32_t y) {
-  if (!document_.loaded() || start >= document_.fileSize()) return;
+void TDWin::OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32_t x, int32_t y,
+                           bool guestMemory) {
+  if (!document_.loaded() || (!guestMemory && start >= document_.fileSize())) return;
   const uint32_t rows = DumpRows();
   const SIZE size = DumpWindowSize(kDumpStyle, LineHeight, rows, true);
   TDumpRect place;
@@ -79,7 +80,8 @@ void TDWin::OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32
                           GetSystemMetrics(SM_CYSCREEN));
   }
   dumpWin_.reset();
-  const TDumpView view{start, target, kind == 1, View().VirtualOffsets != 0, rows};
+  TDumpView view{start, target, kind == 1, View().VirtualOffsets != 0, rows};
+  view.guestMemory = guestMemory;
   dumpWin_ = std::make_unique<TDumpWin>(*this, view, true, place);
   if (!dumpWin_->Open()) dumpWin_.reset();
   Repaint();
@@ -101,6 +103,16 @@ void TDWin::DumpAtWord(GotoKind kind, bool data) {
       kind == kGotoRva ? "TDWin::CmDumpCodeRVA(): Memory error!" : "TDWin::CmDumpCodeMem(): Memory error!";
   if (!ContextWord(word, lockCaption)) return;
   TGotoTarget t = wordTarget(document_.image(), word, kind);
+  // Memory only the trace holds (section tails, .bss, heap, stack, the
+  // thread's blocks) shows as the trace has it.
+  const uint32_t address = kind == kGotoRva ? document_.image().imageBase + word : word;
+  if (!t.found || t.offset >= document_.fileSize()) {
+    TBlockLock lock(document_.block());
+    if (lock.bytes() && document_.trace().guestBytes(lock.bytes()).beyondFile(address)) {
+      OpenDumpWindow(address, address, 1, ContextX, ContextY, true);
+      return;
+    }
+  }
   if (t.found && t.offset >= document_.fileSize()) {
     // Inside a section but past a cut file's end: nothing there to show.
     t.found = false;

@@ -375,8 +375,11 @@ LRESULT TDWin::EvRButtonUp(WPARAM, LPARAM lp) {
     const TImageInfo& image = document_.image();
     const TRelocationMarks* relocs = document_.relocationMarks();
     const uint32_t rva = image.offsetToRva(hit.offset);
-    menu = byteMenu(image, WordAt(lock.bytes(), hit.offset), View().FileSize, relocs != nullptr,
-                    relocs && rva != kNone && relocs->isRelocated(rva) == 1);
+    const uint32_t word = WordAt(lock.bytes(), hit.offset);
+    const TGuestBytes guest = document_.trace().guestBytes(lock.bytes());
+    menu = byteMenu(image, word, View().FileSize, relocs != nullptr,
+                    relocs && rva != kNone && relocs->isRelocated(rva) == 1,
+                    guest.beyondFile(image.imageBase + word), guest.beyondFile(word));
   } else if (!View().HexMode) {
     const int32_t spot = hotSpotAt(Screen.HotSpots, Screen.HotSpotCount, x, y, LineHeight);
     if (spot < 0 || spot != HoverSpot) return 0;

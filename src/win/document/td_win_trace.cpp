@@ -2,6 +2,8 @@
 // Esc, a breakpoint or any refused step), with the result in the status bar
 // and the traced line scrolled into view. A refused step offers the guest's
 // own exception handler.
+#include <utility>
+
 #include "core/document/command_ids.h"
 #include "core/ui/prompt.h"
 #include "win/document/td_win.h"
@@ -31,6 +33,7 @@ void TDWin::SetupTraceCommands() {
   OnCommand(CM_TLSMORE, &TDWin::CmTraceTlsMore);
   OnCommand(CM_TRACEVIS, &TDWin::CmVisualTrace);
   OnCommand(CM_EMULATEAPI, &TDWin::CmEmulateApi);
+  OnCommand(CM_APILOG, &TDWin::CmApiLog);
   OnCommand(CM_SETREGISTERS, &TDWin::CmFixedRegisters);
   OnCommand(CM_SHOWFIXEDREGISTERS, &TDWin::CmShowFixedRegisters);
 }
@@ -40,6 +43,8 @@ void TDWin::ShowTracePosition() {
   if (position >= 0 && Screen.traceLineNeedsScroll(uint32_t(position), View().TopOffset))
     MoveView(uint32_t(position), kTraceContextLines, false);
   RefreshFixRegDlg();
+  RefreshApiLog();
+  if (TDumpWin* dump = DumpWin()) dump->TraceMoved();
   Repaint();
   if (TraceVis) TraceVis->Refresh();
 }
@@ -105,6 +110,27 @@ void TDWin::CmVisualTrace() {
   }
   TraceVis = std::make_unique<TTraceVisWin>(hwnd_, document_.trace());
   if (TraceVis->Create()) TraceVis->Toggle();
+}
+
+void TDWin::CmApiLog() {
+  if (!apiLogWin_) {
+    TApiLogSource source;
+    source.process = [this]() -> const TEmulatedProcess* {
+      return document_.loaded() ? document_.trace().regs().process() : nullptr;
+    };
+    source.showCallSite = [this](uint32_t address) { GotoTyped(address, kGotoMemoryAddress); };
+    apiLogWin_ = std::make_unique<TApiLogWin>(hwnd_, std::move(source));
+    if (!apiLogWin_->Create()) {
+      apiLogWin_.reset();
+      return;
+    }
+  }
+  apiLogWin_->Show();
+}
+
+// Hidden too: the window must see every new process to know when to start over.
+void TDWin::RefreshApiLog() {
+  if (apiLogWin_) apiLogWin_->Refresh();
 }
 
 bool TDWin::HasTracePoint() {

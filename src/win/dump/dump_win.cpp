@@ -74,7 +74,11 @@ void TDumpWin::SetAddressKind(bool virtualOffsets) {
 }
 
 void TDumpWin::BytesChanged(uint32_t offset, uint32_t count) {
-  if (hwnd_ && dumpShows(view_, page_, offset, count)) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (hwnd_ && (view_.guestMemory || dumpShows(view_, page_, offset, count))) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void TDumpWin::TraceMoved() {
+  if (hwnd_ && view_.guestMemory) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 LRESULT TDumpWin::EvPaint(WPARAM, LPARAM) {
@@ -107,7 +111,8 @@ void TDumpWin::PaintTo(HDC dc) {
     showMessage("Unable to lock memory!!!", "TDumpWin::Paint() : Memory error", MsgIcon::None, MsgButtons::Ok, hwnd_);
     return;
   }
-  page_ = dumpPage(view_, listing.sources(), document_.CodeLineFormat());
+  page_ = view_.guestMemory ? dumpMemoryPage(view_, doc.trace().guestBytes(listing.sources().image))
+                            : dumpPage(view_, listing.sources(), document_.CodeLineFormat());
 
   const TColors& colors = document_.App().Settings().colors;
   const int32_t charWidth = std::max(1, document_.CharWidth);

@@ -2,7 +2,8 @@
 // line of interest highlighted (core/dump/dump_view.h). Opened by command it
 // has a caption, a scroll bar and the keys; as the listing's hover preview it
 // is a bare popup that never takes the focus. Every paint reads the file
-// afresh, so patches and traced writes show at once.
+// afresh, so patches and traced writes show at once. Opened on memory that
+// only the trace holds, it shows the trace's memory as hex rows.
 #pragma once
 #include "core/dump/dump_view.h"
 #include "win/ui/window.h"
@@ -31,6 +32,8 @@ class TDumpWin : public TWindow {
   void SetAddressKind(bool virtualOffsets);
   // Repaints when the last paint showed any of the changed bytes.
   void BytesChanged(uint32_t offset, uint32_t count);
+  // A view of the trace's memory repaints after every trace step or reset.
+  void TraceMoved();
   // The lines of the last paint.
   const TDumpPage& Page() const { return page_; }
 

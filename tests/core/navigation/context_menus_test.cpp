@@ -34,6 +34,11 @@ TEST(ContextMenus, ByteMenuOnAPeFile) {
             (std::vector<uint32_t>{197, 199, 19003, 19005}));
   EXPECT_EQ(grayed(byteMenu(img.info, 0x10, 0x800, false, false)),
             (std::vector<uint32_t>{199, 19003, 19005}));  // header RVA 0x10, file offset 0x10
+  // Memory only a running trace holds (a .bss, the heap) can be dumped, not gone to.
+  EXPECT_EQ(grayed(byteMenu(img.info, 0x7FFDE000, 0x800, false, false, false, true)),
+            (std::vector<uint32_t>{197, 198, 199, 19002, 19004}));
+  EXPECT_EQ(grayed(byteMenu(img.info, 0x5000, 0x800, false, false, true, false)),
+            (std::vector<uint32_t>{197, 198, 199, 19003, 19005}));
 }
 
 TEST(ContextMenus, ByteMenuWithoutPeHasNoAddressEntries) {
