@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cpu/float_state.h"
 #include "core/disasm/known_registers.h"
 #include "core/tracer/step_engine.h"
 #include "core/tracer/trace_memory.h"
@@ -116,6 +117,9 @@ class TFixedRegs {
   uint32_t faultGuest = 0;
   uint32_t exceptionCode = kAccessViolation;
   ITraceRecorder* traceVis = nullptr;
+  // The x87 and SSE registers, which only the emulated Windows' traces run;
+  // neither the register block nor the project record holds them.
+  cpu::TFloatState floatState;
   // The trace runs in the emulated Windows: the whole image, a heap, the
   // thread's blocks and a larger stack are guest memory, and imported calls
   // reach the emulated functions. Off: the file's bytes and three kernel32

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/cpu/alu.h"
+#include "core/cpu/float_interpreter.h"
 #include "core/cpu/interpreter.h"
 
 namespace ryx {
@@ -142,7 +143,7 @@ int TStepEngine::TInstructionStep::dispatch() {
     if (o == 0xB7 || o == 0xBF) return modRmForm(false, 2);
     if (o == 0x31) return timeStamp();
     if (o >= 0xC8 && o <= 0xCF) return fixedForm();
-    return kTraceUnsupported;
+    return laterForm();
   }
   if (o < 0x40 && (o & 7) <= 5) {
     const uint32_t form = o & 7, operation = o >> 3;
@@ -180,7 +181,7 @@ int TStepEngine::TInstructionStep::dispatch() {
     return fixedForm();
   if (o >= 0xA0 && o <= 0xA3) return absoluteMove();
   if ((o >= 0xA4 && o <= 0xA7) || (o >= 0xAA && o <= 0xAF)) return stringInstruction();
-  return kTraceUnsupported;
+  return laterForm();
 }
 
 // --- Addresses -------------------------------------------------------------
@@ -355,6 +356,22 @@ int TStepEngine::TInstructionStep::loadEffectiveAddress() {
   return runInterpreted(g_.bodyLength, guestAddress());
 }
 
+int TStepEngine::TInstructionStep::laterForm() {
+  if (!r_.emulating()) return kTraceUnsupported;
+  const TInstruction& insn = g_.insn;
+  const uint8_t o = insn.opcode;
+  if (!insn.twoByte && (o == 0x27 || o == 0x2F || o == 0x37 || o == 0x3F || o == 0xD4 || o == 0xD5)) {
+    if (o >= 0xD4 && g_.bodyLength != 2) return kTraceUnsupported;  // the base read as a ModRM with more
+    return fixedForm();
+  }
+  cpu::TFloatAccess access;
+  if (!cpu::floatInstruction(insn, g_.vectorPrefix, access)) return kTraceUnsupported;
+  if (!access.width) return runInterpreted(g_.bodyLength, 0, true);
+  uint32_t host = 0;
+  if (!operandHost(access.write, access.width, host)) return kTraceIllegalAddress;
+  return runInterpreted(memoryFormLength(), host, true);
+}
+
 int TStepEngine::TInstructionStep::checkBeforeRun(uint32_t countedLength) {
   const uint32_t prefixes = g_.prefixCount;
   if (prefixes + countedLength > 15) return kTraceTooLong;
@@ -369,7 +386,7 @@ int TStepEngine::TInstructionStep::checkBeforeRun(uint32_t countedLength) {
   return kTraceOk;
 }
 
-int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32_t address) {
+int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32_t address, bool floatForm) {
   const int checked = checkBeforeRun(countedLength);
   if (checked != kTraceOk) return checked;
   if (trapFlagByte_) {
@@ -380,7 +397,9 @@ int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32
   cpu.regs[4] += espDelta_;
   cpu.regs[6] += esiDelta_;
   cpu.regs[7] += ediDelta_;
-  const cpu::TRunResult result = cpu::executeInstruction(g_.insn, address, cpu, e_.memory_);
+  const cpu::TRunResult result =
+      floatForm ? cpu::executeFloatInstruction(g_.insn, g_.vectorPrefix, address, cpu, r_.floatState, e_.memory_)
+                : cpu::executeInstruction(g_.insn, address, cpu, e_.memory_);
   if (result.status != cpu::TRunStatus::Ok) {
     if (trapFlagByte_) {
       *trapFlagByte_ |= 1;

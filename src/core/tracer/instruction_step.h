@@ -49,6 +49,9 @@ class TStepEngine::TInstructionStep {
   int stringInstruction();
   int absoluteMove();
   int loadEffectiveAddress();
+  // What the emulated Windows' traces run besides: the x87 and SSE forms and
+  // the decimal adjusts.
+  int laterForm();
 
   // Emulated classes.
   int relativeBranch();
@@ -75,7 +78,7 @@ class TStepEngine::TInstructionStep {
   // countedLength: what the size rules count of the instruction after its
   // prefixes, a memory operand as a 32-bit absolute address (five bytes).
   int checkBeforeRun(uint32_t countedLength);
-  int runInterpreted(uint32_t countedLength, uint32_t address);
+  int runInterpreted(uint32_t countedLength, uint32_t address, bool floatForm = false);
   int finish(uint32_t length);
   int jumpTo(uint32_t target, uint32_t length, bool record);
 

@@ -1,0 +1,35 @@
+#include "core/cpu/float_interpreter.h"
+
+#include "core/cpu/float_units.h"
+#include "core/cpu/guest_instruction.h"
+
+namespace ryx::cpu {
+
+bool floatInstruction(const TInstruction& insn, uint8_t vectorPrefix, TFloatAccess& access) {
+  return insn.valid && (x87Instruction(insn, access) || sseInstruction(insn, vectorPrefix, access));
+}
+
+TRunResult executeFloatInstruction(const TInstruction& insn, uint8_t vectorPrefix, uint32_t address, TCpuState& cpu,
+                                   TFloatState& fpu, TGuestMemory& memory) {
+  TFloatAccess access;
+  if (x87Instruction(insn, access)) return executeX87(insn, address, cpu, fpu, memory);
+  return executeSse(insn, vectorPrefix, address, cpu, fpu, memory);
+}
+
+TRunResult runFloatInstruction(const uint8_t* code, uint32_t length, TCpuState& cpu, TFloatState& fpu,
+                               TGuestMemory& memory) {
+  TGuestInstruction guest;
+  readGuestInstruction(code, length, 0, false, false, guest);
+  TFloatAccess access;
+  if (!guest.decoded || !floatInstruction(guest.insn, guest.vectorPrefix, access))
+    return runInstruction(code, length, cpu, memory, false);
+  if (guest.fs || guest.length() > length) {
+    TRunResult refused;
+    refused.status = TRunStatus::Unsupported;
+    return refused;
+  }
+  return executeFloatInstruction(guest.insn, guest.vectorPrefix, memoryOperandAddress(guest.insn, cpu), cpu, fpu,
+                                 memory);
+}
+
+}  // namespace ryx::cpu
