@@ -12,8 +12,16 @@ bool floatInstruction(const TInstruction& insn, uint8_t vectorPrefix, TFloatAcce
 TRunResult executeFloatInstruction(const TInstruction& insn, uint8_t vectorPrefix, uint32_t address, TCpuState& cpu,
                                    TFloatState& fpu, TGuestMemory& memory) {
   TFloatAccess access;
-  if (x87Instruction(insn, access)) return executeX87(insn, address, cpu, fpu, memory);
-  return executeSse(insn, vectorPrefix, address, cpu, fpu, memory);
+  TCpuState changedCpu = cpu;
+  TFloatState changedFpu = fpu;
+  const TRunResult result = x87Instruction(insn, access)
+                                ? executeX87(insn, address, changedCpu, changedFpu, memory)
+                                : executeSse(insn, vectorPrefix, address, changedCpu, changedFpu, memory);
+  if (result.status == TRunStatus::Ok) {
+    cpu = changedCpu;
+    fpu = changedFpu;
+  }
+  return result;
 }
 
 TRunResult runFloatInstruction(const uint8_t* code, uint32_t length, TCpuState& cpu, TFloatState& fpu,

@@ -1,5 +1,8 @@
 // The two halves of float_interpreter.h: the x87 unit (escapes D8-DF and
-// WAIT) and the SSE unit (0F forms with their vector prefix).
+// WAIT) and the SSE unit (0F forms with their vector prefix). Their execute
+// functions may change cpu and fpu before refusing a step: the caller hands
+// them copies and keeps those only when the step is Ok. Memory is written
+// only by a step that is Ok.
 #pragma once
 #include <cstdint>
 

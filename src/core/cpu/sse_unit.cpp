@@ -109,8 +109,8 @@ class TSseStep {
       : insn_(insn), prefix_(prefix), address_(address), cpu_(cpu), s_(fpu), memory_(memory), op_(insn.opcode),
         reg_(insn.modrm >> 3 & 7), rm_(insn.modrm & 7), memoryForm_(insn.modrm < 0xC0) {}
 
+  // Changes cpu and fpu even when refused: the caller works on copies.
   TRunResult run();
-  const TFloatState& state() const { return s_; }
 
  private:
   TRunResult unsupported() {
@@ -127,7 +127,7 @@ class TSseStep {
   const TPrefix prefix_;
   const uint32_t address_;
   TCpuState& cpu_;
-  TFloatState s_;
+  TFloatState& s_;
   TGuestMemory& memory_;
   TRunResult result_;
   uint32_t raised_ = 0;
@@ -471,14 +471,7 @@ bool sseInstruction(const TInstruction& insn, uint8_t vectorPrefix, TFloatAccess
 
 TRunResult executeSse(const TInstruction& insn, uint8_t vectorPrefix, uint32_t address, TCpuState& cpu,
                       TFloatState& fpu, TGuestMemory& memory) {
-  TCpuState changed = cpu;
-  TSseStep step(insn, prefixOf(vectorPrefix), address, changed, fpu, memory);
-  const TRunResult result = step.run();
-  if (result.status == TRunStatus::Ok) {
-    cpu = changed;
-    fpu = step.state();
-  }
-  return result;
+  return TSseStep(insn, prefixOf(vectorPrefix), address, cpu, fpu, memory).run();
 }
 
 }  // namespace ryx::cpu

@@ -75,9 +75,8 @@ class TX87Step {
       : insn_(insn), address_(address), cpu_(cpu), memory_(memory), s_(fpu), escape_(insn.opcode),
         reg_(insn.modrm >> 3 & 7), rm_(insn.modrm & 7), memoryForm_(insn.modrm < 0xC0) {}
 
-  // Works on a copy: the caller keeps it (state()) only when the step is Ok.
+  // Changes cpu and fpu even when refused: the caller works on copies.
   TRunResult run();
-  const TFloatState& state() const { return s_; }
 
  private:
   uint32_t top() const { return s_.top(); }
@@ -159,7 +158,7 @@ class TX87Step {
   const uint32_t address_;
   TCpuState& cpu_;
   TGuestMemory& memory_;
-  TFloatState s_;
+  TFloatState& s_;
   uint32_t eflags_ = 0;
   TRunResult result_;
   uint16_t raised_ = 0;
@@ -498,13 +497,9 @@ TRunResult TX87Step::run() {
   if (waits(insn_) && (s_.status & unmasked)) return unsupported();
   if (insn_.opcode == 0x9B) return result_;  // WAIT
   eflags_ = cpu_.eflags;
-  const uint32_t eax = cpu_.regs[0];
   const TRunResult result = memoryForm_ ? memoryForm() : registerForm();
   if (result.status != TRunStatus::Ok) return result;
-  if (raised_ & unmasked) {
-    cpu_.regs[0] = eax;
-    return unsupported();
-  }
+  if (raised_ & unmasked) return unsupported();
   s_.status |= raised_;
   if (pendingWrite_) std::memcpy(pendingWrite_, pending_, pendingWidth_);
   cpu_.eflags = eflags_;
@@ -527,14 +522,7 @@ bool x87Instruction(const TInstruction& insn, TFloatAccess& access) {
 
 TRunResult executeX87(const TInstruction& insn, uint32_t address, TCpuState& cpu, TFloatState& fpu,
                       TGuestMemory& memory) {
-  TCpuState changed = cpu;
-  TX87Step step(insn, address, changed, fpu, memory);
-  const TRunResult result = step.run();
-  if (result.status == TRunStatus::Ok) {
-    cpu = changed;
-    fpu = step.state();
-  }
-  return result;
+  return TX87Step(insn, address, cpu, fpu, memory).run();
 }
 
 }  // namespace ryx::cpu
