@@ -117,9 +117,6 @@ class TFixedRegs {
   uint32_t faultGuest = 0;
   uint32_t exceptionCode = kAccessViolation;
   ITraceRecorder* traceVis = nullptr;
-  // The x87 and SSE registers, which only the emulated Windows' traces run;
-  // neither the register block nor the project record holds them.
-  cpu::TFloatState floatState;
   // The trace runs in the emulated Windows: the whole image, a heap, the
   // thread's blocks and a larger stack are guest memory, and imported calls
   // reach the emulated functions. Off: the file's bytes and three kernel32
@@ -148,6 +145,9 @@ class TFixedRegs {
   // process it runs (null unless the trace was started in it).
   TTraceMemory& traceMemory() { return traceMemory_; }
   TEmulatedProcess* process() { return process_.get(); }
+  // The x87 and SSE registers, which only the emulated Windows' traces run;
+  // neither the register block nor the project record holds them.
+  cpu::TFloatState& floatState() { return floatState_; }
   const TEmulatedProcess* process() const { return process_.get(); }
   // The status text of a step's result: the result's message, or what the
   // emulated call of the step tells (the exit code, the call that waits,
@@ -226,6 +226,7 @@ class TFixedRegs {
   std::unique_ptr<TEmulatedProcess> process_;
   std::vector<TBreakPoint> breakPoints_;
   TStepEngine engine_;
+  cpu::TFloatState floatState_;  // last: the step engine's members above stay together
 };
 
 }  // namespace ryx

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/cpu/alu.h"
-#include "core/cpu/float_interpreter.h"
 #include "core/cpu/interpreter.h"
 
 namespace ryx {
@@ -356,22 +355,6 @@ int TStepEngine::TInstructionStep::loadEffectiveAddress() {
   return runInterpreted(g_.bodyLength, guestAddress());
 }
 
-int TStepEngine::TInstructionStep::laterForm() {
-  if (!r_.emulating()) return kTraceUnsupported;
-  const TInstruction& insn = g_.insn;
-  const uint8_t o = insn.opcode;
-  if (!insn.twoByte && (o == 0x27 || o == 0x2F || o == 0x37 || o == 0x3F || o == 0xD4 || o == 0xD5)) {
-    if (o >= 0xD4 && g_.bodyLength != 2) return kTraceUnsupported;  // the base read as a ModRM with more
-    return fixedForm();
-  }
-  cpu::TFloatAccess access;
-  if (!cpu::floatInstruction(insn, g_.vectorPrefix, access)) return kTraceUnsupported;
-  if (!access.width) return runInterpreted(g_.bodyLength, 0, true);
-  uint32_t host = 0;
-  if (!operandHost(access.write, access.width, host)) return kTraceIllegalAddress;
-  return runInterpreted(memoryFormLength(), host, true);
-}
-
 int TStepEngine::TInstructionStep::checkBeforeRun(uint32_t countedLength) {
   const uint32_t prefixes = g_.prefixCount;
   if (prefixes + countedLength > 15) return kTraceTooLong;
@@ -398,8 +381,7 @@ int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32
   cpu.regs[6] += esiDelta_;
   cpu.regs[7] += ediDelta_;
   const cpu::TRunResult result =
-      floatForm ? cpu::executeFloatInstruction(g_.insn, g_.vectorPrefix, address, cpu, r_.floatState, e_.memory_)
-                : cpu::executeInstruction(g_.insn, address, cpu, e_.memory_);
+      floatForm ? executeFloat(address, cpu) : cpu::executeInstruction(g_.insn, address, cpu, e_.memory_);
   if (result.status != cpu::TRunStatus::Ok) {
     if (trapFlagByte_) {
       *trapFlagByte_ |= 1;

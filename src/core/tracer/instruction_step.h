@@ -2,11 +2,13 @@
 // prefix facts, and the host adjustments of ESP, ESI and EDI for the run.
 // Classification, addresses and the interpreted run live in
 // instruction_step.cpp; the emulated instructions in emulated_steps.cpp; the
-// ways into the emulated Windows in import_transfer.cpp.
+// ways into the emulated Windows in import_transfer.cpp; the float, vector
+// and decimal classes in later_steps.cpp.
 #pragma once
 #include <cstdint>
 
 #include "core/cpu/guest_instruction.h"
+#include "core/cpu/interpreter.h"
 #include "core/tracer/fixed_regs.h"
 #include "core/tracer/step_engine.h"
 
@@ -52,6 +54,7 @@ class TStepEngine::TInstructionStep {
   // What the emulated Windows' traces run besides: the x87 and SSE forms and
   // the decimal adjusts.
   int laterForm();
+  cpu::TRunResult executeFloat(uint32_t address, cpu::TCpuState& cpu);
 
   // Emulated classes.
   int relativeBranch();
