@@ -2,12 +2,14 @@
 // instruction streams of up to 16 bytes each. Every step runs against two small
 // regions (one at the top of the 32-bit space) inside guard bytes; a step never
 // touches the guards, ASan guards the host buffers' ends, and a refused step
-// changes no register.
+// changes no register. With EFLAGS bit 30 set in the input the steps also run
+// the x87 and SSE classes, whose refused steps change no float register either.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "core/cpu/float_interpreter.h"
 #include "core/cpu/interpreter.h"
 
 namespace {
@@ -38,13 +40,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memory.map(Bases[r], RegionSize, region);
   }
   const bool operand16 = cpu.eflags & 0x80000000u;
+  const bool floatUnits = !operand16 && (cpu.eflags & 0x40000000u);
+  ryx::cpu::TFloatState fpu;
   while (size > 0) {
     // Exactly the instruction's bytes in their own buffer: ASan sees any read past them.
     size_t n = size < 16 ? size : 16;
     std::vector<uint8_t> code(data, data + n);
     ryx::cpu::TCpuState before = cpu;
-    ryx::cpu::TRunResult result = ryx::cpu::runInstruction(code.data(), uint32_t(n), cpu, memory, operand16);
-    if (result.status != ryx::cpu::TRunStatus::Ok) check(std::memcmp(&cpu, &before, sizeof cpu) == 0);
+    const ryx::cpu::TFloatState fpuBefore = fpu;
+    ryx::cpu::TRunResult result = floatUnits
+                                      ? ryx::cpu::runFloatInstruction(code.data(), uint32_t(n), cpu, fpu, memory)
+                                      : ryx::cpu::runInstruction(code.data(), uint32_t(n), cpu, memory, operand16);
+    if (result.status != ryx::cpu::TRunStatus::Ok) {
+      check(std::memcmp(&cpu, &before, sizeof cpu) == 0);
+      check(std::memcmp(&fpu, &fpuBefore, sizeof fpu) == 0);
+    }
     check(((cpu.eflags ^ before.eflags) & ~ryx::cpu::GuestFlagsMask) == 0);
     data += n;
     size -= n;

@@ -163,6 +163,34 @@ uint32_t imulTruncated(uint32_t a, uint32_t b, int size, uint32_t& flags) {
   return r;
 }
 
+uint32_t decimalAdjust(uint8_t opcode, uint32_t ax, uint32_t& flags) {
+  const uint32_t al = ax & 0xFF;
+  const bool carry = flags & FlagCF;
+  const bool lowAdjust = (al & 0x0F) > 9 || (flags & FlagAF);
+  if (opcode == 0x37 || opcode == 0x3F) {  // AAA AAS: AH takes the carry
+    if (lowAdjust) ax = opcode == 0x37 ? ax + 0x106 : ((ax - 6) & 0xFF) | (((ax >> 8) - 1 - (al < 6)) & 0xFF) << 8;
+    flags = (flags & ~(FlagAF | FlagCF)) | (lowAdjust ? FlagAF | FlagCF : 0);
+    return ax & 0xFF0F;
+  }
+  // DAA DAS: both digits of AL.
+  const bool add = opcode == 0x27;
+  uint32_t r = al;
+  bool newCarry = false;
+  if (lowAdjust) {
+    newCarry = carry || (add ? al > 0xF9 : al < 6);
+    r = (add ? r + 6 : r - 6) & 0xFF;
+  }
+  if (al > 0x99 || carry) {
+    r = (add ? r + 0x60 : r - 0x60) & 0xFF;
+    newCarry = true;
+  } else if (add) {
+    newCarry = false;
+  }
+  flags = (flags & ~(FlagAF | FlagCF | FlagSF | FlagZF | FlagPF)) | (lowAdjust ? FlagAF : 0) |
+          (newCarry ? FlagCF : 0) | resultFlags(r, 1);
+  return (ax & 0xFF00) | r;
+}
+
 bool conditionTrue(int cc, uint32_t flags) {
   bool cf = flags & FlagCF, zf = flags & FlagZF, sf = flags & FlagSF, of = flags & FlagOF, pf = flags & FlagPF;
   bool r;

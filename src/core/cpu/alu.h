@@ -43,6 +43,9 @@ uint32_t shiftOp(int op, uint32_t a, uint32_t count, int size, uint32_t& flags);
 // Two- and three-operand IMUL: the product truncated to size; CF=OF when it did not fit.
 uint32_t imulTruncated(uint32_t a, uint32_t b, int size, uint32_t& flags);
 
+// DAA DAS AAA AAS (27 2F 37 3F) on AX, the flags they define.
+uint32_t decimalAdjust(uint8_t opcode, uint32_t ax, uint32_t& flags);
+
 // The x86 condition of code 0..15 (O NO B AE E NE BE A S NS P NP L GE LE G).
 bool conditionTrue(int cc, uint32_t flags);
 

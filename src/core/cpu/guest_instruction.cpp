@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/cpu/float_units.h"
+
 #include "core/disasm/decoder.h"
 #include "core/disasm/modern_rows.h"
 
@@ -24,6 +26,7 @@ void readGuestInstruction(const uint8_t* code, uint32_t size, uint32_t address, 
   bool operandPrefix = false, addressPrefix = false, lock = false;
   out.fs = false;
   out.repeat = 0;
+  out.vectorPrefix = 0;
   uint32_t p = 0;
   for (; p + 1 < size; ++p) {
     const uint8_t b = code[p];
@@ -47,12 +50,28 @@ void readGuestInstruction(const uint8_t* code, uint32_t size, uint32_t address, 
   const uint32_t body = size - p < 16 ? size - p : 16;
   std::memcpy(bytes + n, code + p, body);
   const int32_t delta = -int32_t(address + p - kept);
-  // The classic tables: the interpreter runs none of the later sets, and with
-  // the repeat prefixes taken off above, a later form could pass for an older one.
+  // CMPXCHG8B, FCMOVcc, FCOMI and the SSE forms are the later instructions
+  // run: only their opcodes are read from the later tables, the SSE forms
+  // with the run's repeat prefix as their mandatory one; the whitelists
+  // refuse the other rows there.
+  if (body >= 2 && code[p] == 0x0F && sseOpcode(code[p + 1])) {
+    uint32_t m = kept;
+    if (out.repeat) {
+      std::memmove(bytes + m + 1, bytes + m, body);
+      bytes[m++] = out.repeat;
+    }
+    decodeInstruction(bytes, bytes, delta + int32_t(m - kept), false, TInstructionSet::Modern, out.insn);
+    out.vectorPrefix = out.repeat ? out.repeat : operandPrefix ? 0x66 : 0;
+    out.bodyLength = out.insn.valid ? out.insn.length - m : 1;
+    out.decoded = out.insn.valid && out.insn.prefixCount == m;
+    return;
+  }
+  // The classic tables otherwise: with the repeat prefixes taken off above,
+  // a later form could pass for an older one.
   decodeInstruction(bytes, bytes, delta, false, TInstructionSet::Classic, out.insn);
-  // CMPXCHG8B is the one later instruction run: only 0F C7 is read from the
-  // later tables, whose other rows there the whitelist refuses.
-  if (!out.insn.valid && body >= 2 && code[p] == 0x0F && code[p + 1] == 0xC7)
+  const uint8_t first = code[p];
+  if (!out.insn.valid && body >= 2 &&
+      ((first == 0x0F && code[p + 1] == 0xC7) || first == 0xDA || first == 0xDB || first == 0xDF))
     decodeInstruction(bytes, bytes, delta, false, TInstructionSet::Modern, out.insn);
   out.bodyLength = out.insn.valid ? out.insn.length - kept : 1;
   out.decoded = out.insn.valid && out.insn.prefixCount == kept && !mandatoryRepeat(out);

@@ -15,6 +15,9 @@ struct TGuestInstruction {
   uint32_t bodyLength;     // bytes from the opcode on, as decoded
   bool fs;                 // the run holds a 64
   uint8_t repeat;          // 0, F2 or F3
+  // An SSE form read with the later tables: its mandatory prefix (66, F2,
+  // F3) or 0 for none; 0 for every other instruction.
+  uint8_t vectorPrefix;
   // The body decoded, no prefix outside the run stands before its opcode and
   // no repeat prefix of the run is a later set's mandatory prefix.
   bool decoded;

@@ -577,6 +577,25 @@ TRunResult Step::oneByte() {
       }
       return result_;
     }
+    case 0x27:
+    case 0x2F:
+    case 0x37:
+    case 0x3F:
+      writeReg(cpu_, 0, decimalAdjust(op, cpu_.regs[0] & 0xFFFF, flags), 2);
+      return result_;
+    case 0xD4:
+    case 0xD5: {  // AAM AAD with their base (the decoder reads only 10; a record with 0 would divide by zero)
+      const uint32_t base = insn_.modrm, al = cpu_.regs[0] & 0xFF, ah = cpu_.regs[0] >> 8 & 0xFF;
+      if (op == 0xD4 && base == 0) {
+        result_.status = TRunStatus::DivideError;
+        result_.divideByZero = true;
+        return result_;
+      }
+      const uint32_t r = op == 0xD4 ? (al / base) << 8 | al % base : (al + ah * base) & 0xFF;
+      writeReg(cpu_, 0, r, 2);
+      flags = (flags & ~(FlagSF | FlagZF | FlagPF)) | resultFlags(r & 0xFF, 1);
+      return result_;
+    }
     case 0xA8:
     case 0xA9:
       aluOp(4, readReg(cpu_, 0, size), immediateOf(insn_), size, flags);

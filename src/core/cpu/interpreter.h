@@ -48,7 +48,8 @@ uint32_t memoryOperandAddress(const TInstruction& insn, const TCpuState& cpu);
 //   IDIV, XCHG/MOV, INC/DEC, SETcc, IMUL/MOVZX/MOVSX, LEA, the one-byte forms,
 //   BSWAP, the absolute moves A0-A3, one iteration of the string
 //   instructions, CMOVcc, CMPXCHG, CMPXCHG8B, XADD, BT/BTS/BTR/BTC, BSF/BSR,
-//   SHLD/SHRD and CPUID. Everything else, an undecodable record, a segment override, a
+//   SHLD/SHRD, CPUID and the decimal adjusts (DAA DAS AAA AAS AAM AAD; AAM
+//   with base 0 is a DivideError). Everything else, an undecodable record, a segment override, a
 //   repeat prefix on the later two-byte forms (F3 0F BC is TZCNT) and LOCK
 //   outside lockable() are Unsupported.
 // - BT/BTS/BTR/BTC with a register bit offset on memory reach the word the

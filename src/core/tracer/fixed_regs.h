@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cpu/float_state.h"
 #include "core/disasm/known_registers.h"
 #include "core/tracer/step_engine.h"
 #include "core/tracer/trace_memory.h"
@@ -146,6 +147,9 @@ class TFixedRegs {
   TTraceMemory& traceMemory() { return traceMemory_; }
   const TTraceMemory& traceMemory() const { return traceMemory_; }
   TEmulatedProcess* process() { return process_.get(); }
+  // The x87 and SSE registers, which only the emulated Windows' traces run;
+  // neither the register block nor the project record holds them.
+  cpu::TFloatState& floatState() { return floatState_; }
   const TEmulatedProcess* process() const { return process_.get(); }
   // The status text of a step's result: the result's message, or what the
   // emulated call of the step tells (the exit code, the call that waits,
@@ -224,6 +228,7 @@ class TFixedRegs {
   std::unique_ptr<TEmulatedProcess> process_;
   std::vector<TBreakPoint> breakPoints_;
   TStepEngine engine_;
+  cpu::TFloatState floatState_;  // last: the step engine's members above stay together
 };
 
 }  // namespace ryx

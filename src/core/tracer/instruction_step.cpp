@@ -156,7 +156,7 @@ int TStepEngine::TInstructionStep::dispatch() {
     if (o == 0xB7 || o == 0xBF) return modRmForm(false, 2);
     if (o == 0x31) return timeStamp();
     if (o >= 0xC8 && o <= 0xCF) return fixedForm();
-    return kTraceUnsupported;
+    return laterForm();
   }
   if (o < 0x40 && (o & 7) <= 5) {
     const uint32_t form = o & 7, operation = o >> 3;
@@ -194,7 +194,7 @@ int TStepEngine::TInstructionStep::dispatch() {
     return fixedForm();
   if (o >= 0xA0 && o <= 0xA3) return absoluteMove();
   if ((o >= 0xA4 && o <= 0xA7) || (o >= 0xAA && o <= 0xAF)) return stringInstruction();
-  return kTraceUnsupported;
+  return laterForm();
 }
 
 // --- Addresses -------------------------------------------------------------
@@ -385,7 +385,7 @@ int TStepEngine::TInstructionStep::checkBeforeRun(uint32_t countedLength) {
   return kTraceOk;
 }
 
-int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32_t address) {
+int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32_t address, bool floatForm) {
   const int checked = checkBeforeRun(countedLength);
   if (checked != kTraceOk) return checked;
   if (trapFlagByte_) {
@@ -402,7 +402,8 @@ int TStepEngine::TInstructionStep::runInterpreted(uint32_t countedLength, uint32
     cpu.regs[6] += esiDelta_;
     cpu.regs[7] += ediDelta_;
   }
-  const cpu::TRunResult result = cpu::executeInstruction(g_->insn, address, cpu, e_.memory_);
+  const cpu::TRunResult result =
+      floatForm ? executeFloat(address, cpu) : cpu::executeInstruction(g_->insn, address, cpu, e_.memory_);
   if (result.status != cpu::TRunStatus::Ok) {
     if (trapFlagByte_) {
       *trapFlagByte_ |= 1;

@@ -2,11 +2,13 @@
 // prefix facts, and the host adjustments of ESP, ESI and EDI for the run.
 // Classification, addresses and the interpreted run live in
 // instruction_step.cpp; the emulated instructions in emulated_steps.cpp; the
-// ways into the emulated Windows in import_transfer.cpp.
+// ways into the emulated Windows in import_transfer.cpp; the float, vector
+// and decimal classes in later_steps.cpp.
 #pragma once
 #include <cstdint>
 
 #include "core/cpu/guest_instruction.h"
+#include "core/cpu/interpreter.h"
 #include "core/tracer/fixed_regs.h"
 #include "core/tracer/step_engine.h"
 
@@ -49,6 +51,10 @@ class TStepEngine::TInstructionStep {
   int stringInstruction();
   int absoluteMove();
   int loadEffectiveAddress();
+  // What the emulated Windows' traces run besides: the x87 and SSE forms and
+  // the decimal adjusts.
+  int laterForm();
+  cpu::TRunResult executeFloat(uint32_t address, cpu::TCpuState& cpu);
 
   // Emulated classes.
   int relativeBranch();
@@ -75,7 +81,7 @@ class TStepEngine::TInstructionStep {
   // countedLength: what the size rules count of the instruction after its
   // prefixes, a memory operand as a 32-bit absolute address (five bytes).
   int checkBeforeRun(uint32_t countedLength);
-  int runInterpreted(uint32_t countedLength, uint32_t address);
+  int runInterpreted(uint32_t countedLength, uint32_t address, bool floatForm = false);
   int finish(uint32_t length);
   int jumpTo(uint32_t target, uint32_t length, bool record);
 

@@ -10,6 +10,7 @@ namespace ryx {
 
 void TFixedRegs::initCommon(const ITraceTarget& target) {
   head_ = TRegisterHead{};
+  floatState_ = cpu::TFloatState{};
   trapPending = 0;
   const uint32_t reserve = emulateApi ? TTraceMemory::kStackReserve : 0;
   if (reserve != stackReserve_) stack_.reset(new uint8_t[reserve + kStackSize]);

@@ -127,7 +127,7 @@ TEST(Interpreter, RefusedStepsChangeNothing) {
       {"POP group with reg field 1", {0x8F, 0xC8}, none, TRunStatus::Unsupported, 0, false},
       {"CALL through memory", {0xFF, 0x15, 0x00, 0x10, 0x00, 0x00}, none, TRunStatus::Unsupported, 0, false},
       {"a branch", {0x74, 0x05}, none, TRunStatus::Unsupported, 0, false},
-      {"DAA", {0x27}, none, TRunStatus::Unsupported, 0, false},
+      {"AAM in another base than 10", {0xD4, 0x08}, none, TRunStatus::Unsupported, 0, false},
       {"immediate cut off", {0x05, 0x01, 0x02}, none, TRunStatus::Unsupported, 0, false},
       {"displacement cut off", {0x8B, 0x05, 0x00, 0x10}, none, TRunStatus::Unsupported, 0, false},
       {"no bytes", {}, none, TRunStatus::Unsupported, 0, false},

@@ -318,6 +318,22 @@ TRandomInstruction oneByte(std::mt19937& rng, TCpuState& cpu, TTestMemory& memor
   return b.out;
 }
 
+// DAA DAS AAA AAS AAM AAD (base 10, the one the decoder reads), with their
+// AF and CF inputs random.
+TRandomInstruction decimalAdjusts(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
+  Builder b{rng, cpu, memory, forms, {}};
+  static constexpr uint8_t Opcodes[] = {0x27, 0x2F, 0x37, 0x3F, 0xD4, 0xD5};
+  static constexpr uint32_t Undefined[] = {FlagOF, FlagOF, FlagOF | FlagSF | FlagZF | FlagPF,
+                                           FlagOF | FlagSF | FlagZF | FlagPF, FlagOF | FlagAF | FlagCF,
+                                           FlagOF | FlagAF | FlagCF};
+  const uint32_t kind = below(rng, 6);
+  b.op(Opcodes[kind]);
+  if (kind >= 4) b.op(10);
+  if (coin(rng)) cpu.regs[0] = (cpu.regs[0] & ~0xFFu) | below(rng, 0xA0);  // mostly decimal digits
+  b.out.undefinedFlags = Undefined[kind];
+  return b.out;
+}
+
 TRandomInstruction bswap(std::mt19937& rng, TCpuState& cpu, TTestMemory& memory, TForms forms) {
   Builder b{rng, cpu, memory, forms, {}};
   b.op(0x0F);
@@ -458,6 +474,7 @@ const std::vector<TInstructionClass>& instructionClasses() {
       {"cmpxchg8b", compareExchange8, false},
       {"bit tests", bitTests, true},
       {"double shifts", doubleShifts, true},
+      {"decimal adjusts", decimalAdjusts, false},
   };
   return classes;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/cpu/host_float_unit.h"
 #include "core/document/document.h"
 #include "core/ui/prompt.h"
 #include "core/tracer/winapi/emulated_process.h"
@@ -63,6 +64,33 @@ TEST(EmulatedWindows, WithTheSettingOffTheRuntimeIsOutOfReach) {
   EXPECT_EQ(runToEnd(d, off), kTraceUnsupported);
   EXPECT_EQ(d.trace().regs().process(), nullptr);
   EXPECT_EQ(d.trace().regs().statusText(kTraceUnsupported), "命令不被支持的还!");
+}
+
+// MinGW programs doing floating-point work, one compiled for the x87 unit
+// and one for SSE2: traced to the exit code they give natively (11); with
+// the setting off the first float instruction is refused as before.
+TEST(FloatPrograms, RunToTheirNativeExitCode) {
+  if (!cpu::kHostFloatUnit) GTEST_SKIP() << "no host float unit";
+  for (const char* unit : {"x87", "sse2"}) {
+    SCOPED_TRACE(unit);
+    TDocument d;
+    ASSERT_EQ(d.load(fixture((std::string("float_") + unit + ".exe").c_str())), LoadError::None);
+    EXPECT_EQ(runToEnd(d, TSettings()), kTraceProgramEnded);
+    ASSERT_NE(d.trace().regs().process(), nullptr);
+    EXPECT_EQ(d.trace().regs().process()->exitCode, 11u);
+  }
+}
+
+TEST(FloatPrograms, WithTheSettingOffTheFloatUnitIsRefused) {
+  TDocument d;
+  ASSERT_EQ(d.load(fixture("float_x87.exe")), LoadError::None);
+  TSettings off;
+  off.Emulate_API = 0;
+  EXPECT_EQ(runToEnd(d, off), kTraceUnsupported);
+  const uint32_t offset = d.image().rvaToOffset(d.trace().regs().eip - d.image().imageBase, false);
+  uint8_t opcode = 0;
+  ASSERT_TRUE(d.fileBytes().u8(offset, opcode));
+  EXPECT_TRUE(opcode >= 0xD8 && opcode <= 0xDF) << "stopped at " << int(opcode);
 }
 
 }  // namespace
