@@ -1,6 +1,7 @@
 #include "core/symbols/image_symbols.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/analysis/ref_tables.h"
@@ -162,7 +163,7 @@ void TImageSymbols::text(uint32_t offset, Writer& w) const {
   const uint32_t room = w.room() > frame ? w.room() - frame : 0;
   char shown[kNoteRoom];
   uint32_t n = 0;
-  for (; end - p >= unit && isStringChar(p[0]) && (unit == 1 || !p[1]) && n <= room && n < sizeof shown; p += unit)
+  for (; end - p >= std::ptrdiff_t(unit) && isStringChar(p[0]) && (unit == 1 || !p[1]) && n <= room && n < sizeof shown; p += unit)
     shown[n++] = p[0] == 0x0A || p[0] == 0x0D || p[0] == 0x09 ? '.' : char(p[0]);
   if (!w.fits(frame + n)) return;
   w.text(" -> ");
