@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../tests/core/analysis/literal_scan.h"
+#include "../tests/core/disasm/decode_helpers.h"
 #include "core/analysis/check_scan.h"
 #include "core/image/exports.h"
 #include "core/image/image_info.h"
@@ -61,13 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   TImageSymbols symbols(m, block->bytes(), &imports, &names, &tables);
-  char out[120];
+  constexpr uint32_t kNoteSize = 120;
   for (size_t at = 0; at + 4 <= size; at += 97) {
     uint32_t v;
     std::memcpy(&v, data + at, 4);
-    symbols.symbolise(v, out, sizeof out, at & 1, SymbolHint(at % 3), 0);
-    symbols.symboliseTarget(uint32_t(at), out, sizeof out, false, true, int32_t(v & 0xFFFF));
-    if (std::strlen(out) >= sizeof out) __builtin_trap();
+    test::NoteText value, target;
+    symbols.symbolise(v, value, kNoteSize, at & 1, SymbolHint(at % 3), 0);
+    symbols.symboliseTarget(uint32_t(at), target, kNoteSize, false, true, int32_t(v & 0xFFFF));
+    if (value.written.size() >= kNoteSize || target.written.size() >= kNoteSize) __builtin_trap();
   }
   return 0;
 }

@@ -11,7 +11,6 @@
 // offsets and 16-bit code else. Map and def files name addresses first, in
 // the order given, as the window's imports would, the imported name winning
 // every conflict.
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "cli/commands.h"
 #include "cli/arguments.h"
 #include "cli/loaded_document.h"
+#include "cli/row_output.h"
 #include "core/document/view_modes.h"
 #include "core/listing/listing_walker.h"
 #include "core/ui/prompt.h"
@@ -114,10 +114,12 @@ int listCommand(const Args& args) {
   TListingWalker walker = listing.walker(view, fmt, window, spotList, from, &faults);
   TListingRow row;
   if (o.hasLines && o.lines == 0) return 0;
+  TRowOutput out;
   while (!(o.hasTo && walker.betweenLines() && walker.position() >= o.to) && walker.next(row)) {
+    if (!faults.empty()) out.flush();
     for (const TMessage& fault : faults) showMessage(fault);
     faults.clear();
-    std::printf("%s\n", row.text);
+    out.line(row.text);
     spotList.count = 0;  // hot spots are the window's; rows here are not limited by them
   }
   return 0;

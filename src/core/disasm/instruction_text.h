@@ -1,10 +1,8 @@
 // The instruction text written from a decoded record: prefix texts, the
-// mnemonic filled to its column, then the operands separated by ",". The
-// writer `Out` takes plain text (put, hex), numbers the listing may turn
-// into references (reference, farReference) and operand annotations
-// (annotation); it tells how much it has written and whether it is full.
-// disasm::TextOut writes the text with its markers; the listing markup
-// colours the numbers as they come.
+// mnemonic filled to its column, then the operands separated by ",". It is
+// handed to the sink `Out` in typed pieces (text_piece.h): disasm::TextOut
+// writes the text with its markers; the listing markup colours the numbers
+// and records their click targets as they come.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "core/disasm/opcode_entry.h"
 #include "core/disasm/symbol_source.h"
 #include "core/disasm/markup_codes.h"
+#include "core/disasm/text_piece.h"
 
 namespace ryx {
 
@@ -38,9 +37,32 @@ constexpr auto kAddress16Names = fixedNames<8>({"bx+si", "bx+di", "bp+si", "bp+d
 constexpr auto kSizeWords = fixedNames<16>({"byte ptr ", "word ptr ", "dword ptr ", "qword ptr ", "single ptr ",
                                             "double ptr ", "tbyte ptr ", "", "", "far ptr ", "", "",
                                             "xmmword ptr ", "ymmword ptr ", "zmmword ptr "});
-constexpr auto kVectorNames = fixedNames<8>({"xmm", "ymm", "zmm"});
 constexpr auto kPrefixTexts = fixedNames<8>({"lock  ", "repnz ", "repz  "});  // each fills the mnemonic column
 constexpr auto kBlanks = fixedName<8>("      ");  // up to the mnemonic column
+constexpr auto kTopName = fixedName<8>("st");
+
+// Registers written as a family name and a hex number, whole names up to 1F.
+enum NumberedFamily : uint8_t { kXmm, kYmm, kZmm, kMm, kCr, kDr, kTr, kMask, kNumberedFamilies };
+constexpr uint32_t kNumberedRegisters = 32;
+constexpr std::array<std::array<TFixedName<8>, kNumberedRegisters>, kNumberedFamilies> numberedNames() {
+  const char* families[kNumberedFamilies] = {"xmm", "ymm", "zmm", "mm", "cr", "dr", "tr", "k"};
+  std::array<std::array<TFixedName<8>, kNumberedRegisters>, kNumberedFamilies> names{};
+  for (uint32_t f = 0; f < kNumberedFamilies; ++f) {
+    for (uint32_t n = 0; n < kNumberedRegisters; ++n) {
+      TFixedName<8> name = fixedName<8>(families[f]);
+      if (n >= 16) name.text[name.length++] = '1';
+      name.text[name.length++] = "0123456789ABCDEF"[n & 15];
+      name.text[name.length] = 0;
+      names[f][n] = name;
+    }
+  }
+  return names;
+}
+constexpr auto kNumberedNames = numberedNames();
+
+// Room given to the annotation of an operand, and of a branch target or memory offset.
+constexpr uint32_t kNoteSize = 400;
+constexpr uint32_t kTargetNoteSize = 120;
 
 template <class Out>
 class Writer {
@@ -49,17 +71,18 @@ class Writer {
 
   void write() {
     if (!i_.valid) {
-      t_.put("db    ");
-      t_.hex(i_.firstByte, 2);
+      t_.piece(TextPiece::Mnemonic, "db");
+      t_.piece(TextPiece::Blanks, "    ");
+      t_.number(i_.firstByte, 2);
       return;
     }
     prefixes();
-    if (i_.vexNamed) t_.put('v');
+    if (i_.vexNamed) t_.piece(TextPiece::Mnemonic, 'v');
     if (i_.namedPredicate != 0xFF) predicateMnemonic();
-    else t_.put(*i_.mnemonic);
+    else t_.piece(TextPiece::Mnemonic, *i_.mnemonic);
     switch (i_.pad) {
       case MnemonicPad::ToColumn:
-        if (i_.sizeLetter) t_.put(i_.sizeLetter);
+        if (i_.sizeLetter) t_.piece(TextPiece::Mnemonic, i_.sizeLetter);
         pad(t_.written());
         break;
       case MnemonicPad::Own: pad(i_.mnemonic->length); break;
@@ -67,7 +90,7 @@ class Writer {
     }
     const int count = i_.operandCount - (i_.namedPredicate != 0xFF);
     for (int n = 0; n < count; ++n) {
-      if (n) t_.put(',');
+      if (n) t_.piece(TextPiece::Punctuation, ',');
       operandText(i_.operands[n], n + 1 == count);
       if (i_.evex) decorations(n, count);
     }
@@ -77,9 +100,9 @@ class Writer {
   // In the order of the prefix bytes; a long run stops once the text is full.
   void prefixes() {
     uint32_t locks = 0;
-    for (; locks < i_.locksBeforeRepeat && !t_.full(); ++locks) t_.put(kPrefixTexts[0]);
-    if (i_.repeat) t_.put(kPrefixTexts[i_.repeat == 0xF2 ? 1 : 2]);
-    for (; locks < i_.lockCount && !t_.full(); ++locks) t_.put(kPrefixTexts[0]);
+    for (; locks < i_.locksBeforeRepeat && !t_.full(); ++locks) t_.piece(TextPiece::Prefix, kPrefixTexts[0]);
+    if (i_.repeat) t_.piece(TextPiece::Prefix, kPrefixTexts[i_.repeat == 0xF2 ? 1 : 2]);
+    for (; locks < i_.lockCount && !t_.full(); ++locks) t_.piece(TextPiece::Prefix, kPrefixTexts[0]);
   }
 
   // A compare with its predicate in the mnemonic: cmpltps, vcmpneq_oqpd, vpcmpnleub.
@@ -90,9 +113,9 @@ class Writer {
          "nge_uq", "ngt_uq", "false_os", "neq_os", "ge_oq", "gt_oq", "true_us"});
     const char* name = i_.mnemonic->text;
     const char* rest = std::strstr(name, "cmp") + 3;
-    for (const char* p = name; p < rest; ++p) t_.put(*p);
-    t_.put(kFloat[i_.namedPredicate]);  // vpcmp's orderings are the first eight, less 3 and 7
-    t_.put(rest);
+    for (const char* p = name; p < rest; ++p) t_.piece(TextPiece::Mnemonic, *p);
+    t_.piece(TextPiece::Mnemonic, kFloat[i_.namedPredicate]);  // vpcmp's orderings are the first eight, less 3 and 7
+    t_.piece(TextPiece::Mnemonic, rest);
   }
 
   // AVX-512's decorations after operand n of `count`: the opmask and
@@ -100,30 +123,29 @@ class Writer {
   // rounding after the last operand that is no immediate.
   void decorations(int n, int count) {
     if (n == 0 && i_.opmask) {
-      t_.put("{k");
-      t_.hex(i_.opmask, 1);
-      t_.put('}');
-      if (i_.zeroing) t_.put("{z}");
+      static constexpr auto kMasks = fixedNames<8>({"{k0}", "{k1}", "{k2}", "{k3}", "{k4}", "{k5}", "{k6}", "{k7}"});
+      t_.piece(TextPiece::Decoration, kMasks[i_.opmask & 7]);
+      if (i_.zeroing) t_.piece(TextPiece::Decoration, "{z}");
     }
     if (i_.broadcast && i_.operands[n].isMemory()) {
-      t_.put("{1to");
-      if (i_.broadcast >= 10) t_.put('1');
-      t_.put(char('0' + i_.broadcast % 10));
-      t_.put('}');
+      static constexpr auto kBroadcasts = fixedNames<8>({"{1to2}", "{1to4}", "{1to8}", "{1to16}", "{1to32}"});
+      uint32_t step = 0;
+      while ((2u << step) < i_.broadcast && step < 4) ++step;
+      t_.piece(TextPiece::Decoration, kBroadcasts[step]);
     }
     if (i_.rounding && i_.operands[n].type != OperandType::Immediate &&
         (n + 1 == count || i_.operands[n + 1].type == OperandType::Immediate)) {
       static constexpr auto kRoundings = fixedNames<12>({"{rn-sae}", "{rd-sae}", "{ru-sae}", "{rz-sae}", "{sae}"});
-      t_.put(kRoundings[i_.rounding - 1]);
+      t_.piece(TextPiece::Decoration, kRoundings[i_.rounding - 1]);
     }
   }
 
   void pad(uint32_t columns) {
     if (columns >= kMnemonicColumn) {
-      t_.put(' ');
+      t_.piece(TextPiece::Blanks, ' ');
       return;
     }
-    t_.put(kBlanks, kMnemonicColumn - columns);
+    t_.piece(TextPiece::Blanks, kBlanks, kMnemonicColumn - columns);
   }
 
   // The letter of a segment-relative 16-bit reference: the override's, else "d".
@@ -133,8 +155,8 @@ class Writer {
 
   void segmentOverride() {
     if (i_.segment == kNoSegmentOverride) return;
-    t_.put(kSegmentNames[i_.segment]);
-    t_.put(':');
+    t_.piece(TextPiece::Register, kSegmentNames[i_.segment]);
+    t_.piece(TextPiece::Punctuation, ':');
   }
 
   // The test stays at the call; the lookup, with its large buffer, does not.
@@ -149,17 +171,24 @@ class Writer {
   __attribute__((noinline))
 #endif
   void symbolise(uint32_t value, bool memory, SymbolHint hint) {
-    char note[400];
-    in_.symbols->symbolise(value, note, sizeof note, memory, hint, i_.addressDelta);
-    t_.annotation(note);
+    auto&& notes = t_.notes();
+    in_.symbols->symbolise(value, notes, kNoteSize, memory, hint, i_.addressDelta);
   }
 #if defined(__GNUC__)
   __attribute__((noinline))
 #endif
   void symboliseTarget(uint32_t value, bool memory, bool branch) {
-    char note[120];
-    in_.symbols->symboliseTarget(value, note, sizeof note, memory, branch, i_.addressDelta);
-    t_.annotation(note);
+    auto&& notes = t_.notes();
+    in_.symbols->symboliseTarget(value, notes, kTargetNoteSize, memory, branch, i_.addressDelta);
+  }
+
+  void numberedRegister(NumberedFamily family, uint32_t number) {
+    if (number < kNumberedRegisters) {
+      t_.piece(TextPiece::Register, kNumberedNames[family][number]);
+      return;
+    }
+    t_.piece(TextPiece::Register, kNumberedNames[family][0], kNumberedNames[family][0].length - 1);
+    t_.number(number, 1);
   }
 
   // A register by name, or its known value where substitution is allowed.
@@ -167,23 +196,23 @@ class Writer {
     if (substitute && in_.regs && in_.regs->known(size, reg)) {
       uint32_t v = in_.regs->value(size, reg);
       if (size == kByte) {
-        t_.hex(v, 2);
+        t_.number(v, 2);
         return;
       }
-      if (brackets) t_.put('[');
-      if (size == kWord) t_.hex(v, 4);
+      if (brackets) t_.piece(TextPiece::Punctuation, '[');
+      if (size == kWord) t_.number(v, 4);
       else t_.reference(kMarkMemory, 0, v, 8);
-      if (brackets) t_.put(']');
+      if (brackets) t_.piece(TextPiece::Punctuation, ']');
       if (size == kVar) annotate(v, brackets, SymbolHint::Value);
       return;
     }
-    if (brackets) t_.put('[');
-    t_.put(kRegisterNames[size][reg]);
-    if (brackets) t_.put(']');
+    if (brackets) t_.piece(TextPiece::Punctuation, '[');
+    t_.piece(TextPiece::Register, kRegisterNames[size][reg]);
+    if (brackets) t_.piece(TextPiece::Punctuation, ']');
   }
 
   void memory(const TOperand& m, SymbolHint hint) {
-    t_.put(kSizeWords[m.size]);
+    t_.piece(TextPiece::SizeWord, kSizeWords[m.size]);
     segmentOverride();
     uint32_t disp = m.value;
     uint32_t base = m.base, index = m.index;
@@ -197,7 +226,7 @@ class Writer {
         index = 0;
       }
     }
-    t_.put('[');
+    t_.piece(TextPiece::Punctuation, '[');
     if (!base && !index) {
       if (m.addr16) {
         disp &= 0xFFFF;
@@ -205,44 +234,43 @@ class Writer {
       } else {
         t_.reference(kMarkMemory, 0, disp, 8);
       }
-      t_.put(']');
+      t_.piece(TextPiece::Punctuation, ']');
       annotate(disp, true, SymbolHint::Value);
       return;
     }
-    if (base && m.addr16) t_.put(kAddress16Names[base - 1]);
-    else if (base) t_.put(kRegisterNames[kVar][base - 1]);
+    if (base && m.addr16) t_.piece(TextPiece::Register, kAddress16Names[base - 1]);
+    else if (base) t_.piece(TextPiece::Register, kRegisterNames[kVar][base - 1]);
     if (index) {
-      if (base) t_.put('+');
+      if (base) t_.piece(TextPiece::Punctuation, '+');
       if (m.scale) {
-        t_.hex(1u << m.scale, 1);
-        t_.put('*');
+        t_.number(1u << m.scale, 1);
+        t_.piece(TextPiece::Punctuation, '*');
       }
       if (m.form >= operand::VsibX && m.form <= operand::VsibZ) {  // a gather's vector index
-        t_.put(kVectorNames[m.form - operand::VsibX]);
-        t_.hex(index - 1, 1);
+        numberedRegister(NumberedFamily(kXmm + (m.form - operand::VsibX)), index - 1);
       } else {
-        t_.put(kRegisterNames[kVar][index - 1]);
+        t_.piece(TextPiece::Register, kRegisterNames[kVar][index - 1]);
       }
     }
     if (disp) {
       bool negative = int32_t(disp) < 0;
       uint32_t magnitude = negative ? 0u - disp : disp;
-      t_.put(negative ? '-' : '+');
-      if (m.addr16) t_.hex(magnitude, 4);
+      t_.piece(TextPiece::Punctuation, negative ? '-' : '+');
+      if (m.addr16) t_.number(magnitude, 4);
       else t_.reference(kMarkMemory, 0, magnitude, 8);
     }
-    t_.put(']');
+    t_.piece(TextPiece::Punctuation, ']');
     if (disp) annotate(disp, true, hint);
   }
 
   // A0...A3: the memory offset, sized by the operand size.
   void memoryOffset(const TOperand& m) {
-    t_.put(kSizeWords[m.size]);
+    t_.piece(TextPiece::SizeWord, kSizeWords[m.size]);
     segmentOverride();
-    t_.put('[');
+    t_.piece(TextPiece::Punctuation, '[');
     if (m.addr16) t_.reference(kMarkSegment16, segmentLetter(), m.value & 0xFFFF, 4);
     else t_.reference(kMarkMemory, 0, m.value, 8);
-    t_.put(']');
+    t_.piece(TextPiece::Punctuation, ']');
     if (i_.segment == kNoSegmentOverride) annotateTarget(m.value, true, false);
   }
 
@@ -250,25 +278,25 @@ class Writer {
     const uint32_t v = o.value;
     switch (o.form) {
       case operand::Iv:
-        if (o.size == kByte) t_.hex(v, 2);
+        if (o.size == kByte) t_.number(v, 2);
         else if (o.size == kWord) t_.reference(kMarkSegment16, i_.code16 ? segmentLetter() : 'd', v, 4);
         else t_.reference(kMarkMemory, 0, v, 8);
         if (i_.mnemonic->text[0] != 't') annotate(v, false, SymbolHint::Value);
         return;
       case operand::Is:
-        t_.hex(o.size == kByte ? v & 0xFF : o.size == kWord ? v & 0xFFFF : v, o.size == kByte ? 2 : o.size == kWord ? 4 : 8);
+        t_.number(o.size == kByte ? v & 0xFF : o.size == kWord ? v & 0xFFFF : v, o.size == kByte ? 2 : o.size == kWord ? 4 : 8);
         if (!(i_.mnemonic->text[0] == 'c' && i_.mnemonic->text[1] == 'm')) annotate(v, false, SymbolHint::Value);
         return;
       case operand::Ib:
       case operand::Ic:
-        t_.hex(v, 2);
+        t_.number(v, 2);
         if (i_.firstByte == 0x6A) annotate(v, false, SymbolHint::Value);
         return;
       case operand::Isb:
-        if (int32_t(v) < 0) t_.put('-');
-        t_.hex(int32_t(v) < 0 ? 0u - v : v, 2);
+        if (int32_t(v) < 0) t_.piece(TextPiece::Punctuation, '-');
+        t_.number(int32_t(v) < 0 ? 0u - v : v, 2);
         return;
-      default: t_.hex(v, 4); return;  // Iw
+      default: t_.number(v, 4); return;  // Iw
     }
   }
 
@@ -277,7 +305,7 @@ class Writer {
     // Registers and r/m memory are most operands: compares pick them, where
     // the jump table over all types mispredicts more.
     if (o.type == OperandType::Register) {
-      if (o.form == None) t_.put(kRegisterNames[o.size][o.reg]);  // x87 "ax", never a value
+      if (o.form == None) t_.piece(TextPiece::Register, kRegisterNames[o.size][o.reg]);  // x87 "ax", never a value
       else registerText(o.size, o.reg, last, false);
       return;
     }
@@ -295,7 +323,8 @@ class Writer {
             registerText(o.size, o.reg, last, true);
             return;
           case Dst:
-            t_.put("es:");
+            t_.piece(TextPiece::Register, kSegmentNames[0]);
+            t_.piece(TextPiece::Punctuation, ':');
             registerText(o.size, o.reg, true, true);
             return;
           default: memory(o, o.form == Ef ? SymbolHint::IndirectBranch : SymbolHint::Value); return;
@@ -308,23 +337,24 @@ class Writer {
       case OperandType::FarPointer:
         t_.farReference(i_.opcode == 0x9A ? kMarkFarCall : kMarkFarJump, o.selector, o.value, o.size == kWord ? 4 : 8);
         return;
-      case OperandType::Segment: t_.put(kSegmentNames[o.reg]); return;
-      case OperandType::Control: t_.put("cr"); t_.hex(o.reg, 1); return;
-      case OperandType::Debug: t_.put("dr"); t_.hex(o.reg, 1); return;
-      case OperandType::Test: t_.put("tr"); t_.hex(o.reg, 1); return;
-      case OperandType::Constant: t_.put(char('0' + o.value)); return;
+      case OperandType::Segment: t_.piece(TextPiece::Register, kSegmentNames[o.reg]); return;
+      case OperandType::Control: numberedRegister(kCr, o.reg); return;
+      case OperandType::Debug: numberedRegister(kDr, o.reg); return;
+      case OperandType::Test: numberedRegister(kTr, o.reg); return;
+      case OperandType::Constant: t_.number(o.value, 1); return;
       case OperandType::X87Register:
         if (o.implicitTop) {
-          t_.put("st");
+          t_.piece(TextPiece::Register, kTopName);
         } else {
-          t_.put("st(");
-          t_.hex(o.reg, 1);
-          t_.put(')');
+          t_.piece(TextPiece::Register, kTopName);
+          t_.piece(TextPiece::Punctuation, '(');
+          t_.number(o.reg, 1);
+          t_.piece(TextPiece::Punctuation, ')');
         }
         return;
-      case OperandType::Mmx: t_.put("mm"); t_.hex(o.reg, 1); return;
-      case OperandType::Vector: t_.put(kVectorNames[o.size]); t_.hex(o.reg, 1); return;
-      case OperandType::Mask: t_.put('k'); t_.hex(o.reg, 1); return;
+      case OperandType::Mmx: numberedRegister(kMm, o.reg); return;
+      case OperandType::Vector: numberedRegister(NumberedFamily(kXmm + o.size), o.reg); return;
+      case OperandType::Mask: numberedRegister(kMask, o.reg); return;
       case OperandType::Register:  // written above
       case OperandType::None: return;
     }

@@ -13,20 +13,33 @@ enum class SymbolHint : uint8_t {
   IndirectBranch = 2   // the memory operand of an indirect call or jump through a register
 };
 
+// Where an annotation goes, piece by piece: text, a colour for what follows
+// (ColourCode), a number the listing may turn into a reference (MarkerKind).
+class IAnnotationSink {
+ public:
+  virtual void text(const char* s, uint32_t length) = 0;
+  virtual void colour(uint8_t code) = 0;
+  virtual void reference(uint8_t kind, uint32_t value, int digits) = 0;
+
+ protected:
+  ~IAnnotationSink() = default;
+};
+
 class TSymbolSource {
  public:
   virtual ~TSymbolSource() = default;
 
-  // Writes the annotation for `value` into out (size bytes including the
-  // terminating zero); an empty string when there is none. `memory`: the value
-  // is the address of a memory operand. `addressDelta`: the decoder's
-  // correction between image offsets and displayed addresses.
-  virtual void symbolise(uint32_t value, char* out, uint32_t size, bool memory, SymbolHint hint,
+  // Hands the annotation for `value` to out, nothing when there is none. It
+  // is at most size - 1 characters long as marked-up text (markup_codes.h: a
+  // colour or a reference marker counts two). `memory`: the value is the
+  // address of a memory operand. `addressDelta`: the decoder's correction
+  // between image offsets and displayed addresses.
+  virtual void symbolise(uint32_t value, IAnnotationSink& out, uint32_t size, bool memory, SymbolHint hint,
                          int32_t addressDelta) const = 0;
 
   // The same for branch targets (`branch`) and memory offsets (A0...A3):
   // recognises import thunks before the plain lookup.
-  virtual void symboliseTarget(uint32_t value, char* out, uint32_t size, bool memory, bool branch,
+  virtual void symboliseTarget(uint32_t value, IAnnotationSink& out, uint32_t size, bool memory, bool branch,
                                int32_t addressDelta) const = 0;
 };
 
@@ -34,12 +47,8 @@ class TSymbolSource {
 // strings are available to the decoder.
 class TNoSymbols final : public TSymbolSource {
  public:
-  void symbolise(uint32_t, char* out, uint32_t size, bool, SymbolHint, int32_t) const override {
-    if (size) out[0] = 0;
-  }
-  void symboliseTarget(uint32_t, char* out, uint32_t size, bool, bool, int32_t) const override {
-    if (size) out[0] = 0;
-  }
+  void symbolise(uint32_t, IAnnotationSink&, uint32_t, bool, SymbolHint, int32_t) const override {}
+  void symboliseTarget(uint32_t, IAnnotationSink&, uint32_t, bool, bool, int32_t) const override {}
 };
 
 }  // namespace ryx

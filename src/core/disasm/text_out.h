@@ -1,12 +1,16 @@
-// Appends instruction text to the caller's buffer without ever overflowing
-// it: whatever does not fit is cut, and the buffer always ends in a zero.
-// Reference numbers get their two-byte marker in front (markup_codes.h).
+// The plain-text sink of instruction text (text_piece.h): appends it to the
+// caller's buffer without ever overflowing it; whatever does not fit is cut,
+// and the buffer always ends in a zero. Reference numbers get their two-byte
+// marker in front, annotations their markers and colour switches
+// (markup_codes.h).
 #pragma once
 #include <cstdint>
 #include <cstring>
 
 #include "core/disasm/fixed_name.h"
 #include "core/disasm/markup_codes.h"
+#include "core/disasm/symbol_source.h"
+#include "core/disasm/text_piece.h"
 #include "core/util/hex_digits.h"
 
 namespace ryx::disasm {
@@ -69,6 +73,19 @@ class BasicTextOut {
     len_ = len + uint32_t(n);
   }
 
+  // The pieces of text_piece.h: their kinds make no difference here.
+  void piece(TextPiece, char c) { put(c); }
+  void piece(TextPiece, const char* s) { put(s); }
+  template <size_t N>
+  void piece(TextPiece, const TFixedName<N>& name, uint32_t count) {
+    put(name, count);
+  }
+  template <size_t N>
+  void piece(TextPiece, const TFixedName<N>& name) {
+    put(name);
+  }
+  void number(uint32_t value, int digits) { hex(value, digits); }
+
   // A number the listing may turn into a reference: the marker, the segment
   // letter of a 16-bit offset (0: none), the digits.
   void reference(uint8_t kind, char letter, uint32_t value, int digits) {
@@ -85,8 +102,23 @@ class BasicTextOut {
     put(':');
     hex(offset, offsetDigits);
   }
-  // Operand symbolisation, with its own markers and colour switches.
-  void annotation(const char* note) { put(note); }
+  // Operand annotations, written with their markers and colour switches.
+  class Notes final : public IAnnotationSink {
+   public:
+    explicit Notes(BasicTextOut& out) : out_(out) {}
+    void text(const char* s, uint32_t length) override {
+      for (uint32_t i = 0; i < length; ++i) out_.put(s[i]);
+    }
+    void colour(uint8_t code) override {
+      out_.put(kColourSwitch);
+      out_.put(char(code));
+    }
+    void reference(uint8_t kind, uint32_t value, int digits) override { out_.reference(kind, 0, value, digits); }
+
+   private:
+    BasicTextOut& out_;
+  };
+  Notes notes() { return Notes(*this); }
 
   // Characters this call has appended so far.
   uint32_t written() const { return len_ - start_; }

@@ -64,47 +64,70 @@ void putBytesText(LineWriter& w, const uint8_t* bytes, uint32_t length) {
 
 }  // namespace
 
-bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, const TLineFormat& fmt,
-                 char* out, uint32_t capacity, TLineInstruction* instruction) {
-  if (out && capacity < minDisassemblyCapacity(fmt)) {
-    if (capacity) out[0] = 0;
-    reportLineFault(src, {"字串没有足够的空间 针对这个反汇编!", "Disassembly() : 字串大小错误"});
-    return false;
-  }
+namespace {
+
+// The line at `at` into w; an instruction line's text is left to `text`,
+// which gets the decoded record, its address delta and known registers.
+template <class InstructionText>
+void writeLine(TLinePosition& at, uint32_t reach, const TLineSources& src, const TLineFormat& fmt, LineWriter* w,
+               InstructionText&& text) {
   if (reach > src.fileSize) reach = src.fileSize;
-  if (at.offset >= reach) {
-    if (out) out[0] = 0;
-    return true;
-  }
+  if (at.offset >= reach) return;
   const TLineExtent e = measureLine(at.offset, at.stringState, reach, src, fmt);
   const uint32_t offset = at.offset;
   at.offset = e.end;
   at.stringState = e.nextState;
-  if (!out) return true;
+  if (!w) return;
 
   const uint32_t lineOffset = offset - fmt.dosAdjustment;
   const uint8_t* bytes = src.image + offset;
-  LineWriter w(out, capacity);
-  const uint32_t shown = putAddressColumn(w, lineOffset, src, fmt.memoryAddresses);
-  putByteColumn(w, offset, e.end, src, fmt);
+  const uint32_t shown = putAddressColumn(*w, lineOffset, src, fmt.memoryAddresses);
+  putByteColumn(*w, offset, e.end, src, fmt);
   switch (e.kind) {
-    case LineKind::Instruction: {
-      if (w.cut()) break;
-      const int32_t delta = int32_t(lineOffset - shown);
-      const TKnownRegs* regs = src.tracer ? src.tracer->knownRegisters() : nullptr;
-      if (instruction) {
-        decodeInstruction(bytes, src.image, delta, fmt.code16, fmt.set, instruction->insn);
-        instruction->inputs = TTextInputs{src.symbols, regs};
-        instruction->decoded = true;
-        break;
-      }
-      decodeInstruction(bytes, DISASM_SYMBOLS, src.image, delta, out, capacity, fmt.code16, fmt.set, regs, src.symbols);
+    case LineKind::Instruction:
+      if (w->cut()) break;
+      text(bytes, int32_t(lineOffset - shown), src.tracer ? src.tracer->knownRegisters() : nullptr);
       break;
-    }
     case LineKind::ByteString:
-    case LineKind::Utf16String: putStringText(w, e, bytes, e.end - offset); break;
-    case LineKind::Bytes: putBytesText(w, bytes, e.end - offset); break;
+    case LineKind::Utf16String: putStringText(*w, e, bytes, e.end - offset); break;
+    case LineKind::Bytes: putBytesText(*w, bytes, e.end - offset); break;
   }
+}
+
+bool tooSmall(uint32_t capacity, const TLineSources& src, const TLineFormat& fmt) {
+  if (capacity >= minDisassemblyCapacity(fmt)) return false;
+  reportLineFault(src, {"字串没有足够的空间 针对这个反汇编!", "Disassembly() : 字串大小错误"});
+  return true;
+}
+
+}  // namespace
+
+bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, const TLineFormat& fmt,
+                 char* out, uint32_t capacity) {
+  if (!out) {
+    writeLine(at, reach, src, fmt, nullptr, [](const uint8_t*, int32_t, const TKnownRegs*) {});
+    return true;
+  }
+  if (tooSmall(capacity, src, fmt)) {
+    if (capacity) out[0] = 0;
+    return false;
+  }
+  LineWriter w(out, capacity);
+  writeLine(at, reach, src, fmt, &w, [&](const uint8_t* bytes, int32_t delta, const TKnownRegs* regs) {
+    decodeInstruction(bytes, DISASM_SYMBOLS, src.image, delta, out, capacity, fmt.code16, fmt.set, regs, src.symbols);
+  });
+  return true;
+}
+
+bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, const TLineFormat& fmt, LineWriter& w,
+                 TLineInstruction& instruction) {
+  instruction.decoded = false;
+  if (tooSmall(kListingLineCapacity, src, fmt)) return false;
+  writeLine(at, reach, src, fmt, &w, [&](const uint8_t* bytes, int32_t delta, const TKnownRegs* regs) {
+    decodeInstruction(bytes, src.image, delta, fmt.code16, fmt.set, instruction.insn);
+    instruction.inputs = TTextInputs{src.symbols, regs};
+    instruction.decoded = true;
+  });
   return true;
 }
 

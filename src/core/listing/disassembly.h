@@ -7,6 +7,7 @@
 #include "core/disasm/instruction.h"
 #include "core/disasm/instruction_text.h"
 #include "core/listing/line_sources.h"
+#include "core/listing/line_writer.h"
 #include "core/disasm/markup_codes.h"
 #include "core/listing/string_probe.h"
 
@@ -34,9 +35,13 @@ inline uint32_t minDisassemblyCapacity(const TLineFormat& fmt) { return 2 * fmt.
 // end, or the tracer's instruction, which must start a line of its own). A
 // buffer below minDisassemblyCapacity shows a message, is left empty and `at`
 // stays (false). An over-long line is cut, never written past the buffer.
-// With `instruction` given, an instruction line stops after its byte column
-// and its instruction is decoded into `instruction` instead.
 bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, const TLineFormat& fmt,
-                 char* out, uint32_t capacity, TLineInstruction* instruction = nullptr);
+                 char* out, uint32_t capacity);
+
+// The same into w, for a listing line of kListingLineCapacity: an
+// instruction line stops after its byte column and its instruction is
+// decoded into `instruction`, for the caller to write.
+bool Disassembly(TLinePosition& at, uint32_t reach, const TLineSources& src, const TLineFormat& fmt, LineWriter& w,
+                 TLineInstruction& instruction);
 
 }  // namespace ryx

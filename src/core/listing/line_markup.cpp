@@ -20,10 +20,9 @@ struct Number {
   uint32_t digits = 0;
 };
 
-Number readNumber(const char*& p) {
-  Number n;
-  for (int d; n.digits < 8 && (d = hexDigitValue(*p)) >= 0; ++p, ++n.digits) n.value = n.value << 4 | uint32_t(d);
-  return n;
+// The leading `kept` of a number's `digits` hex digits.
+uint32_t leadingDigits(uint32_t value, uint32_t digits, uint32_t kept) {
+  return kept ? value >> 4 * (digits - kept) : 0;
 }
 
 uint32_t digitMask(uint32_t digits) { return digits >= 8 ? 0xFFFFFFFFu : (1u << 4 * digits) - 1; }
@@ -50,9 +49,10 @@ class RawLine {
 
 class Markup {
  public:
+  // A listing line is never longer than kListingLineCapacity.
   Markup(uint32_t lineOffset, const TLineSources& src, const TLineFormat& fmt, const TLinePlace& place,
          THotSpotList& spots, char* out, uint32_t capacity)
-      : w_(out, capacity, fmt.plainText), src_(src), fmt_(fmt), place_(place), spots_(spots), lineOffset_(lineOffset) {
+      : w_(out, std::min(capacity, kListingLineCapacity), fmt.plainText), src_(src), fmt_(fmt), place_(place), spots_(spots), lineOffset_(lineOffset) {
     const TImageInfo* info = src.info;
     isPE_ = info && info->isPE;
     isMZ_ = info && info->isMZ;
@@ -60,45 +60,44 @@ class Markup {
     dosHeaderSize_ = isMZ_ ? info->dosHeaderSize : 0;
   }
 
-  // Text with colour switches and reference markers. False: it ended on a
-  // cut switch or marker, and nothing more of the line is read.
-  bool text(const char* line) {
-    line_ = line;
-    const char* p = line;
-    while (*p && !w_.cut()) {
-      const char* plain = p;
-      while (*p && *p != kColourSwitch && *p != kReferenceMarker) ++p;
-      if (p != plain) {
-        w_.put(plain, uint32_t(p - plain));
-        continue;
-      }
-      const char c = *p++;
-      if (c == kColourSwitch) {
-        if (!*p) return false;
-        w_.colour(uint8_t(*p++));
-      } else if (c == kReferenceMarker) {
-        if (!*p) return false;
-        const uint8_t kind = uint8_t(*p++);
-        if (isMZ_ || isPE_) {
-          markedNumber(kind, p);
-        } else if (kind == kMarkSegment16 && *p) {
-          ++p;  // the segment letter is part of the marker
-        }
-      }
-    }
-    return true;
-  }
-
-  // A number the decoder hands over with its marker kind.
+  // A number handed over with its marker kind.
   void number(uint8_t kind, char letter, Number n) {
     if (!isMZ_ && !isPE_) return plain(n);
     switch (kind) {
       case kMarkMemory: memory(n); break;
       case kMarkCall:
       case kMarkJump: branch(kind, n); break;
-      default: segmentOffset(letter, n); break;
+      case kMarkSegment16: segmentOffset(letter, n); break;
+      default:
+        unknownKind(kind);
+        plain(n);
+        break;
     }
   }
+
+  // "selector:offset" as far as it has room (`text`, `length` characters):
+  // `offset` holds the offset's digits that had room. Only real-mode images
+  // make it a reference.
+  void farPointer(uint8_t kind, uint32_t selector, Number offset, const char* text, uint32_t length) {
+    if (isPE_ || !isMZ_ || length < 5) return w_.put(text, length);
+    const uint32_t target = selector * 16 + offset.value + dosHeaderSize_;
+    if (!inFile(target)) return w_.put(text, length);
+    HotSpot spot;
+    spot.target = target;
+    spot.origin = lineOffset_;
+    spot.shown = selector << 16 | (offset.value & 0xFFFF);
+    spot.kind = kind == kMarkFarCall ? kHotSpotFarCall : kHotSpotFarJump;
+    spot.x = place_.x + place_.charWidth * int32_t(w_.column());
+    spot.y = place_.y;
+    spot.width = uint16_t(place_.charWidth * int32_t(length));
+    w_.colour(kind == kMarkFarCall ? kColourCallRef : kColourJumpRef);
+    w_.put(text, length);
+    w_.colour(kColourText);
+    if (!w_.cut()) spots_.add(spot);
+  }
+
+  void colour(uint8_t code) { w_.colour(code); }
+  LineWriter& writer() { return w_; }
 
   // The note after a line that reads an fs offset in 32-bit code.
   void finish() {
@@ -115,20 +114,6 @@ class Markup {
   void put(const char* s, uint32_t n) { w_.put(s, n); }
 
  private:
-  void markedNumber(uint8_t kind, const char*& p) {
-    switch (kind) {
-      case kMarkMemory:
-      case kMarkCall:
-      case kMarkJump: number(kind, 0, readNumber(p)); break;
-      case kMarkFarCall:
-      case kMarkFarJump: farPointer(kind, p); break;
-      case kMarkSegment16:
-        if (const char letter = *p) number(kind, letter, readNumber(++p));
-        break;
-      default: unknownKind(kind); break;
-    }
-  }
-
   bool inFile(uint32_t target) const { return target < src_.fileSize; }
 
   void plain(Number n) {
@@ -177,37 +162,6 @@ class Markup {
     colouredNumber(kind == kMarkCall ? kColourCallRef : kColourJumpRef, shown, digits, spot);
   }
 
-  // "selector:offset"; PE images have no use for real-mode far pointers.
-  void farPointer(uint8_t kind, const char*& p) {
-    if (isPE_) return;
-    const char* start = p;
-    Number selector = readNumber(p);
-    if (selector.digits != 4 || *p != ':') {
-      p = start;
-      return;
-    }
-    ++p;
-    Number offset = readNumber(p);
-    const uint32_t target = selector.value * 16 + offset.value + dosHeaderSize_;
-    const uint32_t length = uint32_t(p - start);
-    if (!inFile(target)) {
-      for (const char* c = start; c < p; ++c) w_.put(*c);
-      return;
-    }
-    HotSpot spot;
-    spot.target = target;
-    spot.origin = lineOffset_;
-    spot.shown = selector.value << 16 | (offset.value & 0xFFFF);
-    spot.kind = kind == kMarkFarCall ? kHotSpotFarCall : kHotSpotFarJump;
-    spot.x = place_.x + place_.charWidth * int32_t(w_.column());
-    spot.y = place_.y;
-    spot.width = uint16_t(place_.charWidth * int32_t(length));
-    w_.colour(kind == kMarkFarCall ? kColourCallRef : kColourJumpRef);
-    for (const char* c = start; c < p; ++c) w_.put(*c);
-    w_.colour(kColourText);
-    if (!w_.cut()) spots_.add(spot);
-  }
-
   // A segment letter and a 16-bit offset: real-mode memory in 16-bit code;
   // in 32-bit code only fs means something, a field of the TIB.
   void segmentOffset(char letter, Number n) {
@@ -235,7 +189,7 @@ class Markup {
   void unknownKind(uint8_t kind) {
     char caption[32];
     std::snprintf(caption, sizeof caption, "ARGH! tag=%.2X", kind);
-    reportLineFault(src_, {raw_ ? raw_->text() : line_, caption});
+    reportLineFault(src_, {raw_ ? raw_->text() : "", caption});
   }
 
   LineWriter w_;
@@ -246,24 +200,71 @@ class Markup {
   uint32_t lineOffset_;
   bool isPE_ = false, isMZ_ = false;
   uint32_t imageBase_ = 0, dosHeaderSize_ = 0;
-  const char* line_ = "";
   const char* tibField_ = nullptr;  // set by a 32-bit fs offset
   RawLine* raw_ = nullptr;
 };
 
-// Takes an instruction's text from the record straight into the markup. The
-// line keeps the length the decoder's text would have had in the listing's
-// buffer (`room` characters, markers counted): what would not have fit there
-// is cut the same way, half numbers included.
-class InstructionMarkup {
+// The listing's sink of instruction text (text_piece.h): numbers go to the
+// markup as numbers, annotations piece by piece. The line keeps the length
+// the decoder's text would have had in the listing's buffer (`room`
+// characters, markers counted): what would not have fit there is cut the
+// same way, half numbers included.
+class InstructionMarkup final : public IAnnotationSink {
  public:
   InstructionMarkup(Markup& m, uint32_t room) : m_(m), room_(room) {}
 
-  void put(char c) {
+  void piece(TextPiece, char c) {
     if (!take(1)) return;
     m_.put(c);
   }
-  void put(const char* s) { put(s, uint32_t(std::strlen(s))); }
+  void piece(TextPiece, const char* s) { put(s, uint32_t(std::strlen(s))); }
+  template <size_t N>
+  void piece(TextPiece, const disasm::TFixedName<N>& name, uint32_t count) {
+    put(name.text, count);
+  }
+  template <size_t N>
+  void piece(TextPiece, const disasm::TFixedName<N>& name) {
+    put(name.text, name.length);
+  }
+  void number(uint32_t value, int digits) {
+    char d[8];
+    put(d, uint32_t(formatHex(value, digits, d)));
+  }
+
+  void reference(uint8_t kind, char letter, uint32_t value, int digits) {
+    if (!take(2)) return stop();
+    if (letter && !take(1)) return;  // a marker without its letter shows nothing
+    const uint32_t n = uint32_t(hexDigitCount(value, digits));
+    const uint32_t kept = keep(n);
+    m_.number(kind, letter, Number{leadingDigits(value, n, kept), kept});
+  }
+
+  void farReference(uint8_t kind, uint32_t selector, uint32_t offset, int offsetDigits) {
+    if (!take(2)) return stop();
+    char text[16];
+    const uint32_t selectorLength = uint32_t(hexDigitCount(selector, 4));
+    writeHexDigits(selector, int(selectorLength), text);
+    text[selectorLength] = ':';
+    const uint32_t offsetLength = uint32_t(hexDigitCount(offset, offsetDigits));
+    writeHexDigits(offset, int(offsetLength), text + selectorLength + 1);
+    uint32_t length = keep(selectorLength + 1 + offsetLength);
+    const uint32_t keptOffset = length > selectorLength + 1 ? length - selectorLength - 1 : 0;
+    m_.farPointer(kind, selector, Number{leadingDigits(offset, offsetLength, keptOffset), keptOffset}, text, length);
+  }
+
+  // Annotations, piece by piece.
+  IAnnotationSink& notes() { return *this; }
+  void text(const char* s, uint32_t length) override { put(s, length); }
+  void colour(uint8_t code) override {
+    if (!take(2)) return stop();
+    m_.colour(code);
+  }
+  void reference(uint8_t kind, uint32_t value, int digits) override { reference(kind, 0, value, digits); }
+
+  uint32_t written() const { return written_; }
+  bool full() const { return room_ == 0; }
+
+ private:
   // As many of n characters as have room; once the line is cut nothing more
   // shows, so the room left then no longer matters.
   void put(const char* s, uint32_t n) {
@@ -274,54 +275,6 @@ class InstructionMarkup {
     written_ += kept;
     m_.put(s, kept);
   }
-  template <size_t N>
-  void put(const disasm::TFixedName<N>& name, uint32_t count) {
-    put(name.text, count);
-  }
-  template <size_t N>
-  void put(const disasm::TFixedName<N>& name) {
-    put(name, name.length);
-  }
-  void hex(uint32_t value, int digits) {
-    char d[8];
-    put(d, uint32_t(formatHex(value, digits, d)));
-  }
-
-  void reference(uint8_t kind, char letter, uint32_t value, int digits) {
-    if (!take(2)) return stop();
-    if (letter && !take(1)) return;  // a marker without its letter shows nothing
-    char d[8];
-    const int n = formatHex(value, digits, d);
-    Number kept;
-    for (int i = 0; i < n && take(1); ++i, ++kept.digits) kept.value = kept.value << 4 | uint32_t(hexDigitValue(d[i]));
-    m_.number(kind, letter, kept);
-  }
-
-  void farReference(uint8_t kind, uint32_t selector, uint32_t offset, int offsetDigits) {
-    char text[16] = {kReferenceMarker, char(kind)};
-    char d[8];
-    int length = 2;
-    for (int i = 0, n = formatHex(selector, 4, d); i < n; ++i) text[length++] = d[i];
-    text[length++] = ':';
-    for (int i = 0, n = formatHex(offset, offsetDigits, d); i < n; ++i) text[length++] = d[i];
-    annotation(text);
-  }
-
-  // Text with its own markers and switches, as much as has room.
-  void annotation(const char* note) {
-    char kept[kListingLineCapacity];
-    const size_t n = std::min<size_t>(std::strlen(note), room_);
-    std::memcpy(kept, note, n);
-    kept[n] = 0;
-    written_ += uint32_t(n);
-    room_ -= uint32_t(n);
-    if (!m_.text(kept)) stop();
-  }
-
-  uint32_t written() const { return written_; }
-  bool full() const { return room_ == 0; }
-
- private:
   bool take(uint32_t n) {
     if (room_ < n || m_.cut()) {
       room_ = 0;
@@ -330,6 +283,15 @@ class InstructionMarkup {
     room_ -= n;
     written_ += n;
     return true;
+  }
+  // How many of n characters have room, taking them.
+  uint32_t keep(uint32_t n) {
+    if (m_.cut()) return stop(), 0;
+    const uint32_t kept = std::min(n, room_);
+    if (kept < n) stop();
+    else room_ -= kept;
+    written_ += kept;
+    return kept;
   }
   void stop() { room_ = 0; }
 
@@ -340,30 +302,21 @@ class InstructionMarkup {
 
 }  // namespace
 
-void markupLine(const char* line, uint32_t lineOffset, const TLineSources& src, const TLineFormat& fmt,
-                const TLinePlace& place, THotSpotList& spots, char* out, uint32_t capacity) {
-  Markup m(lineOffset, src, fmt, place, spots, out, capacity);
-  m.text(line);
-  m.finish();
-}
-
 uint32_t formatListingLine(TLinePosition& at, uint32_t reach, const TLineSources& src,
                            const TLineFormat& fmt, const TLinePlace& place, THotSpotList& spots,
                            char* out, uint32_t capacity) {
-  char text[kListingLineCapacity];
   TLineInstruction instruction;
   const TLinePosition start = at;
-  const uint32_t lineOffset = at.offset;
   const uint32_t before = spots.count;
-  if (!Disassembly(at, reach, src, fmt, text, sizeof text, &instruction)) {
+  Markup m(at.offset, src, fmt, place, spots, out, capacity);
+  if (!Disassembly(at, reach, src, fmt, m.writer(), instruction)) {
     if (capacity) out[0] = 0;
     return 0;
   }
-  Markup m(lineOffset, src, fmt, place, spots, out, capacity);
-  RawLine raw(start, reach, src, fmt);
-  m.showsRawLine(&raw);
-  if (m.text(text) && instruction.decoded) {
-    InstructionMarkup im(m, uint32_t(sizeof text - 1 - std::strlen(text)));
+  if (instruction.decoded) {
+    RawLine raw(start, reach, src, fmt);
+    m.showsRawLine(&raw);
+    InstructionMarkup im(m, kListingLineCapacity - 1 - m.writer().length());
     writeInstruction(instruction.insn, im, instruction.inputs);
   }
   m.finish();

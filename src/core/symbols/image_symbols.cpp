@@ -1,8 +1,8 @@
 #include "core/symbols/image_symbols.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <string>
 
 #include "core/analysis/ref_tables.h"
 #include "core/image/image_info.h"
@@ -20,60 +20,54 @@ namespace {
 constexpr uint32_t kMinBuffer = 6;
 constexpr uint32_t kImportTextSize = 80;
 constexpr uint32_t kNoMzBase = 0x200000;
-const char kImportColour[] = {kColourSwitch, char(kColourImportRef), 0};
-const char kTextColour[] = {kColourSwitch, char(kColourTextRef), 0};
-const char kNameColour[] = {kColourSwitch, char(kColourUser1), 0};
-const char kPlainColour[] = {kColourSwitch, char(kColourText), 0};
-const char kMemoryMarker[] = {kReferenceMarker, char(kMarkMemory), 0};
-const char kJumpMarker[] = {kReferenceMarker, char(kMarkJump), 0};
-
-std::string hex8(uint32_t v) {
-  char buf[12];
-  std::snprintf(buf, sizeof buf, "%.8X", v);
-  return buf;
-}
+// An annotation is measured as marked-up text: a colour switch or a
+// reference marker takes two characters.
+constexpr uint32_t kMarkLength = 2;
+constexpr uint32_t kReferenceLength = kMarkLength + 8;
 
 }  // namespace
 
-// Appends whole pieces while they fit; the annotation ends at the first that
-// does not.
+// Hands whole pieces to the sink while they fit in the annotation's length;
+// the annotation ends at the first that does not.
 class TImageSymbols::Writer {
  public:
-  Writer(char* out, uint32_t size) : out_(out), limit_(size - 1) { out_[0] = 0; }
+  // thunk: the first arrow of the annotation reads "=>" (what an import
+  // thunk's slot holds).
+  Writer(IAnnotationSink& sink, uint32_t size, bool thunk = false) : sink_(sink), limit_(size - 1), thunk_(thunk) {}
 
-  bool put(const std::string& piece) {
-    if (full_ || piece.size() > limit_ - length_) return !(full_ = true);
-    std::memcpy(out_ + length_, piece.data(), piece.size());
-    length_ += uint32_t(piece.size());
-    out_[length_] = 0;
+  // Takes a piece of `length` characters, or ends the annotation.
+  bool fits(uint32_t length) {
+    if (full_ || length > limit_ - length_) return !(full_ = true);
+    length_ += length;
     return true;
   }
+  // "->", as "=>" when it opens a thunk's annotation. Asked before fits().
+  const char* arrow() const { return thunk_ && length_ == 0 ? "=>" : "->"; }
+
+  void text(const char* s, uint32_t n) { sink_.text(s, n); }
+  void text(const char* s) { text(s, uint32_t(std::strlen(s))); }
+  void text(char c) { sink_.text(&c, 1); }
+  void colour(uint8_t code) { sink_.colour(code); }
+  void reference(uint8_t kind, uint32_t value) { sink_.reference(kind, value, 8); }
+
   bool full() const { return full_; }
   uint32_t room() const { return limit_ - length_; }
-  uint32_t length() const { return length_; }
-  char* text() { return out_; }
 
  private:
-  char* out_;
+  IAnnotationSink& sink_;
   uint32_t limit_;
   uint32_t length_ = 0;
   bool full_ = false;
+  bool thunk_;
 };
 
-namespace {
+TImageSymbols::TImageSymbols(const TImageInfo& image, const uint8_t* bytes, const TImportRegistry* imports,
+                             TCommentContainer* names, const TRefTables* tables)
+    : image_(image), bytes_(bytes), imports_(imports), names_(names), strings_(tables ? tables->StrRefs() : nullptr) {}
 
-// Empties the buffer; true when it has room for an annotation.
-bool startAnnotation(char* out, uint32_t size) {
-  if (size) out[0] = 0;
-  return size >= kMinBuffer;
-}
-
-}  // namespace
-
-void TImageSymbols::symbolise(uint32_t value, char* out, uint32_t size, bool memory, SymbolHint hint,
+void TImageSymbols::symbolise(uint32_t value, IAnnotationSink& out, uint32_t size, bool memory, SymbolHint hint,
                               int32_t addressDelta) const {
-  if (!startAnnotation(out, size)) return;
-  if (!bytes_) return;
+  if (size < kMinBuffer || !bytes_) return;
   Writer w(out, size);
   annotate(value, w, memory, false, hint, addressDelta);
 }
@@ -97,10 +91,20 @@ bool TImageSymbols::importName(uint32_t value, Writer& w, bool memory) const {
   bool found = memory ? imports_->importNameAt(image_, ByteReader(bytes_, image_.fileSize), value, module, sizeof module, function, sizeof function)
                       : imports_->importNameOf(image_, value, module, sizeof module, function, sizeof function);
   if (!found) return false;
-  if (std::strlen(module) + 11 > w.room()) return true;
-  std::string head = std::string(" ") + kImportColour + (memory ? "->" : "=") + " " + module + ": ";
-  size_t room = w.room() - head.size() - 2;  // the closing colour switch
-  w.put(head + std::string(function).substr(0, room) + kPlainColour);
+  const uint32_t moduleLength = uint32_t(std::strlen(module));
+  if (moduleLength + 11 > w.room()) return true;
+  const char* arrow = memory ? w.arrow() : "=";
+  const uint32_t head = 1 + kMarkLength + uint32_t(std::strlen(arrow)) + 1 + moduleLength + 2;
+  const uint32_t functionLength = std::min(uint32_t(std::strlen(function)), w.room() - head - kMarkLength);
+  w.fits(head + functionLength + kMarkLength);
+  w.text(' ');
+  w.colour(kColourImportRef);
+  w.text(arrow);
+  w.text(' ');
+  w.text(module, moduleLength);
+  w.text(": ");
+  w.text(function, functionLength);
+  w.colour(kColourText);
   return true;
 }
 
@@ -118,7 +122,7 @@ void TImageSymbols::jumpChain(uint32_t offset, Writer& w, int hops, int32_t delt
       shown = image_.offsetToAddress(offset) + (next - offset);
       next = image_.rvaToOffset(shown - image_.imageBase, true);
     }
-    if (!w.put(std::string(" -> ") + kJumpMarker + hex8(shown)) || next == kNone) return;
+    if (!arrowTo(w, kMarkJump, shown) || next == kNone) return;
     offset = next;
   }
 }
@@ -135,7 +139,7 @@ bool TImageSymbols::pointerChain(uint32_t value, Writer& w, int hops, SymbolHint
       if (hint == SymbolHint::Value) text(o, w);
       return true;
     }
-    if (!w.put(std::string(" -> ") + kMemoryMarker + hex8(d))) return true;
+    if (!arrowTo(w, kMarkMemory, d)) return true;
     o = next;
     hint = SymbolHint::Value;
   }
@@ -145,40 +149,54 @@ bool TImageSymbols::pointerChain(uint32_t value, Writer& w, int hops, SymbolHint
 void TImageSymbols::text(uint32_t offset, Writer& w) const {
   const uint8_t* p = bytes_ + offset;
   const uint8_t* end = bytes_ + image_.fileSize;
-  auto shown = [](uint8_t c) { return c == 0x0A || c == 0x0D || c == 0x09 ? '.' : char(c); };
-  // A run longer than the room left cannot fit whole: its text ends one
-  // character past the room, so that the piece is refused as before.
-  const size_t tail = 1 + sizeof kPlainColour - 1;
-  auto roomLeft = [&](const std::string& s) { return s.size() + tail <= w.room(); };
+  uint32_t unit;
+  char quote;
   if (end - p >= 3 && isStringChar(p[0]) && isStringChar(p[1]) && isStringChar(p[2])) {
-    std::string s = std::string(" -> ") + kTextColour + "\"";
-    for (; p < end && isStringChar(*p) && roomLeft(s); ++p) s += shown(*p);
-    w.put(s + "\"" + kPlainColour);
+    unit = 1, quote = '"';
   } else if (end - p >= 4 && isStringChar(p[0]) && !p[1] && isStringChar(p[2]) && !p[3]) {
-    std::string s = std::string(" -> ") + kTextColour + "'";
-    for (; end - p >= 2 && isStringChar(p[0]) && !p[1] && roomLeft(s); p += 2) s += shown(*p);
-    w.put(s + "'" + kPlainColour);
+    unit = 2, quote = '\'';
+  } else {
+    return;
   }
+  // The whole run or nothing: a run longer than the room refuses the piece.
+  const uint32_t frame = 4 + kMarkLength + 1 + 1 + kMarkLength;  // " -> ", colour, quotes, plain colour
+  const uint32_t room = w.room() > frame ? w.room() - frame : 0;
+  char shown[kNoteRoom];
+  uint32_t n = 0;
+  for (; end - p >= std::ptrdiff_t(unit) && isStringChar(p[0]) && (unit == 1 || !p[1]) && n <= room && n < sizeof shown; p += unit)
+    shown[n++] = p[0] == 0x0A || p[0] == 0x0D || p[0] == 0x09 ? '.' : char(p[0]);
+  if (!w.fits(frame + n)) return;
+  w.text(" -> ");
+  w.colour(kColourTextRef);
+  w.text(quote);
+  w.text(shown, n);
+  w.text(quote);
+  w.colour(kColourText);
 }
 
 void TImageSymbols::stringResource(uint32_t value, Writer& w) const {
-  if (!tables_ || w.full()) return;
-  auto strings = tables_->StrRefs();  // null while the scan builds it
-  const TIdRef* r = strings ? findById(*strings, value) : nullptr;
+  if (!strings_ || w.full()) return;
+  const TIdRef* r = findById(*strings_, value);
   if (!r) return;
   ByteReader file(bytes_, image_.fileSize);
-  uint16_t length = file.u16or0(r->textOffset);
-  std::string head = std::string(" => ") + kTextColour + "'";
-  std::string tail = std::string("'") + kPlainColour;
-  if (head.size() + tail.size() > w.room()) return;
-  std::string s;
-  for (uint32_t i = 0; i < length && s.size() + head.size() + tail.size() < w.room(); ++i) {
+  const uint16_t length = file.u16or0(r->textOffset);
+  const uint32_t frame = 4 + kMarkLength + 1 + 1 + kMarkLength;  // " => ", colour, quotes, plain colour
+  if (frame > w.room()) return;
+  char s[kNoteRoom];
+  uint32_t n = 0;
+  for (; n < length && n + frame < w.room() && n < sizeof s; ++n) {
     uint8_t c = 0;
-    if (!file.u8(uint64_t(r->textOffset) + 2 + 2ull * i, c)) break;
+    if (!file.u8(uint64_t(r->textOffset) + 2 + 2ull * n, c)) break;
     // The low byte of a unit may be a markup byte or a zero.
-    s += c ? plainChar(char(c)) : '.';
+    s[n] = c ? plainChar(char(c)) : '.';
   }
-  w.put(head + s + tail);
+  w.fits(frame + n);
+  w.text(" => ");
+  w.colour(kColourTextRef);
+  w.text('\'');
+  w.text(s, n);
+  w.text('\'');
+  w.colour(kColourText);
 }
 
 uint32_t TImageSymbols::keyOfOffset(uint32_t offset) const {
@@ -190,20 +208,31 @@ uint32_t TImageSymbols::keyOfOffset(uint32_t offset) const {
 void TImageSymbols::name(uint32_t key, Writer& w) const {
   if (!names_ || w.full()) return;
   names_->withText(key, [&w](const char* text) {
-    std::string head = std::string(kNameColour) + " => ";
+    const uint32_t head = kMarkLength + 4;  // colour, " => "
     // The name is cut so that three characters of the buffer stay free.
-    if (head.size() + 2 + 3 <= w.room()) {
-      size_t room = w.room() - head.size() - 2 - 3;
-      w.put(head + std::string(text).substr(0, room) + kPlainColour);
-    }
+    if (head + kMarkLength + 3 > w.room()) return;
+    const uint32_t length = uint32_t(strnlen(text, w.room() - head - kMarkLength - 3));
+    w.fits(head + length + kMarkLength);
+    w.colour(kColourUser1);
+    w.text(" => ");
+    w.text(text, length);
+    w.colour(kColourText);
   });
 }
 
-void TImageSymbols::symboliseTarget(uint32_t value, char* out, uint32_t size, bool memory, bool branch,
+bool TImageSymbols::arrowTo(Writer& w, uint8_t kind, uint32_t value) const {
+  const char* arrow = w.arrow();
+  if (!w.fits(4 + kReferenceLength)) return false;
+  w.text(' ');
+  w.text(arrow);
+  w.text(' ');
+  w.reference(kind, value);
+  return true;
+}
+
+void TImageSymbols::symboliseTarget(uint32_t value, IAnnotationSink& out, uint32_t size, bool memory, bool branch,
                                     int32_t addressDelta) const {
-  if (!startAnnotation(out, size)) return;
-  if (!bytes_ || !image_.isPE) return;
-  Writer w(out, size);
+  if (size < kMinBuffer || !bytes_ || !image_.isPE) return;
   // The decoder hands over a branch target as shown: at a memory address
   // when the listing shows those (a delta other than 0).
   if (branch && addressDelta != 0) {
@@ -212,14 +241,13 @@ void TImageSymbols::symboliseTarget(uint32_t value, char* out, uint32_t size, bo
   }
   ByteReader file(bytes_, image_.fileSize);
   if (value >= 1 && uint64_t(value) + 6 <= image_.fileSize && bytes_[value] == 0xFF && bytes_[value + 1] == 0x25) {
-    // An import thunk: what its slot holds, "->" turned into "=>".
+    // An import thunk: what its slot holds, with "=>" for its first arrow.
+    Writer w(out, size, true);
     annotate(file.u32or0(uint64_t(value) + 2), w, true, true, SymbolHint::IndirectBranch, addressDelta);
-    char* t = w.text();
-    if (w.length() > 3 && t[3] == '-') t[3] = '=';
-    else if (w.length() > 1 && t[1] == '-') t[1] = '=';
     name(branch ? keyOfOffset(value) : value, w);
     return;
   }
+  Writer w(out, size);
   annotate(value, w, memory, false, branch ? SymbolHint::BranchTarget : SymbolHint::Value, addressDelta);
 }
 

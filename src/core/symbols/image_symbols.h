@@ -2,9 +2,12 @@
 // loaded image — an import, a chain of jumps or pointers, a text, the
 // string-table string it identifies, the user's name for the address. The
 // decoder asks; this answers from the image model, the names store and the
-// string table of the last scan.
+// string table of the last scan, hands the annotation to the decoder's sink
+// in pieces, and holds a snapshot of that table: take one per paint.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/disasm/symbol_source.h"
 
@@ -14,19 +17,23 @@ class TImageInfo;
 class TImportRegistry;
 class TCommentContainer;
 class TRefTables;
+struct TIdRef;
 
 class TImageSymbols final : public TSymbolSource {
  public:
+  // Characters an annotation holds at most.
+  static constexpr uint32_t kNoteRoom = 400;
+
   // bytes: the file's bytes the image was parsed from (null: no
   // annotations). imports, names and tables may be null: then no import
-  // names, no names, no string-table texts.
+  // names, no names, no string-table texts. The string table is the one
+  // tables holds now (none while a scan builds it).
   TImageSymbols(const TImageInfo& image, const uint8_t* bytes, const TImportRegistry* imports,
-                TCommentContainer* names, const TRefTables* tables)
-      : image_(image), bytes_(bytes), imports_(imports), names_(names), tables_(tables) {}
+                TCommentContainer* names, const TRefTables* tables);
 
-  void symbolise(uint32_t value, char* out, uint32_t size, bool memory, SymbolHint hint,
+  void symbolise(uint32_t value, IAnnotationSink& out, uint32_t size, bool memory, SymbolHint hint,
                  int32_t addressDelta) const override;
-  void symboliseTarget(uint32_t value, char* out, uint32_t size, bool memory, bool branch,
+  void symboliseTarget(uint32_t value, IAnnotationSink& out, uint32_t size, bool memory, bool branch,
                        int32_t addressDelta) const override;
 
  private:
@@ -37,6 +44,8 @@ class TImageSymbols final : public TSymbolSource {
   // False when the chain ended where the string-table string is to be tried.
   bool pointerChain(uint32_t value, Writer& w, int hops, SymbolHint hint) const;
   void text(uint32_t offset, Writer& w) const;
+  // " -> " and a reference number; false when it did not fit.
+  bool arrowTo(Writer& w, uint8_t kind, uint32_t value) const;
   void stringResource(uint32_t value, Writer& w) const;
   void name(uint32_t key, Writer& w) const;
   // The names store's key of an image offset.
@@ -46,7 +55,7 @@ class TImageSymbols final : public TSymbolSource {
   const uint8_t* bytes_;
   const TImportRegistry* imports_;
   TCommentContainer* names_;
-  const TRefTables* tables_;
+  std::shared_ptr<const std::vector<TIdRef>> strings_;
 };
 
 }  // namespace ryx

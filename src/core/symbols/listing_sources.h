@@ -18,7 +18,8 @@ class TStoreNames final : public INameSource {
 };
 
 // One reader's snapshot of the jump/call table: take one per paint. Busy
-// while the scan builds the table.
+// while the scan builds the table. A listing asks about its lines in order,
+// so the search starts where the last one ended.
 class TIncomingReferences final : public IIncomingReferences {
  public:
   explicit TIncomingReferences(const TRefTables& tables) : table_(tables.JCRefs()) {}
@@ -27,7 +28,11 @@ class TIncomingReferences final : public IIncomingReferences {
   uint32_t sourceTo(uint32_t target, uint32_t index) const override;
 
  private:
+  // The first record with that target, or TJCRefContainer::kNotFound.
+  uint32_t first(uint32_t target) const;
+
   std::shared_ptr<const TJCRefContainer> table_;
+  mutable uint32_t next_ = 0;  // the first record whose target is not below the last one asked
 };
 
 }  // namespace ryx

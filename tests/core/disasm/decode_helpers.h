@@ -1,10 +1,12 @@
 // Decoding hand-written byte strings for the decoder tests.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/disasm/decoder.h"
+#include "core/util/hex_digits.h"
 
 namespace ryx::test {
 
@@ -36,6 +38,24 @@ inline std::string marked(const char* text) {
     }
   }
   return out;
+}
+
+// An annotation as marked-up text: colours and reference markers as their
+// two bytes, as the decoder's plain-text sink writes them.
+struct NoteText final : IAnnotationSink {
+  std::string written;
+  void text(const char* s, uint32_t n) override { written.append(s, n); }
+  void colour(uint8_t code) override { written += {'\x1E', char(code)}; }
+  void reference(uint8_t kind, uint32_t value, int digits) override {
+    char d[8];
+    written += {'\x1F', char(kind)};
+    written.append(d, size_t(formatHex(value, digits, d)));
+  }
+};
+
+// What a test's symbol source says: `note` cut to size - 1 characters.
+inline void say(IAnnotationSink& out, uint32_t size, const std::string& note) {
+  if (size) out.text(note.data(), uint32_t(std::min<size_t>(note.size(), size - 1)));
 }
 
 struct Decoded {

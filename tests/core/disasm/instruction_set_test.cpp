@@ -102,11 +102,15 @@ INSTANTIATE_TEST_SUITE_P(Encodings, InstructionSetTest, ::testing::Values(
 // Their memory operands are annotated and referenced as any other's.
 class EchoSymbols : public TSymbolSource {
  public:
-  void symbolise(uint32_t value, char* out, uint32_t size, bool memory, SymbolHint, int32_t) const override {
-    std::snprintf(out, size, " <s %08X m%d>", value, memory);
+  void symbolise(uint32_t value, IAnnotationSink& out, uint32_t size, bool memory, SymbolHint, int32_t) const override {
+    char note[32];
+    std::snprintf(note, sizeof note, " <s %08X m%d>", value, memory);
+    test::say(out, size, note);
   }
-  void symboliseTarget(uint32_t value, char* out, uint32_t size, bool, bool, int32_t) const override {
-    std::snprintf(out, size, " <t %08X>", value);
+  void symboliseTarget(uint32_t value, IAnnotationSink& out, uint32_t size, bool, bool, int32_t) const override {
+    char note[32];
+    std::snprintf(note, sizeof note, " <t %08X>", value);
+    test::say(out, size, note);
   }
 };
 

@@ -16,13 +16,17 @@ using test::parseHex;
 // Answers every question with a note that repeats it.
 class EchoSymbols : public TSymbolSource {
  public:
-  void symbolise(uint32_t value, char* out, uint32_t size, bool memory, SymbolHint hint,
+  void symbolise(uint32_t value, IAnnotationSink& out, uint32_t size, bool memory, SymbolHint hint,
                  int32_t delta) const override {
-    std::snprintf(out, size, " <s %08X m%d h%d d%d>", value, memory, int(hint), delta);
+    char note[64];
+    std::snprintf(note, sizeof note, " <s %08X m%d h%d d%d>", value, memory, int(hint), delta);
+    test::say(out, size, note);
   }
-  void symboliseTarget(uint32_t value, char* out, uint32_t size, bool memory, bool branch,
+  void symboliseTarget(uint32_t value, IAnnotationSink& out, uint32_t size, bool memory, bool branch,
                        int32_t delta) const override {
-    std::snprintf(out, size, " <t %08X m%d b%d d%d>", value, memory, branch, delta);
+    char note[64];
+    std::snprintf(note, sizeof note, " <t %08X m%d b%d d%d>", value, memory, branch, delta);
+    test::say(out, size, note);
   }
 };
 

@@ -185,59 +185,82 @@ TEST(LineMarkupTest, RawFilesShowNoReferences) {
   }
 }
 
+// Annotates every value with what the test puts in: text, and references
+// (kind, value, digits) between them.
+class ScriptedSymbols final : public TSymbolSource {
+ public:
+  struct Reference {
+    uint8_t kind;
+    uint32_t value;
+    int digits;
+  };
+  ScriptedSymbols(std::string text, Reference ref, uint32_t repeats) : text_(std::move(text)), ref_(ref), repeats_(repeats) {}
+  void symbolise(uint32_t, IAnnotationSink& out, uint32_t, bool, SymbolHint, int32_t) const override {
+    for (uint32_t i = 0; i < repeats_; ++i) {
+      out.text(text_.data(), uint32_t(text_.size()));
+      out.reference(ref_.kind, ref_.value, ref_.digits);
+    }
+  }
+  void symboliseTarget(uint32_t, IAnnotationSink&, uint32_t, bool, bool, int32_t) const override {}
+
+ private:
+  std::string text_;
+  Reference ref_;
+  uint32_t repeats_;
+};
+
 // Widening numbers and the TIB note must never write past the buffer: the
 // line is cut, and a colour switch is never cut in half.
 TEST(LineMarkupTest, GrowthStopsAtTheBuffersEnd) {
-  PeBuilder b = standardImage();
-  ListingImage img(b);
-  TLineFormat fmt = peView(true);
-  const std::string call = std::string("call  \x1F\x02", 8) + "1010";  // 16-bit target, widened to 8 digits
-  for (uint32_t capacity : {20u, 21u, 22u, 23u, 24u, 400u}) {
-    std::string line;
-    while (line.size() + call.size() < 399) line += call + ",";
-    line += std::string("\x1F\x08" "f0018", 7);
-    std::vector<char> out(capacity + 32, '#');
-    HotSpot spots[400];
-    THotSpotList list{spots, 400};
-    markupLine(line.c_str(), 0x410, img.src, fmt, TLinePlace(), list, out.data(), capacity);
-    const size_t length = std::strlen(out.data());
-    EXPECT_LE(length, capacity - 1) << capacity;
-    for (size_t i = capacity; i < out.size(); ++i) ASSERT_EQ(out[i], '#') << capacity;
-    EXPECT_NE(out[length - 1], '\x1E') << "half a colour switch";
-    EXPECT_NE(out[length - 1], '\x1F');
-    for (uint32_t i = 0; i < list.count; ++i)
-      EXPECT_LE(uint32_t(list.spots[i].x + list.spots[i].width), length) << "hot spot on cut text";
+  ListingImage img = peWith(0x410, "64 67 8B 06 18 00");  // fs:[0018], then its annotation
+  // 16-bit call targets, widened to 8 digits; a memory reference with a hot spot.
+  const ScriptedSymbols calls(" call  ", {kMarkCall, 0x1010, 4}, 60);
+  const ScriptedSymbols memory(",", {kMarkMemory, 0x401000, 8}, 60);
+  for (const ScriptedSymbols* symbols : {&calls, &memory}) {
+    img.src.symbols = symbols;
+    for (uint32_t capacity : {20u, 70u, 71u, 72u, 73u, 74u, 400u}) {
+      TLineFormat fmt = peView(true);
+      std::vector<char> out(capacity + 32, '#');
+      HotSpot spots[400];
+      THotSpotList list{spots, 400};
+      TLinePosition at{0x410, kOutsideString};
+      formatListingLine(at, img.src.fileSize, img.src, fmt, TLinePlace(), list, out.data(), capacity);
+      const size_t length = std::strlen(out.data());
+      EXPECT_LE(length, capacity - 1) << capacity;
+      for (size_t i = capacity; i < out.size(); ++i) ASSERT_EQ(out[i], '#') << capacity;
+      EXPECT_NE(out[length - 1], '\x1E') << "half a colour switch";
+      EXPECT_NE(out[length - 1], '\x1F');
+      for (uint32_t i = 0; i < list.count; ++i)
+        EXPECT_LE(uint32_t(list.spots[i].x + list.spots[i].width), length) << "hot spot on cut text";
+      if (symbols == &memory && capacity == 400u) EXPECT_GT(list.count, 10u);
 
-    // Plain text is cut where the marked-up text is, switches counted.
-    TLineFormat plainFmt = fmt;
-    plainFmt.plainText = true;
-    std::vector<char> plain(capacity);
-    THotSpotList plainList{spots, 400};
-    markupLine(line.c_str(), 0x410, img.src, plainFmt, TLinePlace(), plainList, plain.data(), capacity);
-    stripMarkup(out.data());
-    EXPECT_STREQ(plain.data(), out.data()) << capacity;
-    EXPECT_EQ(plainList.count, list.count) << capacity;
+      // Plain text is cut where the marked-up text is, switches counted.
+      TLineFormat plainFmt = fmt;
+      plainFmt.plainText = true;
+      std::vector<char> plain(capacity);
+      THotSpotList plainList{spots, 400};
+      at = {0x410, kOutsideString};
+      formatListingLine(at, img.src.fileSize, img.src, plainFmt, TLinePlace(), plainList, plain.data(), capacity);
+      stripMarkup(out.data());
+      EXPECT_STREQ(plain.data(), out.data()) << capacity;
+      EXPECT_EQ(plainList.count, list.count) << capacity;
+    }
   }
 }
 
-TEST(LineMarkupTest, UnknownMarkerKindsAreReportedOnlyForImages) {
+TEST(LineMarkupTest, UnknownReferenceKindsAreReportedOnlyForImages) {
+  const ScriptedSymbols odd(" x", {9, 1, 1}, 1);
   std::vector<TMessage> faults;
-  TLineFormat fmt;
-  char out[kListingLineCapacity];
-  HotSpot spots[10];
-  THotSpotList list{spots, 10};
-  ListingImage raw(parseHex("90"));
-  raw.src.faults = &faults;
-  markupLine("x\x1F\x09" "1", 0, raw.src, fmt, TLinePlace(), list, out, sizeof out);
-  EXPECT_TRUE(faults.empty());
-  EXPECT_STREQ(out, "x1");
-  ListingImage pe(standardImage());
-  pe.src.faults = &faults;
-  markupLine("x\x1F\x09" "1", 0, pe.src, fmt, TLinePlace(), list, out, sizeof out);
-  ASSERT_EQ(faults.size(), 1u);
+  for (bool pe : {false, true}) {
+    ListingImage img = pe ? peWith(0x410, "68 00 10 40 00") : ListingImage(parseHex("68 00 10 40 00"));
+    img.src.faults = &faults;
+    img.src.symbols = &odd;
+    MarkedLine l = markedLine(img, TLineFormat(), pe ? 0x410 : 0);
+    EXPECT_EQ(l.text.substr(31), pe ? "push  {01}00401000{FF} x1" : "push  00401000 x1");
+    ASSERT_EQ(faults.size(), pe ? 1u : 0u);
+  }
   EXPECT_EQ(faults[0].caption, "ARGH! tag=09");
-  EXPECT_EQ(faults[0].text, "x\x1F\x09" "1");
-  EXPECT_STREQ(out, "x1");
+  EXPECT_EQ(faults[0].text.substr(31), marked("push  {M1}00401000 x{M9}1"));
 }
 
 TEST(LineMarkupTest, HotSpotsUseTheLinesPlaceAndCharacterWidth) {

@@ -163,17 +163,11 @@ TEST(ImageSymbolsTest, SmallBuffers) {
   Annotated a(symbolImage());
   TImageSymbols symbols(a.image, a.block->bytes(), &a.imports, &a.names, &a.tables);
   for (uint32_t size = 0; size < 48; ++size) {
-    std::vector<char> out(size + 1, '#');
-    symbols.symbolise(0x4020C0, out.data(), size, true, SymbolHint::Value, 0);
-    if (size) {
-      EXPECT_LT(std::strlen(out.data()), size) << size;
-    }
-    EXPECT_EQ(out[size], '#') << size;
-    symbols.symboliseTarget(0x40B, out.data(), size, false, true, 0);
-    if (size) {
-      EXPECT_LT(std::strlen(out.data()), size) << size;
-    }
-    EXPECT_EQ(out[size], '#') << size;
+    test::NoteText value, target;
+    symbols.symbolise(0x4020C0, value, size, true, SymbolHint::Value, 0);
+    EXPECT_LT(value.written.size(), std::max(size, 1u)) << size;
+    symbols.symboliseTarget(0x40B, target, size, false, true, 0);
+    EXPECT_LT(target.written.size(), std::max(size, 1u)) << size;
   }
 }
 
