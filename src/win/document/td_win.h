@@ -1,7 +1,7 @@
 // The listing window over the document (core/document/document.h): loads
-// files into it, keeps the image-dependent menu entries current, paints the
-// listing in its view modes and routes the commands, scroll bar, keys and
-// wheel to the rules that change the document's view.
+// files into it, keeps the image-dependent menu entries current and routes
+// the commands, scroll bar, keys, mouse and wheel to the rules that change the
+// document's view; its listing pane (win/listing/listing_pane.h) paints.
 #pragma once
 #include <cstdint>
 #include <functional>
