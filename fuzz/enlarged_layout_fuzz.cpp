@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ryx;
   if (size > 0xFFFFFF) return 0;
   // The layout reads the exact-size input, so the sanitizer sees any overrun.
-  TEnlargedLayout l = enlargedLayout(data, uint32_t(size), true);
+  TImageInfo info;
+  info.parse(data, uint32_t(size), "fuzz.exe");
+  TEnlargedLayout l = enlargedLayout(data, uint32_t(size), info);
   if (l.refused) {
     check(l.plan.pieces.empty());
     return 0;

@@ -14,7 +14,7 @@ namespace {
 // The refusals' message boxes, unanswered and unprinted.
 class SilentPrompt : public ryx::IPrompt {
  public:
-  ryx::MsgAnswer message(const ryx::MessageRequest&) override { return ryx::MsgAnswer::Ok; }
+  ryx::MsgAnswer message(const ryx::TMessage&, void*) override { return ryx::MsgAnswer::Ok; }
   ryx::FileDialogAnswer fileDialog(const ryx::FileDialogRequest&) override { return {}; }
   ryx::ColorDialogAnswer colorDialog(const ryx::ColorDialogRequest&) override { return {}; }
 };

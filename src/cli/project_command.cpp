@@ -38,11 +38,11 @@ const char kUsage[] =
     "       ryx project save FILE OUT.ryx [--extreme]\n"
     "       ryx project resave P.ryx OUT.ryx\n";
 
-int messageFailure(const TProjectMessage& m) { return commandError("project", m.caption + " " + m.text); }
+int messageFailure(const TMessage& m) { return commandError("project", m.caption + " " + m.text); }
 
 void warnIfNewer(const TProjectRead& r) {
   if (r.newerVersion()) {
-    const TProjectMessage m = newerProjectMessage();
+    const TMessage m = newerProjectMessage();
     std::fprintf(stderr, "ryx project: %s %s\n", m.caption.c_str(), m.text.c_str());
   }
 }
@@ -137,7 +137,7 @@ int resave(const Args& args) {
   if (r.error && r.contents.sectionsStarted == 0) return messageFailure(projectErrorMessage(*r.error, args[0]));
   warnIfNewer(r);
   if (r.contents.fileNameTooLong) {
-    const TProjectMessage m = longFileNameMessage();
+    const TMessage m = longFileNameMessage();
     std::fprintf(stderr, "ryx project: %s %s\n", m.caption.c_str(), m.text.c_str());
   }
   // Nobody can be asked here: network and device paths are not opened.

@@ -26,7 +26,7 @@ bool parseType(const std::string& text, SearchType& out) {
   return false;
 }
 
-int messageError(const MessageRequest& m) { return commandError("search", m.text); }
+int messageError(const TMessage& m) { return commandError("search", m.text); }
 
 }  // namespace
 

@@ -8,12 +8,20 @@
 
 namespace ryx::test {
 
+// A message as it reached the prompt, with the window that owns its box.
+struct RecordedMessage : TMessage {
+  void* owner = nullptr;
+};
+
 class PromptRecorder : public IPrompt {
  public:
   PromptRecorder() { previous_ = setPrompt(this); }
   ~PromptRecorder() override { setPrompt(previous_); }
 
-  MsgAnswer message(const MessageRequest& r) override {
+  MsgAnswer message(const TMessage& m, void* owner) override {
+    RecordedMessage r;
+    static_cast<TMessage&>(r) = m;
+    r.owner = owner;
     messages.push_back(r);
     if (answers.empty()) return MsgAnswer::Ok;
     MsgAnswer a = answers.front();
@@ -32,7 +40,7 @@ class PromptRecorder : public IPrompt {
     return a;
   }
 
-  std::vector<MessageRequest> messages;
+  std::vector<RecordedMessage> messages;
   std::vector<FileDialogRequest> fileDialogs;
   std::deque<MsgAnswer> answers;
   std::vector<ColorDialogRequest> colorDialogs;

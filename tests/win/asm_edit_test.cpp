@@ -60,9 +60,9 @@ TEST(AsmEdit, AnswersOfTheLibrary) {
     win::TDWin& doc = l.doc();
     doc.View().Bits = c.bits;
     doc.View().VirtualOffsets = c.memoryAddresses;
-    doc.AssemblerFolder = c.folder == Folder::Stub    ? StubFolder()
+    doc.SetAssemblerFolder(c.folder == Folder::Stub    ? StubFolder()
                           : c.folder == Folder::Empty ? std::wstring(l.dir.path().begin(), l.dir.path().end())
-                                                      : L".";
+                                                      : L".");
     if (c.folder == Folder::CurrentDirectory) SetCurrentDirectoryW(StubFolder().c_str());
     const bool refused = *c.caption != 0;
     std::wstring stillTyped;
@@ -95,13 +95,13 @@ TEST(AsmEdit, AnswersOfTheLibrary) {
 
 TEST(AsmEdit, MissingLibraryMessage) {
   PatchableImage l(dumpImage());
-  l.doc().AssemblerFolder = std::wstring(l.dir.path().begin(), l.dir.path().end());
+  l.doc().SetAssemblerFolder(std::wstring(l.dir.path().begin(), l.dir.path().end()));
   DialogDriver driver({{kCaption, [](HWND d) { ClickButton(d, IDOK); }}, {kCaption, [](HWND d) {
                           ClickButton(d, IDCANCEL);
                         }}});
   EXPECT_FALSE(l.doc().EditInstruction(0x400));
   ASSERT_EQ(l.h.prompts.messages.size(), 1u);
-  const MessageRequest& m = l.h.prompts.messages[0];
+  const RecordedMessage& m = l.h.prompts.messages[0];
   EXPECT_EQ(m.caption, "无法载入 OPCODE.DLL!!");
   EXPECT_EQ(m.text.rfind("请要确定那 OPCODE.DLL 是在该RYX-Dasm 目录中!\n如果你没有那文件, 你可下载它于\n", 0), 0u);
   EXPECT_EQ(m.icon, MsgIcon::Exclamation);
@@ -109,7 +109,7 @@ TEST(AsmEdit, MissingLibraryMessage) {
 
 TEST(AsmEdit, UndoRestoresByteByByte) {
   PatchableImage l(dumpImage());
-  l.doc().AssemblerFolder = StubFolder();
+  l.doc().SetAssemblerFolder(StubFolder());
   DialogDriver driver({{kCaption, [](HWND d) {
     SetField(d, IDC_ASMEDIT_TEXT, L"addr");
     ClickButton(d, IDOK);
@@ -129,14 +129,14 @@ TEST(AsmEdit, AClickOnTheMnemonicOpensIt) {
   PaintedRows(l.h);
   win::TDWin& doc = l.doc();
   uint32_t row = 0;
-  while (row + 1 < doc.Screen.LineSlots && doc.Screen.LineOffsets[row] != 0x405) ++row;
-  ASSERT_EQ(doc.Screen.LineOffsets[row], 0x405u);
-  doc.AssemblerFolder = StubFolder();
+  while (row + 1 < doc.Listing().Screen().LineSlots && doc.Listing().Screen().LineOffsets[row] != 0x405) ++row;
+  ASSERT_EQ(doc.Listing().Screen().LineOffsets[row], 0x405u);
+  doc.SetAssemblerFolder(StubFolder());
   DialogDriver driver({{kCaption, [](HWND d) {
     SetField(d, IDC_ASMEDIT_TEXT, L"nop");
     ClickButton(d, IDOK);
   }}});
-  const LPARAM at = MAKELPARAM(32 * doc.CharWidth, int(row) * doc.LineHeight + 1);
+  const LPARAM at = MAKELPARAM(32 * doc.Listing().CharWidth(), int(row) * doc.Listing().LineHeight() + 1);
   SendMessageW(doc.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
   SendMessageW(doc.GetHandle(), WM_LBUTTONUP, 0, at);
   l.h.pump();

@@ -43,7 +43,7 @@ TEST(CommandStates, ButtonsAndTheMenuBarFollowTheLoadedFile) {
   EXPECT_EQ(h.doc().GotoDialog(), nullptr);
   EXPECT_EQ(h.doc().SearchDialog(), nullptr);
 
-  std::strcpy(h.doc().FileName, file.c_str());
+  h.doc().SetFileName(file.c_str());
   ASSERT_EQ(h.doc().LoadFile(1), 0u);
   h.pump();
   EXPECT_FALSE(BarItemGreyed(h, CM_GOTO));

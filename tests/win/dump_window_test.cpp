@@ -14,9 +14,10 @@ namespace ryx::test {
 namespace {
 
 void Context(win::TDWin& doc, uint32_t offset) {
-  doc.ContextOffset = doc.ContextOrigin = offset;
-  doc.ContextX = 40;
-  doc.ContextY = 40;
+  win::TDWin::TContextClick click;
+  click.offset = click.origin = offset;
+  click.x = click.y = 40;
+  doc.SetContextClick(click);
 }
 
 void DumpKey(PatchableImage& l, WPARAM key) {
@@ -181,8 +182,8 @@ TEST(DumpWindow, PatchesOfShownBytesRepaintIt) {
 
 // The painted hot spot of a kind, or null.
 const HotSpot* SpotOfKind(win::TDWin& doc, uint32_t kind) {
-  for (uint32_t i = 0; i < doc.Screen.HotSpotCount; ++i)
-    if (doc.Screen.HotSpots[i].kind == kind) return &doc.Screen.HotSpots[i];
+  for (uint32_t i = 0; i < doc.Listing().Screen().HotSpotCount; ++i)
+    if (doc.Listing().Screen().HotSpots[i].kind == kind) return &doc.Listing().Screen().HotSpots[i];
   return nullptr;
 }
 
@@ -195,7 +196,7 @@ void MouseAt(PatchableImage& l, int32_t x, int32_t y) {
 // nullopt when the line is not painted.
 std::optional<RowBackground> LineBackground(win::TDWin& doc, uint32_t offset) {
   UpdateWindow(doc.GetHandle());
-  const TListingScreen& screen = doc.Screen;
+  const TListingScreen& screen = doc.Listing().Screen();
   for (uint32_t i = 0; i < screen.RowCount; ++i)
     if (screen.Rows[i].kind == RowKind::Code && screen.Rows[i].offset == offset) return screen.Rows[i].background;
   return std::nullopt;

@@ -127,7 +127,7 @@ TEST(Editing, EnlargedSaveLoadsTheNewFileKeepingTheNames) {
   Command(f.h, CM_SAVEENLARGED);
   EXPECT_TRUE(f.h.prompts.messages.empty());
   EXPECT_EQ(f.h.prompts.fileDialogs.at(0).title, "另存为扩展文件...");
-  EXPECT_EQ(std::string(f.h.doc().FileName), f.dir.file("big.exe"));
+  EXPECT_EQ(std::string(f.h.doc().FileName()), f.dir.file("big.exe"));
   EXPECT_EQ(f.h.doc().Document().names().textOf(address).value_or(""), "my_start");
   EXPECT_NE(f.h.title().find(L"big.exe"), std::wstring::npos);
 }

@@ -128,7 +128,7 @@ TEST(ImageDialogs, CutSectionHeaderAndNonPeFiles) {
   EXPECT_EQ(ItemText(d, IDC_PROPS_RAWPOINTER), "");
 
   // Another file closes the dialog; on a plain file the commands refuse.
-  std::strcpy(h.doc().FileName, dir.write("plain.bin", std::vector<uint8_t>(100, 0x90)).c_str());
+  h.doc().SetFileName(dir.write("plain.bin", std::vector<uint8_t>(100, 0x90)).c_str());
   ASSERT_EQ(h.doc().LoadFile(0), 0u);
   EXPECT_EQ(h.doc().ImagePropsDialog(), nullptr);
   const std::pair<UINT, const char*> refusals[] = {
@@ -219,7 +219,7 @@ TEST(ImageDialogs, ImportsWithTheirUsesLeadIntoTheListing) {
   d = h.doc().ImportsDialog()->GetHandle();
   EXPECT_EQ(IsDlgButtonChecked(d, IDC_IMPORTS_KEEPORDER), UINT(BST_UNCHECKED));
   SendMessageW(d, WM_COMMAND, IDC_IMPORTS_KEEPORDER, 0);
-  std::strcpy(h.doc().FileName, dir.write("plain.bin", std::vector<uint8_t>(100, 0x90)).c_str());
+  h.doc().SetFileName(dir.write("plain.bin", std::vector<uint8_t>(100, 0x90)).c_str());
   ASSERT_EQ(h.doc().LoadFile(0), 0u);
   EXPECT_EQ(h.doc().ImportsDialog(), nullptr);
   EXPECT_EQ(GetPrivateProfileIntA("Dialogs", "KeepOrigImport", 7, h.iniPath().c_str()), 1u);

@@ -47,7 +47,7 @@ TEST(ImageMenus, FollowTheLoadedImage) {
   EXPECT_TRUE(TlsPopupGreyed(h.frame()));
 
   // A plain file takes the image entries away.
-  std::strcpy(h.doc().FileName, plain.c_str());
+  h.doc().SetFileName(plain.c_str());
   ASSERT_EQ(h.doc().LoadFile(1), 0u);
   EXPECT_FALSE(HasItem(bar, CM_IMAGEPROPS));
   EXPECT_FALSE(HasItem(bar, CM_EXPORTS));
@@ -55,7 +55,7 @@ TEST(ImageMenus, FollowTheLoadedImage) {
   EXPECT_EQ(GetMenuItemCount(bar), 7);
 
   // Two TLS callbacks: named entries 1 and 2, greyed 3 and 4.
-  std::strcpy(h.doc().FileName, tls.c_str());
+  h.doc().SetFileName(tls.c_str());
   ASSERT_EQ(h.doc().LoadFile(1), 0u);
   EXPECT_TRUE(HasItem(bar, CM_IMAGEPROPS));
   EXPECT_FALSE(HasItem(bar, CM_EXPORTS));
@@ -80,7 +80,7 @@ TEST(ImageMenus, FailedLoadLeavesNothingOfThePreviousFile) {
   std::string kernel = dir.write("kernel32.dll", wineDll("kernel32.dll"));
   AppHarness h(dir);
   h.start(kernel);
-  std::strcpy(h.doc().FileName, dir.file("vanished.dll").c_str());
+  h.doc().SetFileName(dir.file("vanished.dll").c_str());
   EXPECT_EQ(h.doc().LoadFile(1), 1u);
   HMENU bar = GetMenu(h.frame());
   EXPECT_FALSE(HasItem(bar, CM_IMAGEPROPS));
@@ -102,7 +102,7 @@ TEST(ImageMenus, DisplayedAddressesOfTheLoadedImage) {
 
   PeBuilder dos;
   dos.dos(2, 0x10, 0, 0).resize(0x100);
-  std::strcpy(h.doc().FileName, dir.write("dos.exe", dos.bytes).c_str());
+  h.doc().SetFileName(dir.write("dos.exe", dos.bytes).c_str());
   ASSERT_EQ(h.doc().LoadFile(1), 0u);
   h.doc().View().VirtualOffsets = 1;
   EXPECT_EQ(h.doc().offsetToDisplay(0x30), 0x10u);  // the DOS header taken off

@@ -38,21 +38,21 @@ struct Listing {
   }
   // The first painted code row at or after `from`.
   uint32_t CodeRow(uint32_t from = 0) {
-    for (uint32_t r = from; r < doc.Screen.RowCount; ++r)
-      if (doc.Screen.Rows[r].kind == RowKind::Code) return r;
-    return doc.Screen.RowCount;
+    for (uint32_t r = from; r < doc.Listing().Screen().RowCount; ++r)
+      if (doc.Listing().Screen().Rows[r].kind == RowKind::Code) return r;
+    return doc.Listing().Screen().RowCount;
   }
   uint32_t LastCodeRow() {
     uint32_t last = 0;
-    for (uint32_t r = 0; r < doc.Screen.RowCount; ++r)
-      if (doc.Screen.Rows[r].kind == RowKind::Code) last = r;
+    for (uint32_t r = 0; r < doc.Listing().Screen().RowCount; ++r)
+      if (doc.Listing().Screen().Rows[r].kind == RowKind::Code) last = r;
     return last;
   }
   std::string OffsetText() { return h.app().OffsetGadget->GetText(); }
   std::string ValueText() { return h.app().ValueGadget->GetText(); }
   // The listing's pixel at a character cell's top-left corner.
   uint32_t CellPixel(uint32_t column, uint32_t row) {
-    POINT p = {LONG(column) * doc.CharWidth, LONG(row) * doc.LineHeight};
+    POINT p = {LONG(column) * doc.Listing().CharWidth(), LONG(row) * doc.Listing().LineHeight()};
     MapWindowPoints(doc.GetHandle(), h.frame(), &p, 1);
     return CaptureFrame(h.frame()).at(p.x, p.y);
   }
@@ -123,7 +123,7 @@ TEST(Keyboard, TypingPastTheLastHexRowScrollsIt) {
   Listing l;
   l.Command(CM_HEXMODE);
   l.v.TopOffset = 0x400;
-  const uint32_t rows = l.doc.WholeLines();
+  const uint32_t rows = l.doc.Listing().WholeLines();
   const uint32_t lastByte = 0x400 + kHexBytesPerRow * rows - 1;
   l.Cursor(2, lastByte);
   l.Char(L'A');
@@ -135,7 +135,7 @@ TEST(Keyboard, HexCursorCrossesRowsAndTheViewFollowsAtItsEdges) {
   Listing l;
   l.Command(CM_HEXMODE);
   l.v.TopOffset = 0x400;
-  const uint32_t rows = l.doc.WholeLines();
+  const uint32_t rows = l.doc.Listing().WholeLines();
   const uint32_t lastRow = 0x400 + kHexBytesPerRow * (rows - 1);
   l.Cursor(1, lastRow + 15, 1);
   Key(l.h, VK_RIGHT);
@@ -189,7 +189,7 @@ TEST(Keyboard, HexCursorIsDrawnWithItsAddressAndValue) {
 TEST(Keyboard, CodeCursorTypesAndFollowsTheLines) {
   Listing l;
   PaintedRows(l.h);
-  const TListingScreen& s = l.doc.Screen;
+  const TListingScreen& s = l.doc.Listing().Screen();
   const uint32_t row = l.CodeRow();
   ASSERT_LT(row, s.RowCount);
   const uint32_t line = s.LineOffsets[row];
@@ -252,8 +252,8 @@ TEST(Keyboard, LongLinesShowTheBytesAroundTheCursor) {
   ASSERT_TRUE(l.doc.Document().ChangeMemory(at, code, sizeof code));
   PaintedRows(l.h);
   const uint32_t row = l.CodeRow();
-  ASSERT_EQ(l.doc.Screen.LineOffsets[row], at);
-  ASSERT_EQ(l.doc.Screen.LineOffsets[l.CodeRow(row + 1)], at + sizeof code);
+  ASSERT_EQ(l.doc.Listing().Screen().LineOffsets[row], at);
+  ASSERT_EQ(l.doc.Listing().Screen().LineOffsets[l.CodeRow(row + 1)], at + sizeof code);
   const TColors& colors = l.h.app().Settings().colors;
   l.Cursor(1, at + 3);
   EXPECT_EQ(l.CellPixel(10 + 6, row), PixelOf(colors.Cursor));
@@ -268,44 +268,44 @@ TEST(Keyboard, DoubleClickOnAnAddressSetsThenClearsTheTraceLine) {
   Listing l;
   PaintedRows(l.h);
   uint32_t row = l.CodeRow(1);
-  while (int32_t(l.doc.Screen.LineOffsets[row]) == l.v.TracePosition) row = l.CodeRow(row + 1);
-  const uint32_t line = l.doc.Screen.LineOffsets[row];
-  const LPARAM at = MAKELPARAM(2 * l.doc.CharWidth, row * l.doc.LineHeight + 1);
+  while (int32_t(l.doc.Listing().Screen().LineOffsets[row]) == l.v.TracePosition) row = l.CodeRow(row + 1);
+  const uint32_t line = l.doc.Listing().Screen().LineOffsets[row];
+  const LPARAM at = MAKELPARAM(2 * l.doc.Listing().CharWidth(), row * l.doc.Listing().LineHeight() + 1);
   SendMessageW(l.doc.GetHandle(), WM_LBUTTONDBLCLK, 0, at);
   EXPECT_EQ(l.v.TracePosition, int32_t(line));
   EXPECT_EQ(l.doc.Document().trace().regs().eip, l.doc.Document().image().offsetToAddress(line));
   SendMessageW(l.doc.GetHandle(), WM_LBUTTONDBLCLK, 0, at);
   EXPECT_EQ(l.v.TracePosition, -1);
   // Outside the address column nothing happens.
-  SendMessageW(l.doc.GetHandle(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(20 * l.doc.CharWidth, row * l.doc.LineHeight + 1));
+  SendMessageW(l.doc.GetHandle(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(20 * l.doc.Listing().CharWidth(), row * l.doc.Listing().LineHeight() + 1));
   EXPECT_EQ(l.v.TracePosition, -1);
 }
 
 TEST(Keyboard, HoveringAReferenceNumberHighlightsItAndTellsThePreview) {
   Listing l;
   std::vector<const HotSpot*> heard;
-  l.doc.HoverPreview = [&](const HotSpot* s) { heard.push_back(s); };
+  l.doc.SetHoverPreview([&](const HotSpot* s) { heard.push_back(s); });
   // Page down until a reference is painted.
-  for (int i = 0; i < 20 && l.doc.Screen.HotSpotCount == 0; ++i) {
+  for (int i = 0; i < 20 && l.doc.Listing().Screen().HotSpotCount == 0; ++i) {
     Key(l.h, VK_NEXT);
     PaintedRows(l.h);
   }
-  ASSERT_GT(l.doc.Screen.HotSpotCount, 0u);
-  const HotSpot spot = l.doc.Screen.HotSpots[0];
+  ASSERT_GT(l.doc.Listing().Screen().HotSpotCount, 0u);
+  const HotSpot spot = l.doc.Listing().Screen().HotSpots[0];
   SendMessageW(l.doc.GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(spot.x + 1, spot.y + 1));
-  EXPECT_EQ(l.doc.HoverSpot, 0);
+  EXPECT_EQ(l.doc.Listing().HoverSpot(), 0);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0]->target, spot.target);
   // Moving within the number changes nothing; leaving it ends the hover.
   SendMessageW(l.doc.GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(spot.x + 2, spot.y + 2));
   EXPECT_EQ(heard.size(), 1u);
   SendMessageW(l.doc.GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(0, spot.y + 1));
-  EXPECT_EQ(l.doc.HoverSpot, -1);
+  EXPECT_EQ(l.doc.Listing().HoverSpot(), -1);
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[1], nullptr);
   SendMessageW(l.doc.GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(spot.x + 1, spot.y + 1));
   SendMessageW(l.doc.GetHandle(), WM_MOUSELEAVE, 0, 0);
-  EXPECT_EQ(l.doc.HoverSpot, -1);
+  EXPECT_EQ(l.doc.Listing().HoverSpot(), -1);
   EXPECT_EQ(heard.size(), 4u);
 }
 

@@ -80,9 +80,9 @@ TEST(ListingFont, LatinFillsOneCellAndTheListingsChineseTwoAtEverySize) {
     TempDir dir;
     AppHarness h(dir, "[General]\nVersion=2350\nOpenFileOnStartup=0\nFont_size=" + std::to_string(size) + "\n");
     h.start();
-    const int cell = h.doc().CharWidth;
+    const int cell = h.doc().Listing().CharWidth();
     ASSERT_GT(cell, 0);
-    FontPainter painter(h.doc().ListingFont());
+    FontPainter painter(h.doc().Listing().Font());
     for (const std::wstring& row : latinRows) EXPECT_EQ(painter.paintedWidth(row), int(row.size()) * cell);
     // Each ideograph needs more than one cell and fits into its two.
     for (const std::wstring& text : chineseTexts)
@@ -196,7 +196,7 @@ TEST(ListingFont, PaintedRowsTakeOneCellPerLatinCharacterAndTwoPerIdeograph) {
     TempDir dir;
     AppHarness h(dir, "[General]\nVersion=2350\nOpenFileOnStartup=0\nFont_size=" + std::to_string(size) + "\n");
     h.start();
-    const int cell = h.doc().CharWidth, lineHeight = h.doc().LineHeight;
+    const int cell = h.doc().Listing().CharWidth(), lineHeight = h.doc().Listing().LineHeight();
     ASSERT_GT(cell, 0);
     TListingScreen screen;
     screen.resize(uint32_t(rows.size()) + 1);
@@ -206,7 +206,7 @@ TEST(ListingFont, PaintedRowsTakeOneCellPerLatinCharacterAndTwoPerIdeograph) {
       std::memcpy(screen.Rows[i].text, rows[i].text.c_str(), rows[i].text.size() + 1);
     }
     screen.RowCount = uint32_t(rows.size());
-    RowCanvas canvas(h.doc().ListingFont(), lineHeight, screen.RowCount);
+    RowCanvas canvas(h.doc().Listing().Font(), lineHeight, screen.RowCount);
     TColors colors;
     win::DrawListingRows(canvas.dc(), screen, {cell, lineHeight, RowCanvas::kWidth}, colors);
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -34,7 +34,7 @@ std::vector<std::string> Lines(const std::string& text) {
 std::vector<std::string> PaintedRows(AppHarness& h) {
   InvalidateRect(h.doc().GetHandle(), nullptr, TRUE);
   UpdateWindow(h.doc().GetHandle());
-  const TListingScreen& s = h.doc().Screen;
+  const TListingScreen& s = h.doc().Listing().Screen();
   std::vector<std::string> rows;
   for (uint32_t i = 0; i < s.RowCount; ++i) {
     TListingRow row = s.Rows[i];
@@ -79,15 +79,15 @@ std::vector<std::string> RyxLines(const std::string& arguments) {
 
 std::string ListOptionsOf(win::TDWin& doc) {
   char range[64];
-  std::snprintf(range, sizeof range, "--from 0x%X --lines %u", doc.View().TopOffset, doc.Screen.RowCount);
+  std::snprintf(range, sizeof range, "--from 0x%X --lines %u", doc.View().TopOffset, doc.Listing().Screen().RowCount);
   std::string options = range;
   if (doc.View().HexMode) options += " --hex";
   options += doc.View().Bits == 16 ? " --bits 16" : " --bits 32";
   if (!doc.View().VirtualOffsets) options += " --offsets";
   if (doc.View().AutoStrings) options += " --strings";
   if (doc.App().Settings().MarkBasedRelocations) options += " --relocs";
-  if (doc.ScanMode) options += " --extreme";
-  if (doc.CharWidth > 0) options += " --columns " + std::to_string(doc.Screen.PaintWidth / uint32_t(doc.CharWidth));
+  if (doc.ScanMode()) options += " --extreme";
+  if (doc.Listing().CharWidth() > 0) options += " --columns " + std::to_string(doc.Listing().Screen().PaintWidth / uint32_t(doc.Listing().CharWidth()));
   return options;
 }
 

@@ -81,7 +81,7 @@ TEST(ListingPaint, DosMemoryAddressesCountFromTheLoadModule) {
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0], " --- 程序入口点---");
   EXPECT_EQ(rows[1].substr(0, 9), ":00000010");
-  EXPECT_EQ(h.doc().Screen.Rows[1].offset, 0x50u);
+  EXPECT_EQ(h.doc().Listing().Screen().Rows[1].offset, 0x50u);
 }
 
 TEST(ListingPaint, EntryPointMarkerAndTracedLineAfterTheLoad) {
@@ -94,37 +94,37 @@ TEST(ListingPaint, EntryPointMarkerAndTracedLineAfterTheLoad) {
   ASSERT_GE(rows.size(), 2u);
   // The entry point is on the first row: its marker has no empty row above.
   EXPECT_EQ(rows[0], " --- 程序入口点---");
-  EXPECT_EQ(doc.Screen.Rows[0].kind, RowKind::EntryMarker);
+  EXPECT_EQ(doc.Listing().Screen().Rows[0].kind, RowKind::EntryMarker);
   EXPECT_EQ(uint32_t(doc.View().TracePosition), doc.Document().image().entryOffset);
   EXPECT_EQ(doc.View().TopOffset, doc.Document().image().entryOffset);
-  EXPECT_EQ(doc.Screen.LineOffsets[0], doc.View().TopOffset);
-  EXPECT_EQ(doc.Screen.LineOffsets[1], doc.View().TopOffset);
-  EXPECT_EQ(doc.TraceLineY, doc.LineHeight);
-  EXPECT_EQ(doc.Screen.PaintWidth, uint32_t(doc.ClientWidth));
-  EXPECT_EQ(doc.Screen.LineSlots, uint32_t(doc.ClientHeight / doc.LineHeight + 1));
+  EXPECT_EQ(doc.Listing().Screen().LineOffsets[0], doc.View().TopOffset);
+  EXPECT_EQ(doc.Listing().Screen().LineOffsets[1], doc.View().TopOffset);
+  EXPECT_EQ(doc.Listing().TraceLineY(), doc.Listing().LineHeight());
+  EXPECT_EQ(doc.Listing().Screen().PaintWidth, uint32_t(doc.Listing().ClientWidth()));
+  EXPECT_EQ(doc.Listing().Screen().LineSlots, uint32_t(doc.Listing().ClientHeight() / doc.Listing().LineHeight() + 1));
 
   // The traced line stands on the highlight colour across the window.
   Capture shot = CaptureFrame(h.frame());
   RECT r;
   GetWindowRect(doc.GetHandle(), &r);
   MapWindowPoints(nullptr, h.frame(), reinterpret_cast<POINT*>(&r), 2);
-  const int traceY = r.top + doc.TraceLineY + doc.LineHeight / 2;
-  const int rightEdge = r.left + doc.ClientWidth - 3;
+  const int traceY = r.top + doc.Listing().TraceLineY() + doc.Listing().LineHeight() / 2;
+  const int rightEdge = r.left + doc.Listing().ClientWidth() - 3;
   const TColors& colors = h.app().Settings().colors;
   EXPECT_EQ(shot.at(rightEdge, traceY), PixelOf(colors.Hilight));
-  EXPECT_EQ(shot.at(rightEdge, traceY + doc.LineHeight), PixelOf(colors.Background));
+  EXPECT_EQ(shot.at(rightEdge, traceY + doc.Listing().LineHeight()), PixelOf(colors.Background));
   // The marker row is drawn in the end-line colour.
   size_t marker = 0;
   for (int x = r.left; x < rightEdge; ++x)
-    for (int y = r.top; y < r.top + doc.LineHeight; ++y) marker += shot.at(x, y) == PixelOf(colors.Endlines);
+    for (int y = r.top; y < r.top + doc.Listing().LineHeight(); ++y) marker += shot.at(x, y) == PixelOf(colors.Endlines);
   EXPECT_GT(marker, 20u);
 
   // Calls and jumps of the painted code lines are click targets on their rows.
-  ASSERT_GT(doc.Screen.HotSpotCount, 0u);
-  for (uint32_t i = 0; i < doc.Screen.HotSpotCount; ++i) {
-    const HotSpot& spot = doc.Screen.HotSpots[i];
-    EXPECT_EQ(spot.y % doc.LineHeight, 0);
-    EXPECT_LT(uint32_t(spot.y / doc.LineHeight), doc.Screen.RowCount);
+  ASSERT_GT(doc.Listing().Screen().HotSpotCount, 0u);
+  for (uint32_t i = 0; i < doc.Listing().Screen().HotSpotCount; ++i) {
+    const HotSpot& spot = doc.Listing().Screen().HotSpots[i];
+    EXPECT_EQ(spot.y % doc.Listing().LineHeight(), 0);
+    EXPECT_LT(uint32_t(spot.y / doc.Listing().LineHeight()), doc.Listing().Screen().RowCount);
     EXPECT_LT(spot.target, doc.View().FileSize);
   }
 }
@@ -135,7 +135,7 @@ TEST(ListingPaint, RowsBelowTheEndOfTheFileCarryTheEnd) {
   AppHarness h(dir);
   h.start(file);
   const std::vector<std::string> rows = PaintedRows(h);
-  const TListingScreen& s = h.doc().Screen;
+  const TListingScreen& s = h.doc().Listing().Screen();
   ASSERT_EQ(rows.size(), 20u);
   ASSERT_GT(s.LineSlots, 21u);
   EXPECT_EQ(rows[19].substr(0, 12), " 00000013 90");
@@ -154,9 +154,9 @@ TEST(ListingPaint, ResizingSizesTheLineTable) {
     win::TDWin& doc = h.doc();
     RECT client;
     GetClientRect(doc.GetHandle(), &client);
-    EXPECT_EQ(doc.ClientHeight, client.bottom);
-    EXPECT_EQ(doc.Screen.LineSlots, uint32_t(client.bottom / doc.LineHeight + 1));
-    EXPECT_EQ(PaintedRows(h).size(), doc.Screen.LineSlots - 1);
+    EXPECT_EQ(doc.Listing().ClientHeight(), client.bottom);
+    EXPECT_EQ(doc.Listing().Screen().LineSlots, uint32_t(client.bottom / doc.Listing().LineHeight() + 1));
+    EXPECT_EQ(PaintedRows(h).size(), doc.Listing().Screen().LineSlots - 1);
   }
 }
 

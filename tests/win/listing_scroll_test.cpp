@@ -29,7 +29,7 @@ TEST(ListingScroll, CodeScrollsOverTheWholeBigDllWithTheKeys) {
   EXPECT_EQ(GetScrollPos(doc.GetHandle(), SB_VERT), int(doc.View().FileSize - 1));
   std::vector<std::string> rows = PaintedRows(h);
   EXPECT_EQ(rows, RyxList(file, ListOptionsOf(doc)));
-  EXPECT_EQ(doc.Screen.LineOffsets[doc.Screen.RowCount], doc.View().FileSize);
+  EXPECT_EQ(doc.Listing().Screen().LineOffsets[doc.Listing().Screen().RowCount], doc.View().FileSize);
 
   // Line down at the last line stays; up and page up walk back by lines.
   Key(h, VK_DOWN);
@@ -56,7 +56,7 @@ TEST(ListingScroll, CodeScrollsOverTheWholeBigDllWithTheKeys) {
   EXPECT_EQ(doc.View().TopOffset, 0u);
 
   // A page is the window's whole lines less one.
-  const uint32_t lines = doc.WholeLines();
+  const uint32_t lines = doc.Listing().WholeLines();
   for (uint32_t i = 0; i + 1 < lines; ++i) Key(h, VK_DOWN);
   const uint32_t byLines = doc.View().TopOffset;
   Key(h, VK_HOME);
@@ -116,7 +116,7 @@ TEST(ListingScroll, ThumbDragsWithoutScrollInfoRunOnTheScaledRange) {
   AppHarness& h = dll.h;
   win::TDWin& doc = h.doc();
   HWND w = doc.GetHandle();
-  const uint32_t scale = doc.View().FileSize - 1 - doc.WholeLines();
+  const uint32_t scale = doc.View().FileSize - 1 - doc.Listing().WholeLines();
   VScroll(h, SB_THUMBTRACK, 0);
   EXPECT_EQ(doc.View().ThumbScaled, 1u);
   EXPECT_EQ(ScrollMax(h), kScaledThumbRange);
@@ -139,7 +139,7 @@ TEST(ListingScroll, HexDumpScrollsByRowsToTheEndOfTheBigDll) {
   const std::string& file = dll.file;
   Click(h, h.app().HexButton);
   win::TDWin& doc = h.doc();
-  const int lines = int(doc.WholeLines());
+  const int lines = int(doc.Listing().WholeLines());
   EXPECT_EQ(ScrollMax(h), int(doc.View().FileSize >> 4) + 2 - lines);
 
   Key(h, VK_END);
@@ -147,7 +147,7 @@ TEST(ListingScroll, HexDumpScrollsByRowsToTheEndOfTheBigDll) {
   std::vector<std::string> rows = PaintedRows(h);
   EXPECT_EQ(rows, RyxList(file, ListOptionsOf(doc)));
   // The last row holds the last byte; the rows below it stay empty.
-  const TListingScreen& s = doc.Screen;
+  const TListingScreen& s = doc.Listing().Screen();
   EXPECT_EQ(s.Rows[s.RowCount - 1].offset, (doc.View().FileSize - 1) & ~15u);
   EXPECT_LT(s.RowCount, s.LineSlots - 1);
 

@@ -138,7 +138,7 @@ TEST(NameImport, UnloadStopsTheWorker) {
   EXPECT_EQ(dll.doc().LoadFile(0), 0u);
   EXPECT_FALSE(dll.doc().Document().nameImportRunning(TNameFileKind::Map));
   EXPECT_TRUE(dll.Finish());
-  for (const MessageRequest& m : dll.h.prompts.messages) EXPECT_EQ(m.text.find("线程"), std::string::npos) << m.text;
+  for (const RecordedMessage& m : dll.h.prompts.messages) EXPECT_EQ(m.text.find("线程"), std::string::npos) << m.text;
 }
 
 }  // namespace

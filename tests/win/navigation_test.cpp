@@ -31,6 +31,14 @@ struct LoadedFixture {
 
 LPARAM At(int32_t x, int32_t y) { return MAKELPARAM(x, y); }
 
+// The context menu's target, as a right click there would choose it.
+void SetContext(win::TDWin& doc, uint32_t offset, uint32_t origin) {
+  win::TDWin::TContextClick click;
+  click.offset = offset;
+  click.origin = origin;
+  doc.SetContextClick(click);
+}
+
 void LeftClick(AppHarness& h, int32_t x, int32_t y) {
   HWND w = h.doc().GetHandle();
   SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
@@ -192,13 +200,13 @@ TEST(Navigation, ClickFollowsAJumpAndRecordsIt) {
   win::TDWin& doc = f.doc();
   f.Command(CM_GOTOEP);
   PaintedRows(f.h);
-  const TListingScreen& s = doc.Screen;
+  const TListingScreen& s = doc.Listing().Screen();
   const HotSpot* jump = std::find_if(s.HotSpots, s.HotSpots + s.HotSpotCount,
                                      [](const HotSpot& h) { return h.kind == kHotSpotJump; });
   ASSERT_NE(jump, s.HotSpots + s.HotSpotCount) << "the loop's jump is painted";
   const HotSpot spot = *jump;
   const uint32_t entries = f.history().count();
-  doc.HoverSpot = -1;
+  SendMessageW(doc.GetHandle(), WM_MOUSELEAVE, 0, 0);  // nothing hovered
   LeftClick(f.h, spot.x + 1, spot.y + 1);
   EXPECT_EQ(doc.View().TopOffset, spot.target);
   ASSERT_EQ(f.history().count(), entries + 1);
@@ -215,45 +223,45 @@ TEST(Navigation, RightClickMenus) {
   win::TDWin& doc = f.doc();
   f.Command(CM_GOTOEP);
   PaintedRows(f.h);
-  const int32_t cw = doc.CharWidth, lh = doc.LineHeight;
+  const int32_t cw = doc.Listing().CharWidth(), lh = doc.Listing().LineHeight();
   // Address column of the first row: menu A on the line's start.
   MenuSeen a = RightClick(f.h, 2 * cw, lh / 2);
   ASSERT_TRUE(a.opened);
   EXPECT_EQ(a.commands, (std::vector<UINT>{196, 0, 194, 195, 0, 19001, 191}));
-  EXPECT_EQ(doc.ContextOrigin, doc.Screen.LineOffsets[0]);
+  EXPECT_EQ(doc.ContextClick().origin, doc.Listing().Screen().LineOffsets[0]);
   // 19001 toggles the breakpoint there.
   f.Command(CM_TOGGLEBREAKPOINT);
-  EXPECT_TRUE(doc.Document().trace().regs().isBreakPoint(doc.ContextOrigin));
+  EXPECT_TRUE(doc.Document().trace().regs().isBreakPoint(doc.ContextClick().origin));
   // A byte of the first code row (marker rows hold no bytes): menu C with
   // the PE and relocation entries.
   uint32_t row = 0;
-  while (row + 2 < doc.Screen.LineSlots && doc.Screen.LineOffsets[row + 1] == doc.Screen.LineOffsets[row]) ++row;
+  while (row + 2 < doc.Listing().Screen().LineSlots && doc.Listing().Screen().LineOffsets[row + 1] == doc.Listing().Screen().LineOffsets[row]) ++row;
   MenuSeen c = RightClick(f.h, 11 * cw, int32_t(row) * lh + lh / 2);
   ASSERT_TRUE(c.opened);
-  EXPECT_EQ(doc.ContextOffset, doc.Screen.LineOffsets[row]);
+  EXPECT_EQ(doc.ContextClick().offset, doc.Listing().Screen().LineOffsets[row]);
   EXPECT_NE(std::find(c.commands.begin(), c.commands.end(), UINT(CM_GOTOMEMADDRESS)), c.commands.end());
   EXPECT_NE(std::find(c.commands.begin(), c.commands.end(), UINT(CM_GOTORELOCATION)), c.commands.end());
   // Below the painted rows, and far below the slot table: no menu.
-  EXPECT_FALSE(RightClick(f.h, 2 * cw, int32_t(doc.Screen.LineSlots - 1) * lh + 1).opened);
+  EXPECT_FALSE(RightClick(f.h, 2 * cw, int32_t(doc.Listing().Screen().LineSlots - 1) * lh + 1).opened);
   EXPECT_FALSE(RightClick(f.h, 2 * cw, 5000 * lh).opened);
   EXPECT_FALSE(RightClick(f.h, 2 * cw, -3).opened);
   // A reference the mouse did not hover over opens nothing.
-  doc.HoverSpot = -1;
-  ASSERT_GT(doc.Screen.HotSpotCount, 0u);
-  const HotSpot spot = doc.Screen.HotSpots[0];
+  SendMessageW(doc.GetHandle(), WM_MOUSELEAVE, 0, 0);  // nothing hovered
+  ASSERT_GT(doc.Listing().Screen().HotSpotCount, 0u);
+  const HotSpot spot = doc.Listing().Screen().HotSpots[0];
   EXPECT_FALSE(RightClick(f.h, spot.x + 1, spot.y + 1).opened);
-  doc.HoverSpot = 0;
+  SendMessageW(doc.GetHandle(), WM_MOUSEMOVE, 0, At(spot.x + 1, spot.y + 1));  // the first spot hovered
   MenuSeen b = RightClick(f.h, spot.x + 1, spot.y + 1);
   ASSERT_TRUE(b.opened);
   EXPECT_EQ(b.commands, (std::vector<UINT>{139, 0, 192, 193, 0, 194, 195, 0, 191}));
-  EXPECT_EQ(doc.ContextOffset, spot.target);
+  EXPECT_EQ(doc.ContextClick().offset, spot.target);
 }
 
 TEST(Navigation, ContextWordGotosAndSearch) {
   LoadedFixture f;
   win::TDWin& doc = f.doc();
   // The entry's first instruction is "mov esi,00402000": its word at 0x401 is a memory address.
-  doc.ContextOffset = doc.ContextOrigin = 0x401;
+  SetContext(doc, 0x401, 0x401);
   const uint32_t entries = f.history().count();
   f.Command(CM_GOTOMEMADDRESS);
   EXPECT_EQ(doc.View().TopOffset, 0x600u);
@@ -273,7 +281,7 @@ TEST(Navigation, ContextWordGotosAndSearch) {
 TEST(Navigation, RelocationEntryVisitedAndRemoved) {
   LoadedFixture f;
   win::TDWin& doc = f.doc();
-  doc.ContextOffset = doc.ContextOrigin = 0x402;
+  SetContext(doc, 0x402, 0x402);
   const uint32_t entries = f.history().count();
   f.Command(CM_GOTORELOCATION);
   const uint32_t entry = doc.View().TopOffset;
@@ -287,14 +295,14 @@ TEST(Navigation, RelocationEntryVisitedAndRemoved) {
   EXPECT_EQ(f.history().entry(entries).fileOffset, 0x402u);
 
   // A byte no entry covers: nothing moves.
-  doc.ContextOffset = doc.ContextOrigin = 0x400;
+  SetContext(doc, 0x400, 0x400);
   f.Command(CM_GOTORELOCATION);
   EXPECT_EQ(doc.View().TopOffset, entry);
   f.Command(CM_REMOVERELOCATION);
   EXPECT_FALSE(doc.Document().FileChanged);
 
   // Removal turns the entry into a filler, undoably.
-  doc.ContextOffset = 0x403;
+  SetContext(doc, 0x403, 0x400);
   f.Command(CM_REMOVERELOCATION);
   EXPECT_TRUE(doc.Document().FileChanged);
   {

@@ -247,11 +247,11 @@ TEST(Preferences, CancelAfterChoosingChangesNothing) {
 TEST(Preferences, FontSizeRebuildsTheListingFont) {
   Program p;
   win::TDWin& doc = p.h.doc();
-  HFONT fixedsys = doc.ListingFont();
+  HFONT fixedsys = doc.Listing().Font();
   DialogDriver same({{kPrefCaption, [&](HWND d) { ClickButton(d, IDOK); }}});
   p.Preferences();
   ASSERT_TRUE(same.finished());
-  EXPECT_EQ(doc.ListingFont(), fixedsys);
+  EXPECT_EQ(doc.Listing().Font(), fixedsys);
 
   DialogDriver smaller({{kPrefCaption, [&](HWND d) {
                            SetField(d, IDC_PREF_FONTSIZE, L"14");
@@ -259,12 +259,12 @@ TEST(Preferences, FontSizeRebuildsTheListingFont) {
                          }}});
   p.Preferences();
   ASSERT_TRUE(smaller.finished());
-  ASSERT_NE(doc.ListingFont(), fixedsys);
+  ASSERT_NE(doc.Listing().Font(), fixedsys);
   LOGFONTW font{};
-  GetObjectW(doc.ListingFont(), sizeof font, &font);
+  GetObjectW(doc.Listing().Font(), sizeof font, &font);
   EXPECT_EQ(std::wstring(font.lfFaceName), L"宋体");
   EXPECT_EQ(font.lfHeight, 14);
-  EXPECT_EQ(doc.Screen.LineSlots, doc.WholeLines() + 1);
+  EXPECT_EQ(doc.Listing().Screen().LineSlots, doc.Listing().WholeLines() + 1);
 }
 
 // The entry for every file type, read back from the registry: the program's

@@ -114,7 +114,7 @@ TEST(Project, StartupDialogOpensAProjectWithItsExecutable) {
   h.start();
   TDocument& d = h.doc().Document();
   ASSERT_TRUE(PumpUntil(h, [&d] { return d.loaded() && d.names().count() > 0; }));
-  EXPECT_EQ(std::string(h.doc().FileName), exe);
+  EXPECT_EQ(std::string(h.doc().FileName()), exe);
   EXPECT_EQ(d.names().snapshot(), c.names);
   EXPECT_EQ(d.ProjectFileName, project);
   EXPECT_FALSE(d.scanRunning());

@@ -64,7 +64,7 @@ TEST(ReferenceScan, RescansAndAnotherLoadWhileScanningLeaveOnlyTheNewTables) {
   AppHarness h(dir);
   h.start(first);
   for (int i = 0; i < 3; ++i) Rescan(h);
-  std::strcpy(h.doc().FileName, second.c_str());
+  h.doc().SetFileName(second.c_str());
   ASSERT_EQ(h.doc().LoadFile(1), 0u);
   Rescan(h);
   ASSERT_TRUE(h.waitForScan());

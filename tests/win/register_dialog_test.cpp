@@ -43,7 +43,7 @@ struct RegisterDialog {
   }
   win::TDWin& doc() { return h.doc(); }
   TFixedRegs& regs() { return h.doc().Document().trace().regs(); }
-  HWND dialog() { return doc().FixRegDlg ? doc().FixRegDlg->GetHandle() : nullptr; }
+  HWND dialog() { return doc().FixRegDialog() ? doc().FixRegDialog()->GetHandle() : nullptr; }
   bool shown() { return dialog() && IsWindowVisible(dialog()); }
   void Command(UINT id) {
     SendMessageW(h.frame(), WM_COMMAND, id, 0);
@@ -65,7 +65,7 @@ struct RegisterDialog {
     h.pump();
   }
   void ClickButton(const std::string& caption) { Click(IDC_FIXREGS_BUTTON + ButtonIndex(caption)); }
-  bool On(const std::string& caption) { return doc().FixRegDlg->ButtonOn(ButtonIndex(caption)); }
+  bool On(const std::string& caption) { return doc().FixRegDialog()->ButtonOn(ButtonIndex(caption)); }
   bool ListingShows(const char* mnemonic, const char* text) {
     for (const std::string& row : PaintedRows(h))
       if (row.find(mnemonic) != std::string::npos && row.find(text) != std::string::npos) return true;
@@ -78,7 +78,7 @@ struct RegisterDialog {
 
 TEST(RegisterDialog, F11ShowsTheContextAndHidesIt) {
   RegisterDialog d;
-  EXPECT_EQ(d.doc().FixRegDlg, nullptr) << "made by the first F11";
+  EXPECT_EQ(d.doc().FixRegDialog(), nullptr) << "made by the first F11";
   d.Open();
   wchar_t caption[64] = L"";
   GetWindowTextW(d.dialog(), caption, 64);
@@ -191,7 +191,7 @@ TEST(RegisterDialog, AutomaticModeLinksTheButtonPairs) {
     d.ClickButton(s.flipped);
     std::string on;
     for (int i = 0; i < kRegisterButtonCount; ++i)
-      if (d.doc().FixRegDlg->ButtonOn(i)) on += std::string(on.empty() ? "" : " ") + kRegisterButtons[i].caption;
+      if (d.doc().FixRegDialog()->ButtonOn(i)) on += std::string(on.empty() ? "" : " ") + kRegisterButtons[i].caption;
     std::string want;
     for (const char* b : s.on) want += std::string(want.empty() ? "" : " ") + b;
     EXPECT_EQ(on, want) << s.flipped;
@@ -242,7 +242,7 @@ TEST(RegisterDialog, AProjectThatFixesRegistersOpensIt) {
   d.h.prompts.fileAnswer = {true, project};
   d.Command(CM_SAVEPROJECTAS);
   d.regs().known().fixed32 = 0;
-  ASSERT_EQ(d.doc().FixRegDlg, nullptr);
+  ASSERT_EQ(d.doc().FixRegDialog(), nullptr);
   d.Command(CM_LOADPROJECT);
   for (int i = 0; i < 500 && !d.shown(); ++i) {
     d.h.pump();

@@ -67,11 +67,11 @@ TEST(Settings, FontSizeChoosesTheListingFace) {
     AppHarness h(dir, c.ini);
     h.start();
     LOGFONTW lf = {};
-    GetObjectW(h.doc().ListingFont(), sizeof lf, &lf);
+    GetObjectW(h.doc().Listing().Font(), sizeof lf, &lf);
     EXPECT_STREQ(lf.lfFaceName, c.face);
     EXPECT_EQ(uint32_t(lf.lfHeight), h.app().Settings().Font_size);
-    EXPECT_GT(h.doc().LineHeight, 0);
-    EXPECT_GT(h.doc().CharWidth, 0);
+    EXPECT_GT(h.doc().Listing().LineHeight(), 0);
+    EXPECT_GT(h.doc().Listing().CharWidth(), 0);
   }
 }
 

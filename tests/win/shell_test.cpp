@@ -58,13 +58,11 @@ TEST(KeyFilter, CtrlIsTrackedAndEscStopsOnlyARunningTrace) {
   Key(h, WM_KEYUP, VK_CONTROL);
   EXPECT_FALSE(h.app().CtrlDown());
 
-  h.doc().StopTrace = 0;
+  // No trace runs: Esc has nothing to stop (Trace.EscStopsTheContinuousTrace
+  // presses it during a run).
+  EXPECT_FALSE(h.doc().StopRunningTrace());
   Key(h, WM_KEYDOWN, VK_ESCAPE);
-  EXPECT_EQ(h.doc().StopTrace, 0u);  // no trace runs
-  h.doc().TraceRunning = 1;
-  Key(h, WM_KEYDOWN, VK_ESCAPE);
-  EXPECT_EQ(h.doc().StopTrace, 1u);
-  h.doc().TraceRunning = 0;
+  EXPECT_FALSE(h.doc().TraceRunning());
 }
 
 TEST(Frame, CommandsWithoutHandlerAreGreyedWhenTheMenuOpens) {

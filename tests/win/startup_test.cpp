@@ -50,7 +50,7 @@ TEST(Startup, MissingFileIsReportedAndTheProgramKeepsRunning) {
   AppHarness h(dir);
   h.start(missing);
   ASSERT_EQ(h.prompts.messages.size(), 1u);
-  const MessageRequest& m = h.prompts.messages[0];
+  const RecordedMessage& m = h.prompts.messages[0];
   EXPECT_EQ(m.text, missing);
   EXPECT_EQ(m.caption, "文件错误: 不能打开文件:");
   EXPECT_EQ(m.icon, MsgIcon::Exclamation);
@@ -126,7 +126,7 @@ TEST(Drop, LoadsTheDroppedFileAndAFailureKeepsRunning) {
   AppHarness h(dir);
   h.start(first);
   SendMessageW(h.doc().GetHandle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(second)), 0);
-  EXPECT_STREQ(h.doc().FileName, second.c_str());
+  EXPECT_STREQ(h.doc().FileName(), second.c_str());
   EXPECT_EQ(h.app().SizeGadget->GetText(), "10 字节");
   EXPECT_EQ(h.title(), kTitle + L"- [" + win::WideFromAnsi(second) + L"]");
 

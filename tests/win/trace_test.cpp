@@ -46,7 +46,7 @@ TEST(Trace, F8StepsAndTheListingShowsTheRegisters) {
   Key(f.h, VK_F8);
   EXPECT_EQ(doc.View().TracePosition, 0x40C);
   PaintedRows(f.h);
-  EXPECT_GE(doc.TraceLineY, 0) << "the traced line is painted";
+  EXPECT_GE(doc.Listing().TraceLineY(), 0) << "the traced line is painted";
   // With ESI pinned down, the listing's memory operand shows its value.
   auto operandShown = [&] {
     for (const std::string& row : PaintedRows(f.h))
@@ -64,8 +64,8 @@ TEST(Trace, F5StopsAtABreakpointAndRunsOnFromIt) {
   doc.Document().trace().regs().toggleBreakPoint(0x417);
   Key(f.h, VK_F5);
   EXPECT_EQ(doc.View().TracePosition, 0x417);
-  EXPECT_EQ(doc.TraceRunning, 0u);
-  EXPECT_GE(doc.TraceLineY, 0);
+  EXPECT_FALSE(doc.TraceRunning());
+  EXPECT_GE(doc.Listing().TraceLineY(), 0);
   // The run went on to the end: the checksum is stored and the file changed.
   Key(f.h, VK_F5);
   EXPECT_EQ(doc.View().TracePosition, 0x41C);
@@ -113,9 +113,9 @@ TEST(Trace, WithoutATracePointStepsOnlySaySo) {
 TEST(Trace, F5ShowsHowToStopWhileItRuns) {
   struct StatusAtQuestion : PromptRecorder {
     explicit StatusAtQuestion(win::TDStatusBar& bar) : bar(bar) {}
-    MsgAnswer message(const MessageRequest& r) override {
+    MsgAnswer message(const TMessage& m, void* owner) override {
       status.push_back(bar.GetStatusText());
-      return PromptRecorder::message(r);
+      return PromptRecorder::message(m, owner);
     }
     win::TDStatusBar& bar;
     std::vector<std::string> status;
@@ -141,7 +141,7 @@ TEST(Trace, AStepScrollsAtTheEdgesOnly) {
     for (uint32_t top = 0x380; top <= kNext; ++top) {
       doc.View().TopOffset = top;
       PaintedRows(f.h);
-      const TListingScreen& s = doc.Screen;
+      const TListingScreen& s = doc.Listing().Screen();
       const int wanted = row >= 0 ? row : int(s.RowCount) + row;
       if (wanted >= 0 && uint32_t(wanted) < s.RowCount && s.LineOffsets[wanted] == kNext &&
           s.Rows[wanted].kind == RowKind::Code)
@@ -166,7 +166,7 @@ TEST(Trace, AStepScrollsAtTheEdgesOnly) {
     EXPECT_EQ(doc.View().TopOffset != top, c.scrolls) << c.row;
     if (!c.scrolls) continue;
     PaintedRows(f.h);
-    EXPECT_FALSE(doc.Screen.traceLineNeedsScroll(kNext, doc.View().TopOffset)) << c.row << ": scrolled to a row away from the edges";
+    EXPECT_FALSE(doc.Listing().Screen().traceLineNeedsScroll(kNext, doc.View().TopOffset)) << c.row << ": scrolled to a row away from the edges";
   }
 }
 
@@ -195,10 +195,10 @@ TEST(Trace, F12PicturesTheTracedLoopAndTogglesTheWindow) {
   win::TDWin& doc = f.h.doc();
   Key(f.h, VK_F5);
   ASSERT_EQ(doc.View().TracePosition, 0x41C) << "the loop ran to the refused return";
-  EXPECT_EQ(doc.TraceVis, nullptr) << "not created before F12";
+  EXPECT_EQ(doc.TraceVisWindow(), nullptr) << "not created before F12";
   Key(f.h, VK_F12);
-  ASSERT_NE(doc.TraceVis, nullptr);
-  HWND vis = doc.TraceVis->GetHandle();
+  ASSERT_NE(doc.TraceVisWindow(), nullptr);
+  HWND vis = doc.TraceVisWindow()->GetHandle();
   ASSERT_TRUE(IsWindowVisible(vis));
   wchar_t title[64] = L"";
   GetWindowTextW(vis, title, 64);
@@ -242,7 +242,7 @@ TEST(Trace, EscStopsTheContinuousTrace) {
   PostMessageW(doc.GetHandle(), WM_KEYDOWN, VK_F5, 0);
   PostMessageW(doc.GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
   f.h.pump();
-  EXPECT_EQ(doc.TraceRunning, 0u);
+  EXPECT_FALSE(doc.TraceRunning());
   EXPECT_EQ(doc.View().TracePosition, 0x400);
   EXPECT_EQ(doc.Document().trace().history().count(), 64u) << "it ran: every jump left an entry";
   EXPECT_EQ(f.h.app().StatusBar->GetStatusText(), "") << "Esc clears the status text";
@@ -253,12 +253,12 @@ TEST(Trace, ResetAndStartPoints) {
   win::TDWin& doc = f.h.doc();
   Key(f.h, VK_F8);
   Key(f.h, VK_F12);
-  ASSERT_NE(doc.TraceVis, nullptr);
+  ASSERT_NE(doc.TraceVisWindow(), nullptr);
   f.Command(CM_TRACERESET);
   // The settings start at the first TLS callback.
   const TImageInfo& image = doc.Document().image();
   EXPECT_EQ(uint32_t(doc.View().TracePosition), image.tlsCallbackOffsets[0]);
-  EXPECT_EQ(doc.TraceVis, nullptr) << "the old picture went with the old record";
+  EXPECT_EQ(doc.TraceVisWindow(), nullptr) << "the old picture went with the old record";
   EXPECT_EQ(doc.Document().trace().simpleByteState(0x400), 0);
 
   f.Command(CM_TRACEENTRY);
@@ -346,7 +346,7 @@ TEST(Trace, FaultsOfferTheProgramsExceptionHandler) {
   f.h.prompts.answers = {MsgAnswer::Yes};
   Key(f.h, VK_F5);
   EXPECT_EQ(doc.View().TracePosition, 0x460);
-  EXPECT_EQ(doc.TraceRunning, 0u);
+  EXPECT_FALSE(doc.TraceRunning());
   f.h.prompts.answers = {MsgAnswer::No};
   Key(f.h, VK_F5);
   EXPECT_EQ(doc.View().TracePosition, 0x428) << "resumed past the write, stopped at the division";

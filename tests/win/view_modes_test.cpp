@@ -56,7 +56,7 @@ TEST(ViewModes, CodeAndHexButtonsSwitchTheViewMenuAndScrollBar) {
   win::TDWin& doc = h.doc();
   win::TDApp& app = h.app();
   const uint32_t top = doc.View().TopOffset;
-  const int lines = doc.ClientHeight / doc.LineHeight;
+  const int lines = doc.Listing().ClientHeight() / doc.Listing().LineHeight();
 
   struct Step { const char* name; win::TButtonGadget* button; WPARAM key; uint32_t hex, bits; bool valueShown; };
   const Step steps[] = {

@@ -128,7 +128,7 @@ class Writer {
       if (i_.zeroing) t_.piece(TextPiece::Decoration, "{z}");
     }
     if (i_.broadcast && i_.operands[n].isMemory()) {
-      static constexpr auto kBroadcasts = fixedNames<8>({"{1to2}", "{1to4}", "{1to8}", "{1to16}", "{1to32}"});
+      static constexpr auto kBroadcasts = fixedNames<12>({"{1to2}", "{1to4}", "{1to8}", "{1to16}", "{1to32}"});
       uint32_t step = 0;
       while ((2u << step) < i_.broadcast && step < 4) ++step;
       t_.piece(TextPiece::Decoration, kBroadcasts[step]);

@@ -3,11 +3,12 @@
 namespace ryx {
 
 TCloseQuestion closeQuestion(bool fileChanged, bool projectChanged) {
-  const char* text = "你是否要保存?";
-  if (fileChanged && projectChanged) return {true, text, "文件和项目已经是改变!"};
-  if (fileChanged) return {true, text, "文件已经是改变!"};
-  if (projectChanged) return {true, text, "项目已经是改变!"};
-  return {};
+  const char* caption = fileChanged && projectChanged ? "文件和项目已经是改变!"
+                        : fileChanged                  ? "文件已经是改变!"
+                        : projectChanged               ? "项目已经是改变!"
+                                                       : nullptr;
+  if (!caption) return {};
+  return {true, {"你是否要保存?", caption, MsgIcon::Question, MsgButtons::YesNoCancel}};
 }
 
 }  // namespace ryx

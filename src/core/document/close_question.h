@@ -1,13 +1,12 @@
 // The question asked before the document closes or loads another file.
 #pragma once
-#include <string>
+#include "core/ui/message.h"
 
 namespace ryx {
 
 struct TCloseQuestion {
   bool ask = false;
-  std::string text;
-  std::string caption;
+  TMessage question;  // yes, no or cancel
 };
 
 TCloseQuestion closeQuestion(bool fileChanged, bool projectChanged);

@@ -29,6 +29,9 @@ const std::vector<TCommandRule>& commandRules() {
       {CM_MODERNINSTRUCTIONS, nullptr, [](const TCommandContext& c) { return c.modernInstructions; }},
       {CM_SAVE, [](const TCommandContext& c) { return c.document.FileChanged; }, nullptr},
       {CM_SAVEPROJECT, [](const TCommandContext& c) { return c.document.ProjectChanged; }, nullptr},
+      // The menu bar shows Undo and Redo only while usable (undo_menus.h).
+      {CM_UNDO, [](const TCommandContext& c) { return c.document.history().canUndo(); }, nullptr},
+      {CM_REDO, [](const TCommandContext& c) { return c.document.history().canRedo(); }, nullptr},
       {CM_GOTO, loaded, nullptr},
       {CM_SEARCH, loaded, nullptr},
       {CM_GOTOEP, [](const TCommandContext& c) { return loaded(c) && c.document.image().isMZ; }, nullptr},

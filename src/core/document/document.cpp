@@ -162,7 +162,7 @@ TSaveOutcome TDocument::saveEnlarged(const std::string& path, bool backup, bool 
   TEnlargedLayout layout;
   {
     TBlockLock lock(block_.get());
-    layout = enlargedLayout(lock.bytes(), fileSize_, image_.isPE != 0);
+    layout = enlargedLayout(lock.bytes(), fileSize_, image_);
   }
   if (layout.refused) return {false, false, layout.refusal};
   return saved(layout.plan, path, backup, keepUndo, true);

@@ -53,14 +53,13 @@ void scrollCode(TViewState& v, const TScrollRequest& r, const TScrollContext& c,
       if (r.track == TrackRead::Read) {
         t = r.trackPosition;
       } else if (r.track == TrackRead::Failed) {
-        out.messageText = kTrackFailedText;
+        out.message = TMessage{kTrackFailedText, ""};
       } else if (!v.ThumbScaled) {
         startScaledDrag(v, out, int32_t(double(v.TopOffset) / double(last) * kScaledThumbRange));
       } else if (r.thumbPosition > kScaledThumbRange) {
         char text[32];
         std::snprintf(text, sizeof text, kThumbTooFarFormat, r.thumbPosition);
-        out.messageText = text;
-        out.messageCaption = kThumbTooFarCaption;
+        out.message = TMessage{text, kThumbTooFarCaption};
         return;  // nothing changes, nothing to repaint
       } else {
         v.TopOffset = uint32_t(scaled(r.thumbPosition, codeDragScale(v, c.wholeLines), kScaledThumbRange));
@@ -116,8 +115,7 @@ void scrollHex(TViewState& v, const TScrollRequest& r, const TScrollContext& c, 
       if (r.track == TrackRead::Read) {
         t = int64_t(r.trackPosition) * 16 + (t0 & 15) - 16;
       } else if (r.track == TrackRead::Failed) {
-        out.messageText = kHexTrackFailedText;
-        out.messageCaption = kHexTrackFailedCaption;
+        out.message = TMessage{kHexTrackFailedText, kHexTrackFailedCaption};
       } else if (!v.ThumbScaled) {
         startScaledDrag(v, out, rows > 0 ? int32_t(double(t0 >> 4) / double(rows) * kScaledThumbRange) : 0);
       } else {

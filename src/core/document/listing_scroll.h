@@ -4,10 +4,12 @@
 // and carries out the outcome.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/document/view_state.h"
 #include "core/listing/line_sources.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -43,8 +45,7 @@ struct TScrollOutcome {
   int32_t rangeMax = 0;
   bool setPosition = false;  // redrawn
   int32_t position = 0;
-  std::string messageText;   // a message box when not empty
-  std::string messageCaption;
+  std::optional<TMessage> message;  // a message box
   bool repaint = false;
 };
 

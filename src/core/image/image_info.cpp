@@ -64,6 +64,8 @@ void TImageInfo::readFields(const ByteReader& file) {
   f.directoryCount = file.u32or0(pe + kNumberOfRvaAndSizes);
   f.sectionCount = file.u16or0(pe + kNumberOfSections);
   f.fileCharacteristics = file.u16or0(pe + kFileCharacteristics);
+  f.symbolTablePointer = file.u32or0(pe + kPointerToSymbolTable);
+  f.sizeOfImage = file.u32or0(pe + kSizeOfImage);
   for (uint32_t i = 0; i < THeaderFields::kDirectorySlots; ++i) {
     const uint64_t at = pe + kDataDirectories + 8ull * i;
     TDataDirectory& d = f.directories[i];
@@ -71,7 +73,7 @@ void TImageInfo::readFields(const ByteReader& file) {
   }
   // The one reading of the section table: it starts behind the directories
   // the header counts (not where SizeOfOptionalHeader would put it).
-  const uint64_t table = pe + kDataDirectories + 8ull * f.directoryCount;
+  const uint64_t table = f.sectionTable = pe + kDataDirectories + 8ull * f.directoryCount;
   f.firstHeaderWhole = file.has(table, kSectionHeaderSize);
   f.firstVirtualAddress = file.u32or0(table + kSectionVirtualAddress);
   f.firstRawPointer = file.u32or0(table + kSectionRawPointer);

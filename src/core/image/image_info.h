@@ -58,6 +58,12 @@ struct THeaderFields {
   uint32_t directoryCount = 0;
   uint32_t sectionCount = 0;      // the full 16-bit count
   uint32_t fileCharacteristics = 0;
+  uint32_t symbolTablePointer = 0;  // the COFF symbol table's file position
+  uint32_t sizeOfImage = 0;
+  // Where the section table starts: behind the counted directories, perhaps
+  // behind the file's end.
+  uint64_t sectionTable = 0;
+  uint64_t sectionTableEnd() const { return sectionTable + 40ull * sectionCount; }
   // The section table's first 40 bytes lie in the file, whatever the count.
   bool firstHeaderWhole = false;
   uint32_t firstVirtualAddress = 0;

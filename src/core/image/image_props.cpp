@@ -67,4 +67,11 @@ uint32_t appliedCharacteristics(uint32_t shown, uint32_t ticked) {
   return (shown & ~kShownSectionFlags) | (ticked & kShownSectionFlags);
 }
 
+TCharacteristicsPatch characteristicsPatch(uint32_t headerOffset, uint32_t characteristics) {
+  TCharacteristicsPatch p;
+  p.offset = headerOffset + pe::kSectionCharacteristics;
+  for (int i = 0; i < 4; ++i) p.bytes[i] = uint8_t(characteristics >> (8 * i));
+  return p;
+}
+
 }  // namespace ryx

@@ -59,4 +59,11 @@ constexpr uint32_t kShownSectionFlags = 0xE00000E0u;
 // dialog does not show (alignment, discardable, shared ...) kept as it was.
 uint32_t appliedCharacteristics(uint32_t shown, uint32_t ticked);
 
+// The bytes Apply writes over the section header at headerOffset, and where.
+struct TCharacteristicsPatch {
+  uint32_t offset = 0;
+  uint8_t bytes[4] = {};
+};
+TCharacteristicsPatch characteristicsPatch(uint32_t headerOffset, uint32_t characteristics);
+
 }  // namespace ryx

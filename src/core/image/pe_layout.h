@@ -13,6 +13,7 @@ constexpr uint32_t kELfanew = 0x3C;
 
 // PE header, relative to the signature.
 constexpr uint32_t kNumberOfSections = 6;
+constexpr uint32_t kPointerToSymbolTable = 12;
 constexpr uint32_t kFileCharacteristics = 0x16;
 constexpr uint16_t kImageFileDll = 0x2000;
 constexpr uint32_t kOptionalMagic = 0x18;
@@ -21,6 +22,7 @@ constexpr uint32_t kAddressOfEntryPoint = 0x28;
 constexpr uint32_t kImageBase = 0x34;
 constexpr uint32_t kSectionAlignment = 0x38;
 constexpr uint32_t kFileAlignment = 0x3C;
+constexpr uint32_t kSizeOfImage = 0x50;
 constexpr uint32_t kNumberOfRvaAndSizes = 0x74;
 constexpr uint32_t kDataDirectories = 0x78;  // the section table follows the directories
 constexpr uint32_t kSectionHeaderSize = 40;
@@ -30,6 +32,8 @@ constexpr uint32_t kSectionVirtualSize = 8;
 constexpr uint32_t kSectionVirtualAddress = 12;
 constexpr uint32_t kSectionRawSize = 16;
 constexpr uint32_t kSectionRawPointer = 20;
+constexpr uint32_t kSectionRelocations = 24;  // relocation and line-number pointers and counts
+constexpr uint32_t kSectionRelocationsSize = 12;
 constexpr uint32_t kSectionCharacteristics = 36;
 // The address rules read a header whose first bytes up to the raw pointer lie
 // in the file.
@@ -40,6 +44,7 @@ enum DataDirectory : uint32_t {
   kExportDir = 0,
   kImportDir = 1,
   kResourceDir = 2,
+  kCertificateDir = 4,  // holds a file position, not an RVA
   kRelocDir = 5,
   kTlsDir = 9,
 };

@@ -80,10 +80,10 @@ int32_t referenceHistoryKind(uint32_t kind) {
   return 2;
 }
 
-MessageRequest invalidGotoMessage(uint32_t offset) {
+TMessage invalidGotoMessage(uint32_t offset) {
   char text[16];
   std::snprintf(text, sizeof text, "%.8lX", static_cast<unsigned long>(offset));
-  MessageRequest r;
+  TMessage r;
   r.text = text;
   r.caption = "无效的转到地址:";
   return r;

@@ -10,7 +10,7 @@
 #include "core/document/view_state.h"
 #include "core/image/image_info.h"
 #include "core/listing/line_sources.h"
-#include "core/ui/prompt.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -19,7 +19,7 @@ enum GotoKind : uint32_t { kGotoFileOffset = 0, kGotoRva = 1, kGotoMemoryAddress
 struct TGotoTarget {
   bool found = false;
   uint32_t offset = 0xFFFFFFFF;
-  MessageRequest refusal;  // when not found
+  TMessage refusal;  // when not found
 };
 
 // The goto dialog's field: hexadecimal as strtoul reads it (leading blanks,
@@ -47,7 +47,7 @@ uint32_t referenceTarget(const TImageInfo& image, uint32_t target, uint32_t kind
 int32_t referenceHistoryKind(uint32_t kind);
 
 // GotoOffset's refusal of an offset outside the file: "%.8lX", "无效的转到地址:".
-MessageRequest invalidGotoMessage(uint32_t offset);
+TMessage invalidGotoMessage(uint32_t offset);
 
 // GotoOffset on the view: with contextLines the offset becomes the marked
 // line and the top goes that many lines above it. False (and nothing

@@ -119,8 +119,8 @@ bool isNetworkOrDevicePath(const std::string& path) {
          name[3] >= '0' && name[3] <= '9';
 }
 
-TProjectMessage unsafePathQuestion(const std::string& path) {
-  return {"项目的文件是网络或设备路径:\n" + path + "\n打开它吗?", "警告!"};
+TMessage unsafePathQuestion(const std::string& path) {
+  return {"项目的文件是网络或设备路径:\n" + path + "\n打开它吗?", "警告!", MsgIcon::Question, MsgButtons::YesNo};
 }
 
 TExecutableChoice chooseProjectExecutable(const TProjectContents& c, const std::string& loadedFile,

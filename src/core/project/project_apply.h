@@ -49,6 +49,6 @@ TExecutableChoice chooseProjectExecutable(const TProjectContents& contents, cons
 // such as CON, NUL, COM1 or LPT1 (with any extension).
 bool isNetworkOrDevicePath(const std::string& path);
 // The question asked before such a path is opened.
-TProjectMessage unsafePathQuestion(const std::string& path);
+TMessage unsafePathQuestion(const std::string& path);
 
 }  // namespace ryx

@@ -373,33 +373,33 @@ TProjectSaveFault saveProjectFile(const std::string& path, const std::vector<uin
   return r.ok() ? TProjectSaveFault::None : TProjectSaveFault::Create;
 }
 
-TProjectMessage projectErrorMessage(const TProjectError& e, const std::string& path) {
+TMessage projectErrorMessage(const TProjectError& e, const std::string& path) {
   char text[96];
   switch (e.fault) {
     case TProjectFault::Open:
-      return {path, "文件错误: 不能打开文件:"};
+      return {path, "文件错误: 不能打开文件:", MsgIcon::Exclamation};
     case TProjectFault::ShortRead:
       std::snprintf(text, sizeof text, "不能读取项目文件(%i,%i)!", int(e.section), int(e.value));
-      return {text, "文件错误"};
+      return {text, "文件错误", MsgIcon::Exclamation};
     case TProjectFault::WrongTag:
       std::snprintf(text, sizeof text, "d=%i sec=%i so[sec]=%X", int(e.value), int(e.section), e.sectionOffset);
-      return {text, std::string("错区段发现(") + kSectionNames[e.section] + ")!"};
+      return {text, std::string("错区段发现(") + kSectionNames[e.section] + ")!", MsgIcon::Exclamation};
     case TProjectFault::None:
       break;
   }
   return {};
 }
 
-TProjectMessage projectSaveMessage(TProjectSaveFault fault, const std::string& path) {
-  if (fault == TProjectSaveFault::Create) return {path, "文件错误: 不能创建文件:"};
-  if (fault == TProjectSaveFault::Write) return {"文件错误当写入项目文件!", "TDWin::SaveProject()"};
+TMessage projectSaveMessage(TProjectSaveFault fault, const std::string& path) {
+  if (fault == TProjectSaveFault::Create) return {path, "文件错误: 不能创建文件:", MsgIcon::Exclamation};
+  if (fault == TProjectSaveFault::Write) return {"文件错误当写入项目文件!", "TDWin::SaveProject()", MsgIcon::Exclamation};
   return {};
 }
 
-TProjectMessage newerProjectMessage() {
-  return {"这个项目用RYX的一个新版本创造了，并且也许是不相容的", "警告!"};
+TMessage newerProjectMessage() {
+  return {"这个项目用RYX的一个新版本创造了，并且也许是不相容的", "警告!", MsgIcon::Exclamation};
 }
 
-TProjectMessage longFileNameMessage() { return {"文件名称太长, 将是忽略!", "警告!"}; }
+TMessage longFileNameMessage() { return {"文件名称太长, 将是忽略!", "警告!", MsgIcon::Exclamation}; }
 
 }  // namespace ryx

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/analysis/ref_tables.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -103,15 +104,9 @@ enum class TProjectSaveFault { None, Create, Write };
 TProjectSaveFault saveProjectFile(const std::string& path, const std::vector<uint8_t>& bytes,
                                   const std::string& executable);
 
-// A message box's text and caption.
-struct TProjectMessage {
-  std::string text;
-  std::string caption;
-};
-
-TProjectMessage projectErrorMessage(const TProjectError& error, const std::string& path);
-TProjectMessage projectSaveMessage(TProjectSaveFault fault, const std::string& path);
-TProjectMessage newerProjectMessage();
-TProjectMessage longFileNameMessage();
+TMessage projectErrorMessage(const TProjectError& error, const std::string& path);
+TMessage projectSaveMessage(TProjectSaveFault fault, const std::string& path);
+TMessage newerProjectMessage();
+TMessage longFileNameMessage();
 
 }  // namespace ryx

@@ -37,8 +37,8 @@ FileDialogRequest projectExecutableRequest() {
   return r;
 }
 
-TProjectMessage projectBusyMessage() {
-  return {"项目保存, 当其他线程\n还是执行, 不是被支持的!", "其他线程仍然激活!"};
+TMessage projectBusyMessage() {
+  return {"项目保存, 当其他线程\n还是执行, 不是被支持的!", "其他线程仍然激活!", MsgIcon::Information};
 }
 
 }  // namespace ryx

@@ -17,6 +17,6 @@ FileDialogRequest saveProjectAsRequest(const std::string& fileName);
 FileDialogRequest projectExecutableRequest();
 
 // Saving while another thread still runs.
-TProjectMessage projectBusyMessage();
+TMessage projectBusyMessage();
 
 }  // namespace ryx

@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/image/image_info.h"
 #include "core/saving/save_message.h"
 #include "core/saving/save_plan.h"
 
@@ -26,8 +27,8 @@ struct TEnlargedLayout {
   TSavePlan plan;        // otherwise
 };
 
-// `isPE` is the image model's verdict; every header value is read from the
-// image's first `size` bytes.
-TEnlargedLayout enlargedLayout(const uint8_t* image, uint32_t size, bool isPE);
+// `info` is the header model of the image's `size` bytes; the headers are
+// copied from the image and rewritten where the model places their fields.
+TEnlargedLayout enlargedLayout(const uint8_t* image, uint32_t size, const TImageInfo& info);
 
 }  // namespace ryx

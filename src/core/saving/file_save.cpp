@@ -106,7 +106,7 @@ TSaveMessage saveEnlargedMessage(const TSaveResult& r, const std::string& path) 
 }
 
 TSaveMessage backupQuestion(const TSaveResult& r) {
-  return {"不能创建备份文件 " + r.backupName + "。\n不带备份保存吗?", "文件错误", MsgIcon::Question};
+  return {"不能创建备份文件 " + r.backupName + "。\n不带备份保存吗?", "文件错误", MsgIcon::Question, MsgButtons::YesNo};
 }
 
 }  // namespace ryx

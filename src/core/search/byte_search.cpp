@@ -57,22 +57,22 @@ TSearchResult runSearch(TByteSearch& search, const std::function<bool()>& takeWr
 
 bool patternFits(const TSearchPattern& pattern, uint32_t fileSize) { return pattern.bytes.size() <= fileSize; }
 
-MessageRequest patternTooLongMessage() {
-  MessageRequest r;
+TMessage patternTooLongMessage() {
+  TMessage r;
   r.text = "搜索项目文件时间太长!!";
   r.caption = "太小问题;D";
   return r;
 }
 
-MessageRequest notFoundMessage() {
-  MessageRequest r;
+TMessage notFoundMessage() {
+  TMessage r;
   r.text = "没有查找到它!";
   r.caption = "整个文件扫描";
   return r;
 }
 
-MessageRequest wrapQuestion(bool backward, bool foldCase) {
-  MessageRequest r;
+TMessage wrapQuestion(bool backward, bool foldCase) {
+  TMessage r;
   r.buttons = MsgButtons::YesNo;
   if (backward) {
     r.text = foldCase ? "没有查找到它!\n您想要继续在文件末尾搜索吗?" : "没有查找到它!\n你想在文件末尾继续搜索?";

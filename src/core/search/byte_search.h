@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/search/search_phrase.h"
-#include "core/ui/prompt.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -51,10 +51,10 @@ TSearchResult runSearch(TByteSearch& search, const std::function<bool()>& takeWr
 
 // A pattern longer than the file is refused before any search.
 bool patternFits(const TSearchPattern& pattern, uint32_t fileSize);
-MessageRequest patternTooLongMessage();
-MessageRequest notFoundMessage();
+TMessage patternTooLongMessage();
+TMessage notFoundMessage();
 // The Yes/No question of the wrap offer; its wording follows the case option.
-MessageRequest wrapQuestion(bool backward, bool foldCase);
+TMessage wrapQuestion(bool backward, bool foldCase);
 
 // Where "search again" goes on: at the last hit while it lies on one of the
 // painted rows from the second to the third from the bottom (lineOffsets:

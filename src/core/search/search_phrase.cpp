@@ -25,8 +25,8 @@ bool allDigits(const std::string& phrase, bool (*digit)(char)) {
   return true;
 }
 
-MessageRequest refusal(const char* text, const char* caption) {
-  MessageRequest r;
+TMessage refusal(const char* text, const char* caption) {
+  TMessage r;
   r.text = text;
   r.caption = caption;
   r.icon = MsgIcon::Exclamation;

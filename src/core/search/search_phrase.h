@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ui/prompt.h"
+#include "core/ui/message.h"
 
 namespace ryx {
 
@@ -25,7 +25,7 @@ constexpr size_t kSearchPhraseLength = 78;
 
 struct TSearchPattern {
   bool refused = false;
-  MessageRequest refusal;      // why, when refused
+  TMessage refusal;      // why, when refused
   SearchType type = kSearchHexValue;  // the type searched (a text after the fall-back)
   std::string phrase;          // the field's text afterwards (a hex value rewritten)
   std::vector<uint8_t> bytes;

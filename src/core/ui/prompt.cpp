@@ -10,7 +10,7 @@ namespace {
 // cautious user would (No to questions, Cancel to dialogs).
 class StderrPrompt : public IPrompt {
  public:
-  MsgAnswer message(const MessageRequest& r) override {
+  MsgAnswer message(const TMessage& r, void*) override {
     std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), r.text.c_str());
     switch (r.buttons) {
       case MsgButtons::Ok: return MsgAnswer::Ok;
@@ -35,19 +35,6 @@ IPrompt* setPrompt(IPrompt* p) {
   return current.exchange(p ? p : &defaultPrompt);
 }
 
-MsgAnswer showMessage(const std::string& text, const std::string& caption, MsgIcon icon,
-                      MsgButtons buttons, void* owner) {
-  MessageRequest r;
-  r.owner = owner;
-  r.text = text;
-  r.caption = caption;
-  r.icon = icon;
-  r.buttons = buttons;
-  return prompt().message(r);
-}
-
-MsgAnswer showMessage(const TMessage& m, void* owner) {
-  return showMessage(m.text, m.caption, m.icon, m.buttons, owner);
-}
+MsgAnswer showMessage(const TMessage& m, void* owner) { return prompt().message(m, owner); }
 
 }  // namespace ryx

@@ -11,14 +11,6 @@
 
 namespace ryx {
 
-struct MessageRequest {
-  void* owner = nullptr;  // native window handle, null for owner-less boxes
-  std::string text;
-  std::string caption;  // empty: the system's default caption
-  MsgIcon icon = MsgIcon::None;
-  MsgButtons buttons = MsgButtons::Ok;
-};
-
 struct FileFilter {
   std::string label;    // "全部文件(*.*)"
   std::string pattern;  // "*.*"
@@ -54,7 +46,9 @@ struct ColorDialogAnswer {
 class IPrompt {
  public:
   virtual ~IPrompt() = default;
-  virtual MsgAnswer message(const MessageRequest& request) = 0;
+  // owner: the native window handle, null for an owner-less box. An empty
+  // caption is the system's default one.
+  virtual MsgAnswer message(const TMessage& message, void* owner) = 0;
   virtual FileDialogAnswer fileDialog(const FileDialogRequest& request) = 0;
   virtual ColorDialogAnswer colorDialog(const ColorDialogRequest& request) = 0;
 };
@@ -65,12 +59,13 @@ IPrompt& prompt();
 // Installs `p` (not owned) and returns the previous one; null restores the default.
 IPrompt* setPrompt(IPrompt* p);
 
-// Shorthand for the common message box.
-MsgAnswer showMessage(const std::string& text, const std::string& caption,
-                      MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
-                      void* owner = nullptr);
-// A message or question of the core, as a box of the installed prompt.
+// A message or question, as a box of the installed prompt.
 MsgAnswer showMessage(const TMessage& message, void* owner = nullptr);
+// A result's error as a box, when it has one.
+template <class T>
+void showError(const TResult<T>& result, void* owner = nullptr) {
+  if (result.error) showMessage(*result.error, owner);
+}
 
 // Asks every question through the installed prompt, owned by `owner`.
 class TPromptQuestions : public IQuestions {

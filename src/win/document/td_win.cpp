@@ -11,7 +11,6 @@
 #include "core/document/open_requests.h"
 #include "core/document/status_texts.h"
 #include "core/ui/prompt.h"
-#include "win/listing/listing_font.h"
 #include "win/prefs/about_dialog.h"
 #include "win/shell/app.h"
 #include "win/shell/globals.h"
@@ -21,9 +20,9 @@
 namespace ryx::win {
 
 void TDWin::SetFileName(const std::string& name) {
-  size_t n = std::min(name.size(), sizeof FileName - 1);
-  std::memcpy(FileName, name.data(), n);
-  FileName[n] = '\0';
+  size_t n = std::min(name.size(), sizeof fileName_ - 1);
+  std::memcpy(fileName_, name.data(), n);
+  fileName_[n] = '\0';
 }
 
 TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
@@ -57,7 +56,6 @@ TDWin::TDWin(TDApp& app, const char* fileName) : app_(app) {
   OnMessage(WM_KEYUP, &TDWin::EvKeyUp);
   OnMessage(WM_MOUSEWHEEL, &TDWin::EvMouseWheel);
   OnMessage(WM_NAMECONFLICT, &TDWin::EvNameConflict);
-  Screen.resize(1);
 }
 
 TDWin::~TDWin() {
@@ -65,7 +63,6 @@ TDWin::~TDWin() {
   FixRegDlg.reset();
   CloseDumps();
   StopWorkers();
-  if (listingFont_) DeleteObject(listingFont_);
 }
 
 void TDWin::SetupWindow() {
@@ -75,40 +72,26 @@ void TDWin::SetupWindow() {
   }
   SetListingFont(app_.Settings().Font_size);
 
-  ClientWidth = 600;
-  ClientHeight = 360;
+  listing_.Resize(600, 360);
   MoveWindow(hwnd_, 0, 0, 600, 360, TRUE);
   DragAcceptFiles(hwnd_, TRUE);
   ConnectScan();
 
   TDocumentSettings doc = loadDocumentSettings(TProfileFile(app_.IniPath()));
   ShowCodeReferences = doc.ShowCodeReferences;
-  ScanMode = doc.ScanMode;
-  if (FileName[0])
+  ScanMode_ = doc.ScanMode;
+  if (fileName_[0])
     PostMessageW(hwnd_, WM_LOADFILE, 0, 0);
   else if (doc.OpenFileOnStartup)
     OfferStartupFile();
 }
 
-void TDWin::SetListingFont(uint32_t size) {
-  if (listingFont_) DeleteObject(listingFont_);
-  listingFont_ = CreateListingFont(size);
-  HDC dc = GetDC(hwnd_);
-  HGDIOBJ old = SelectObject(dc, listingFont_);
-  const TListingFontMetrics metrics = MeasureListingFont(dc);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd_, dc);
-  CharWidth = metrics.charWidth;
-  LineHeight = metrics.lineHeight;
-  FontHeight = metrics.fontHeight;
-}
-
 void TDWin::OfferStartupFile() {
-  FileDialogAnswer a = prompt().fileDialog(startupOpenRequest(FileName));
+  FileDialogAnswer a = prompt().fileDialog(startupOpenRequest(fileName_));
   if (!a.confirmed) return;
   SetFileName(a.fileName);
-  bool project = isProjectFileName(FileName);
-  if (project) document_.ProjectFileName = FileName;
+  bool project = isProjectFileName(fileName_);
+  if (project) document_.ProjectFileName = fileName_;
   PostMessageW(hwnd_, WM_LOADFILE, project ? 1 : 0, 0);
 }
 
@@ -129,9 +112,9 @@ void TDWin::Unload() {
 uint32_t TDWin::LoadFile(uint32_t full) {
   StopWorkers();
   if (document_.loaded()) Unload();
-  const LoadError error = document_.load(FileName);
+  const LoadError error = document_.load(fileName_);
   if (error != LoadError::None) {
-    showMessage(loadErrorText(error, FileName), hwnd_);
+    showMessage(loadErrorText(error, fileName_), hwnd_);
     // Nothing of the previous file may stay described.
     BuildImageMenus();
     return uint32_t(error);
@@ -156,7 +139,7 @@ uint32_t TDWin::LoadFile(uint32_t full) {
   return 0;
 }
 
-void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(FileName)).c_str()); }
+void TDWin::SetFrameTitle() { SetWindowTextW(Frame(), WideFromAnsi(frameTitle(fileName_)).c_str()); }
 
 void TDWin::BuildImageMenus() {
   TMenuBarEditor bar(Frame());
@@ -173,14 +156,14 @@ uint32_t TDWin::offsetToDisplay(uint32_t offset) const {
 }
 
 bool TDWin::CanClose() {
-  if (TraceRunning) {
+  if (TraceRunning_) {
     StopTrace = 1;
     return false;
   }
   const bool fileChanged = document_.FileChanged, projectChanged = document_.ProjectChanged;
   TCloseQuestion q = closeQuestion(fileChanged, projectChanged);
   if (q.ask) {
-    MsgAnswer a = showMessage(q.text, q.caption, MsgIcon::Question, MsgButtons::YesNoCancel, hwnd_);
+    MsgAnswer a = showMessage(q.question, hwnd_);
     if (a == MsgAnswer::Cancel) return false;
     if (a == MsgAnswer::Yes) {
       if (fileChanged && !projectChanged) return SaveFile();
@@ -195,7 +178,7 @@ bool TDWin::CanClose() {
 
 void TDWin::CmOpen() {
   if (!CanClose()) return;
-  FileDialogRequest request = openCommandRequest(FileName);
+  FileDialogRequest request = openCommandRequest(fileName_);
   request.owner = hwnd_;
   FileDialogAnswer a = prompt().fileDialog(request);
   if (!a.confirmed) return;
@@ -212,7 +195,7 @@ void TDWin::CmExit() { PostMessageW(Frame(), WM_CLOSE, 0, 0); }
 void TDWin::CmAbout() { TAboutDlg(hwnd_).Execute(); }
 
 LRESULT TDWin::EvLoadFile(WPARAM wp, LPARAM) {
-  if (TraceRunning) return 0;
+  if (TraceRunning_) return 0;
   if (wp == 0) LoadFile(1);
   if (wp == 1) startProjectLoad();
   InvalidateRect(hwnd_, nullptr, TRUE);
@@ -224,7 +207,7 @@ LRESULT TDWin::EvDropFiles(WPARAM wp, LPARAM) {
   char name[260] = "";
   DragQueryFileA(drop, 0, name, sizeof name);
   if (CanClose()) {
-    std::strcpy(FileName, name);
+    SetFileName(name);
     LoadFile(1);
   }
   DragFinish(drop);
@@ -233,9 +216,7 @@ LRESULT TDWin::EvDropFiles(WPARAM wp, LPARAM) {
 }
 
 LRESULT TDWin::EvSize(WPARAM, LPARAM lp) {
-  ClientWidth = LOWORD(lp);
-  ClientHeight = HIWORD(lp);
-  Screen.resize(WholeLines() + 1);
+  listing_.Resize(LOWORD(lp), HIWORD(lp));
   SetScrollBar(TRUE);
   Repaint();
   return 0;

@@ -1,7 +1,7 @@
 // The listing window over the document (core/document/document.h): loads
-// files into it, keeps the image-dependent menu entries current, paints the
-// listing in its view modes and routes the commands, scroll bar, keys and
-// wheel to the rules that change the document's view.
+// files into it, keeps the image-dependent menu entries current and routes
+// the commands, scroll bar, keys, mouse and wheel to the rules that change the
+// document's view; its listing pane (win/listing/listing_pane.h) paints.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,6 @@
 #include "core/document/image_menus.h"
 #include "core/document/listing_cursor.h"
 #include "core/document/listing_scroll.h"
-#include "core/listing/listing_screen.h"
 #include "core/listing/listing_view.h"
 #include "core/navigation/goto_target.h"
 #include "core/navigation/listing_click.h"
@@ -28,9 +27,11 @@
 #include "core/project/project_loader.h"
 #include "win/tracer/fix_reg_dialog.h"
 #include "core/settings/preferences.h"
+#include "core/ui/prompt.h"
 #include "win/tracer/api_log_win.h"
 #include "win/tracer/trace_vis_win.h"
 #include "win/dump/dump_win.h"
+#include "win/listing/listing_pane.h"
 #include "win/ui/window.h"
 
 namespace ryx::win {
@@ -56,35 +57,28 @@ class TDWin : public TWindow, private IReturnView {
   TDApp& App() const { return app_; }
   TViewState& View() { return document_.view; }
   const TViewState& View() const { return document_.view; }
-  // The listing font, for every window that shows listing text.
-  HFONT ListingFont() const { return listingFont_; }
-  // The rows that fit the window wholly.
-  uint32_t WholeLines() const { return LineHeight > 0 ? uint32_t(ClientHeight / LineHeight) : 0; }
+  // The listing's screen: its font, cell grid, the last paint's rows and
+  // hot spots.
+  const TListingPane& Listing() const { return listing_; }
 
-  char FileName[260] = "";
+  // The loaded (or next) file's path, at most 259 characters.
+  const char* FileName() const { return fileName_; }
   void SetFileName(const std::string& name);
-  int32_t CharWidth = 0;
-  int32_t LineHeight = 0;
-  int32_t FontHeight = 0;
-  int32_t ClientWidth = 0;
-  int32_t ClientHeight = 0;
-  // The last paint: its rows, LineOffsets, LineSlots, HotSpots and TraceLineY.
-  TListingScreen Screen;
-  int32_t TraceLineY = -1;
-  int32_t HoverSpot = -1;
-  uint32_t ShowCodeReferences = 1;
-  uint32_t ScanMode = 0;
-  uint32_t StopTrace = 1;
-  uint32_t TraceRunning = 0;
+  // The continuous trace (F5) runs; StopRunningTrace asks it to stop and
+  // says whether one ran.
+  bool TraceRunning() const { return TraceRunning_ != 0; }
+  bool StopRunningTrace();
+  // The scan's switch from the settings file: the extreme scan.
+  bool ScanMode() const { return ScanMode_ != 0; }
   // The trace visualisation window: made by the first F12 after a reset.
-  std::unique_ptr<TTraceVisWin> TraceVis;
+  TTraceVisWin* TraceVisWindow() const { return TraceVis.get(); }
   // The "API 调用" window: made by its first menu command, kept until the
   // window goes; null before.
   TApiLogWin* ApiLogWin() const { return apiLogWin_.get(); }
   // The fixed-register dialog: made by the first F11 or command 127, kept
   // until the window goes.
-  std::unique_ptr<TFixRegDlg> FixRegDlg;
-  TImageMenuState ImageMenus;
+  TFixRegDlg* FixRegDialog() const { return FixRegDlg.get(); }
+  const TImageMenuState& ImageMenuState() const { return ImageMenus; }
   // The document's reference scan, reporting to the status bar.
   void StartCheckThread();
   void StopCheckThread();
@@ -116,26 +110,27 @@ class TDWin : public TWindow, private IReturnView {
   TShowResStringDlg* ResStringDialog() const {
     return resStringDlg_ && resStringDlg_->IsOpen() ? resStringDlg_.get() : nullptr;
   }
-  // The mouse and the context menus: which button went down in the listing
-  // (0 left, 1 right, -1 none), and what the last right click chose.
-  int32_t PressedButton = -1;
-  uint32_t ContextRefKind = 0;
-  uint32_t ContextOrigin = 0;
-  uint32_t ContextOffset = 0;
-  uint32_t ContextValue = 0;
-  int32_t ContextX = 0;
-  int32_t ContextY = 0;
+  // What the last right click chose, which the context menu's commands act on.
+  struct TContextClick {
+    uint32_t refKind = 0;
+    uint32_t origin = 0;
+    uint32_t offset = 0;
+    uint32_t value = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+  };
+  const TContextClick& ContextClick() const { return context_; }
+  // As if a right click had chosen it (the commands also come from keys).
+  void SetContextClick(const TContextClick& click) { context_ = click; }
 
   // The image information dialogs (td_win_image.cpp), null unless open.
   TImPropDlg* ImagePropsDialog() const { return imPropDlg_ && imPropDlg_->IsOpen() ? imPropDlg_.get() : nullptr; }
   TImportsDlg* ImportsDialog() const { return importsDlg_ && importsDlg_->IsOpen() ? importsDlg_.get() : nullptr; }
   TExportsDlg* ExportsDialog() const { return exportsDlg_ && exportsDlg_->IsOpen() ? exportsDlg_.get() : nullptr; }
 
-  // The keyboard focus, for the cursor's colours.
-  bool Focused = true;
   // Hears of every hovered reference number: the spot the mouse entered, or
   // null when it left one. The preview of the reference's target hooks in here.
-  std::function<void(const HotSpot* entered)> HoverPreview;
+  void SetHoverPreview(std::function<void(const HotSpot* entered)> hear) { HoverPreview = std::move(hear); }
 
   // The dump windows (td_win_dump.cpp): the one opened by command and the
   // hover preview, at most one of each; null while closed.
@@ -149,11 +144,13 @@ class TDWin : public TWindow, private IReturnView {
   void ClosePreview();
   // The listing's code-line format, which the dump windows share.
   TLineFormat CodeLineFormat() const;
+  // What the dump windows read of this window.
+  TDumpHost DumpHost();
   // A click on a line's mnemonic: the edit-instruction dialog for the line;
   // true when it wrote code.
   bool EditInstruction(uint32_t offset);
   // Where opcode.dll is loaded from: the program's folder.
-  std::wstring AssemblerFolder;
+  void SetAssemblerFolder(std::wstring folder) { AssemblerFolder = std::move(folder); }
 
  protected:
   void SetupWindow() override;
@@ -185,7 +182,7 @@ class TDWin : public TWindow, private IReturnView {
 
   void Unload();
   // Makes the listing font of this size and takes its cell metrics.
-  void SetListingFont(uint32_t size);
+  void SetListingFont(uint32_t size) { listing_.SetFont(hwnd_, size); }
   // The preferences dialog (td_win_prefs.cpp): runs it, then applies the
   // font, the background and the document switches that changed.
   void CmPreferences();
@@ -205,6 +202,8 @@ class TDWin : public TWindow, private IReturnView {
   void Scroll(ScrollCode code, int32_t thumbPosition = 0);
   void ShiftTop(int64_t bytes);
   void Repaint() { InvalidateRect(hwnd_, nullptr, TRUE); }
+  // Asks for a repaint of the code rows of the line at offset.
+  void RepaintRowsAt(uint32_t offset) { listing_.RepaintRowsAt(hwnd_, offset); }
   TListingView ListingView() const;
   void SetFrameTitle();
 
@@ -301,7 +300,6 @@ class TDWin : public TWindow, private IReturnView {
   void CmToggleBreakPoint();
   void CmRemoveRelocation();
   void CmGotoRelocation();
-  TClickHit ClickAt(int32_t x, int32_t y) const;
   LRESULT EvLButtonDown(WPARAM wp, LPARAM lp);
   LRESULT EvRButtonDown(WPARAM wp, LPARAM lp);
   LRESULT EvLButtonUp(WPARAM wp, LPARAM lp);
@@ -321,8 +319,6 @@ class TDWin : public TWindow, private IReturnView {
   void PreviewHover(const HotSpot* spot);
   void UpdatePreview(const HotSpot* spot);
   uint32_t PreviewMark() const { return PreviewWin() ? PreviewWin()->markOffset() : kNone; }
-  // Asks for a repaint of the code rows of the line at offset.
-  void RepaintRowsAt(uint32_t offset);
   void CloseDumps();
   std::unique_ptr<TDumpWin> dumpWin_;
   std::unique_ptr<TDumpWin> previewWin_;
@@ -360,10 +356,7 @@ class TDWin : public TWindow, private IReturnView {
   LRESULT EvMouseMove(WPARAM wp, LPARAM lp);
   LRESULT EvMouseLeave(WPARAM wp, LPARAM lp);
   void MoveCursor(CursorKey key);
-  void DrawCursor(HDC dc);
   void Hover(int32_t x, int32_t y);
-  void DrawHotSpotNumber(HDC dc, const HotSpot& spot, bool highlight);
-  TListingWindow ListingWindow() const;
   bool TrackingLeave = false;
 
   // The menu and string resource viewers (td_win_resources.cpp).
@@ -377,10 +370,23 @@ class TDWin : public TWindow, private IReturnView {
   std::unique_ptr<TShowResStringDlg> resStringDlg_;
 
   TDApp& app_;
+  char fileName_[260] = "";
+  uint32_t ShowCodeReferences = 1;
+  uint32_t ScanMode_ = 0;
+  uint32_t StopTrace = 1;
+  uint32_t TraceRunning_ = 0;
+  std::unique_ptr<TTraceVisWin> TraceVis;
+  std::unique_ptr<TFixRegDlg> FixRegDlg;
+  TImageMenuState ImageMenus;
+  // Which button went down in the listing: 0 left, 1 right, -1 none.
+  int32_t PressedButton = -1;
+  TContextClick context_;
+  std::function<void(const HotSpot* entered)> HoverPreview;
+  std::wstring AssemblerFolder;
   TDocument document_;
   TProjectLoader projectLoader_;
   WPARAM projectLoadId_ = 0;
-  HFONT listingFont_ = nullptr;
+  TListingPane listing_;
 };
 
 }  // namespace ryx::win

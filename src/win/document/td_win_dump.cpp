@@ -47,6 +47,10 @@ void TDWin::SetupDumpCommands() {
 
 TLineFormat TDWin::CodeLineFormat() const { return lineFormatOf(ListingView(), document_.image(), app_.Settings()); }
 
+TDumpHost TDWin::DumpHost() {
+  return {hwnd_, document_, listing_, app_.Settings(), [this] { return CodeLineFormat(); }};
+}
+
 uint32_t TDWin::DumpRows() const { return std::clamp<uint32_t>(app_.Settings().Dump_rows, 1, 100); }
 
 void TDWin::ClosePreview() {
@@ -64,7 +68,7 @@ void TDWin::OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32
                            bool guestMemory) {
   if (!document_.loaded() || (!guestMemory && start >= document_.fileSize())) return;
   const uint32_t rows = DumpRows();
-  const SIZE size = DumpWindowSize(kDumpStyle, LineHeight, rows, true);
+  const SIZE size = DumpWindowSize(kDumpStyle, listing_.LineHeight(), rows, true);
   TDumpRect place;
   if (TDumpWin* preview = PreviewWin()) {
     // The window takes the preview's place.
@@ -76,13 +80,13 @@ void TDWin::OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32
   } else {
     POINT p = {x, y};
     ClientToScreen(hwnd_, &p);
-    place = dumpPlacement(p.x, p.y, size.cx, size.cy, LineHeight, GetSystemMetrics(SM_CXSCREEN),
+    place = dumpPlacement(p.x, p.y, size.cx, size.cy, listing_.LineHeight(), GetSystemMetrics(SM_CXSCREEN),
                           GetSystemMetrics(SM_CYSCREEN));
   }
   dumpWin_.reset();
   TDumpView view{start, target, kind == 1, View().VirtualOffsets != 0, rows};
   view.guestMemory = guestMemory;
-  dumpWin_ = std::make_unique<TDumpWin>(*this, view, true, place);
+  dumpWin_ = std::make_unique<TDumpWin>(DumpHost(), view, true, place);
   if (!dumpWin_->Open()) dumpWin_.reset();
   Repaint();
 }
@@ -90,12 +94,12 @@ void TDWin::OpenDumpWindow(uint32_t start, uint32_t target, uint32_t kind, int32
 // The code dumps put the target in the middle of the window.
 void TDWin::CmDumpCode() {
   const uint32_t middle = DumpRows() / 2 > 0 ? DumpRows() / 2 - 1 : 0;
-  const uint32_t start = previousInstruction(document_.fileBytes().data(), ContextOffset, middle,
+  const uint32_t start = previousInstruction(document_.fileBytes().data(), context_.offset, middle,
                                              View().Bits == 16, instructionSetOf(app_.Settings()));
-  OpenDumpWindow(start, ContextOffset, 0, ContextX, ContextY);
+  OpenDumpWindow(start, context_.offset, 0, context_.x, context_.y);
 }
 
-void TDWin::CmDumpData() { OpenDumpWindow(ContextOffset, ContextOffset, 1, ContextX, ContextY); }
+void TDWin::CmDumpData() { OpenDumpWindow(context_.offset, context_.offset, 1, context_.x, context_.y); }
 
 void TDWin::DumpAtWord(GotoKind kind, bool data) {
   uint32_t word = 0;
@@ -119,18 +123,18 @@ void TDWin::DumpAtWord(GotoKind kind, bool data) {
     t.refusal = wordTarget(document_.image(), 0xFFFFFFFF, kind).refusal;
   }
   if (!t.found) {
-    showMessage(t.refusal.text, t.refusal.caption, MsgIcon::None, MsgButtons::Ok, hwnd_);
+    showMessage(t.refusal, hwnd_);
     return;
   }
   if (data) {
-    OpenDumpWindow(t.offset, t.offset, 1, ContextX, ContextY);
+    OpenDumpWindow(t.offset, t.offset, 1, context_.x, context_.y);
     return;
   }
   const uint32_t middle = DumpRows() / 2 > 0 ? DumpRows() / 2 - 1 : 0;
   OpenDumpWindow(previousInstruction(document_.fileBytes().data(), t.offset, middle, View().Bits == 16,
                                      instructionSetOf(app_.Settings())),
                  t.offset, 0,
-                 ContextX, ContextY);
+                 context_.x, context_.y);
 }
 
 void TDWin::CmDumpCodeRVA() { DumpAtWord(kGotoRva, false); }
@@ -170,19 +174,19 @@ void TDWin::UpdatePreview(const HotSpot* spot) {
     if (preview->markOffset() != target || preview->hexMode() == code) preview->Retarget(start, target, !code);
     return;
   }
-  const SIZE size = DumpWindowSize(kPreviewStyle, LineHeight, rows, false);
+  const SIZE size = DumpWindowSize(kPreviewStyle, listing_.LineHeight(), rows, false);
   POINT p = {spot->x, spot->y};
   ClientToScreen(hwnd_, &p);
-  const TDumpRect place = dumpPlacement(p.x, p.y, size.cx, size.cy, LineHeight, GetSystemMetrics(SM_CXSCREEN),
-                                        GetSystemMetrics(SM_CYSCREEN));
+  const TDumpRect place = dumpPlacement(p.x, p.y, size.cx, size.cy, listing_.LineHeight(),
+                                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   const TDumpView view{start, target, !code, View().VirtualOffsets != 0, rows};
-  previewWin_ = std::make_unique<TDumpWin>(*this, view, false, place);
+  previewWin_ = std::make_unique<TDumpWin>(DumpHost(), view, false, place);
   if (!previewWin_->Open()) previewWin_.reset();
 }
 
 bool TDWin::EditInstruction(uint32_t offset) {
   if (!document_.loaded() || offset >= document_.fileSize()) return false;
-  TAsmEditDlg dialog(*this, offset, AssemblerFolder);
+  TAsmEditDlg dialog(hwnd_, document_, offset, AssemblerFolder);
   if (dialog.Execute() != IDOK) return false;
   Repaint();
   return true;

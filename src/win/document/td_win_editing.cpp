@@ -34,8 +34,8 @@ void TDWin::ShowHistoryStep(const TUndoStep& step) {
   TViewState& v = View();
   v.CursorLowNibble = cursorLowNibbleAfter(step, v.CursorState);
   v.CursorOffset = step.fileOffset;
-  const uint32_t slots = Screen.LineSlots;
-  const uint32_t lastLine = slots > 0 && Screen.LineOffsets.size() >= slots ? Screen.LineOffsets[slots - 1] : kNone;
+  const uint32_t slots = listing_.Screen().LineSlots;
+  const uint32_t lastLine = slots > 0 && listing_.Screen().LineOffsets.size() >= slots ? listing_.Screen().LineOffsets[slots - 1] : kNone;
   v.TopOffset = topOffsetAfterUndo(step.fileOffset, v.TopOffset, v.HexMode != 0, lastLine, slots);
   SetScrollBar(FALSE);
   Repaint();
@@ -48,12 +48,11 @@ void TDWin::CmSave() { SaveFile(); }
 bool TDWin::Saved(TSaveOutcome outcome, TSaveOutcome (TDocument::*save)(const std::string&, bool, bool),
                   const std::string& path) {
   if (outcome.backupFailed) {
-    const TSaveMessage& q = outcome.message;
-    if (showMessage(q.text, q.caption, q.icon, MsgButtons::YesNo, hwnd_) != MsgAnswer::Yes) return false;
+    if (showMessage(outcome.message, hwnd_) != MsgAnswer::Yes) return false;
     outcome = (document_.*save)(path, false, app_.Settings().KeepUndoAfterSave != 0);
   }
   if (!outcome.ok) {
-    showMessage(outcome.message.text, outcome.message.caption, outcome.message.icon, MsgButtons::Ok, hwnd_);
+    showMessage(outcome.message, hwnd_);
     return false;
   }
   UpdateUndoMenus();
@@ -61,12 +60,12 @@ bool TDWin::Saved(TSaveOutcome outcome, TSaveOutcome (TDocument::*save)(const st
 }
 
 bool TDWin::SaveFile() {
-  return Saved(document_.save(FileName, app_.Settings().Create_backups != 0, app_.Settings().KeepUndoAfterSave != 0),
-               &TDocument::save, FileName);
+  return Saved(document_.save(fileName_, app_.Settings().Create_backups != 0, app_.Settings().KeepUndoAfterSave != 0),
+               &TDocument::save, fileName_);
 }
 
 void TDWin::CmSaveAs() {
-  FileDialogRequest request = saveAsRequest(FileName);
+  FileDialogRequest request = saveAsRequest(fileName_);
   request.owner = hwnd_;
   FileDialogAnswer a = prompt().fileDialog(request);
   if (!a.confirmed) return;
@@ -76,8 +75,8 @@ void TDWin::CmSaveAs() {
 
 void TDWin::CmSaveEnlarged() {
   // The enlarged file reloads the document.
-  if (TraceRunning) return;
-  FileDialogRequest request = saveEnlargedRequest(FileName);
+  if (TraceRunning_) return;
+  FileDialogRequest request = saveEnlargedRequest(fileName_);
   request.owner = hwnd_;
   FileDialogAnswer a = prompt().fileDialog(request);
   if (!a.confirmed) return;

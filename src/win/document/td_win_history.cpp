@@ -22,7 +22,7 @@ void TDWin::historyChanged() {
 void TDWin::goBack(uint32_t i) {
   if (!document_.loaded()) return;
   const TResult<ReturnEntry> removed = document_.trace().history().removeReturnsDownto(i);
-  if (removed.error) showMessage(*removed.error);
+  showError(removed);
   const ReturnEntry& entry = removed.value;
   if (entry.hexMode)
     CmHexMode();

@@ -26,7 +26,7 @@ void TDWin::SetupImageCommands() {
 
 bool TDWin::RefusedWithoutPe(const char* caption) {
   if (document_.image().isPE) return false;
-  showMessage(kNotPeText, caption, MsgIcon::Information, MsgButtons::Ok, hwnd_);
+  showMessage({kNotPeText, caption, MsgIcon::Information}, hwnd_);
   return true;
 }
 

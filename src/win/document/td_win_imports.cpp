@@ -19,9 +19,9 @@ void TDWin::SetupNameImportCommands() {
   });
 }
 
-void TDWin::CmLoadMapFile() { StartNameImport(TNameFileKind::Map, mapFileRequest(FileName)); }
+void TDWin::CmLoadMapFile() { StartNameImport(TNameFileKind::Map, mapFileRequest(fileName_)); }
 
-void TDWin::CmLoadDefFile() { StartNameImport(TNameFileKind::Def, defFileRequest(FileName)); }
+void TDWin::CmLoadDefFile() { StartNameImport(TNameFileKind::Def, defFileRequest(fileName_)); }
 
 void TDWin::StartNameImport(TNameFileKind kind, FileDialogRequest request) {
   if (!document_.loaded()) return;

@@ -67,11 +67,11 @@ bool TDWin::MoveView(uint32_t offset, int32_t contextLines, bool wholeLine) {
   const bool moved = wholeLine ? gotoLine(View(), offset, contextLines, src, fmt)
                                : gotoOffset(View(), offset, contextLines, src, fmt);
   if (!moved) {
-    const MessageRequest m = invalidGotoMessage(offset);
-    showMessage(m.text, m.caption, m.icon, m.buttons, hwnd_);
+    const TMessage m = invalidGotoMessage(offset);
+    showMessage(m, hwnd_);
     return false;
   }
-  Screen.HotSpotCount = 0;
+  listing_.ForgetHotSpots();
   SetScrollPos(hwnd_, SB_VERT, scrollPosition(View()), TRUE);
   Repaint();
   return true;
@@ -94,7 +94,7 @@ void TDWin::CmGoto() {
 void TDWin::GotoTyped(uint32_t value, GotoKind kind) {
   const TGotoTarget t = dialogTarget(document_.image(), value, kind);
   if (!t.found) {
-    showMessage(t.refusal.text, t.refusal.caption, MsgIcon::None, MsgButtons::Ok, hwnd_);
+    showMessage(t.refusal, hwnd_);
     return;
   }
   AddReturn(kReturnGoto, View().TopOffset);
@@ -128,39 +128,39 @@ int TDWin::Search(uint32_t start, int32_t contextLines) {
   if (!searchDlg_ || !searchDlg_->IsOpen()) return 0;
   TSearchDlg& dialog = *searchDlg_;
   const bool context = contextLines != 0;
-  start = searchResumeOffset(start, dialog.lastHit, Screen.LineOffsets);
+  start = searchResumeOffset(start, dialog.lastHit, listing_.Screen().LineOffsets);
   const TSearchPattern pattern = buildSearchPattern(dialog.Phrase(), dialog.Type(), dialog.CaseSensitive());
   if (pattern.type != dialog.Type()) dialog.SetType(pattern.type);
   if (pattern.refused) {
-    const MessageRequest& m = pattern.refusal;
-    showMessage(m.text, m.caption, m.icon, m.buttons, hwnd_);
+    const TMessage& m = pattern.refusal;
+    showMessage(m, hwnd_);
     return 0;
   }
   if (pattern.phrase != dialog.Phrase()) dialog.SetPhrase(pattern.phrase);
   searchMemory_.phrase = pattern.phrase;
   const uint32_t size = View().FileSize;
   if (!patternFits(pattern, size)) {
-    const MessageRequest m = patternTooLongMessage();
-    showMessage(m.text, m.caption, m.icon, m.buttons, hwnd_);
+    const TMessage m = patternTooLongMessage();
+    showMessage(m, hwnd_);
     return 0;
   }
   TBlockLock lock(document_.block());
   if (!lock.bytes()) {
-    showMessage("无法至锁定内存!!!", "TSearchDlg::Search() (2)", MsgIcon::None, MsgButtons::Ok, hwnd_);
+    showMessage({"无法至锁定内存!!!", "TSearchDlg::Search() (2)"}, hwnd_);
     return 0;
   }
   const bool backward = dialog.Backward();
   TByteSearch search(lock.bytes(), size, pattern, backward, start, context);
   bool declined = false;
   const TSearchResult hit = runSearch(search, [&] {
-    const MessageRequest q = wrapQuestion(backward, pattern.foldCase);
-    declined = showMessage(q.text, q.caption, q.icon, q.buttons, hwnd_) != MsgAnswer::Yes;
+    const TMessage q = wrapQuestion(backward, pattern.foldCase);
+    declined = showMessage(q, hwnd_) != MsgAnswer::Yes;
     return !declined;
   });
   if (hit.state != SearchState::Found) {
     if (!declined) {
-      const MessageRequest m = notFoundMessage();
-      showMessage(m.text, m.caption, m.icon, m.buttons, hwnd_);
+      const TMessage m = notFoundMessage();
+      showMessage(m, hwnd_);
     }
     return 0;
   }
@@ -189,20 +189,20 @@ void TDWin::ContextSearch(uint32_t value) {
 bool TDWin::ContextWord(uint32_t& word, const char* lockCaption) {
   TBlockLock lock(document_.block());
   if (!lock.bytes()) {
-    showMessage(kFileLockText, lockCaption, MsgIcon::None, MsgButtons::Ok, hwnd_);
+    showMessage({kFileLockText, lockCaption}, hwnd_);
     return false;
   }
-  if (uint64_t(ContextOffset) + 4 > View().FileSize) return false;
-  word = WordAt(lock.bytes(), ContextOffset);
+  if (uint64_t(context_.offset) + 4 > View().FileSize) return false;
+  word = WordAt(lock.bytes(), context_.offset);
   return true;
 }
 
 void TDWin::CmFindAddressReferences() {
   if (!document_.block()) {
-    showMessage(kFileLockText, "TDWin::CmGotoEP() : Memory error", MsgIcon::None, MsgButtons::Ok, hwnd_);
+    showMessage({kFileLockText, "TDWin::CmGotoEP() : Memory error"}, hwnd_);
     return;
   }
-  ContextSearch(document_.image().memoryAddressOf(ContextOffset));
+  ContextSearch(document_.image().memoryAddressOf(context_.offset));
 }
 
 void TDWin::CmSearchValue() {
@@ -211,7 +211,7 @@ void TDWin::CmSearchValue() {
 }
 
 void TDWin::CmSearchRefValue() {
-  ContextSearch(ContextValue);
+  ContextSearch(context_.value);
   ClosePreview();
 }
 
@@ -219,13 +219,12 @@ void TDWin::CmSearchRefValue() {
 
 void TDWin::GotoReference(bool data) {
   if (!document_.block()) {
-    showMessage(kFileLockText, data ? "TDWin::EvLButtonUp() : memory error!" : "TDWin::CmGotoCode() : memory error!",
-                MsgIcon::None, MsgButtons::Ok, hwnd_);
+    showMessage({kFileLockText, data ? "TDWin::EvLButtonUp() : memory error!" : "TDWin::CmGotoCode() : memory error!"}, hwnd_);
     return;
   }
-  AddReturn(data ? kReturnGoto : referenceHistoryKind(ContextRefKind), ContextOrigin);
+  AddReturn(data ? kReturnGoto : referenceHistoryKind(context_.refKind), context_.origin);
   const uint32_t target =
-      referenceTarget(document_.image(), ContextOffset, ContextRefKind, View().VirtualOffsets != 0);
+      referenceTarget(document_.image(), context_.offset, context_.refKind, View().VirtualOffsets != 0);
   if (data) CmHexMode();
   GotoOffset(target, 0);
   ClosePreview();
@@ -239,10 +238,10 @@ void TDWin::GotoContextWord(GotoKind kind) {
   if (!ContextWord(word, "TDWin::CmGotoFileOffset() : Memory error")) return;
   const TGotoTarget t = wordTarget(document_.image(), word, kind);
   if (!t.found) {
-    showMessage(t.refusal.text, t.refusal.caption, MsgIcon::None, MsgButtons::Ok, hwnd_);
+    showMessage(t.refusal, hwnd_);
     return;
   }
-  AddReturn(kReturnGoto, ContextOrigin);
+  AddReturn(kReturnGoto, context_.origin);
   GotoOffset(t.offset, 0);
 }
 
@@ -250,10 +249,10 @@ void TDWin::CmGotoFileOffset() { GotoContextWord(kGotoFileOffset); }
 void TDWin::CmGotoRVA() { GotoContextWord(kGotoRva); }
 void TDWin::CmGotoMemAddress() { GotoContextWord(kGotoMemoryAddress); }
 
-void TDWin::CmSetName() { EditNameAt(ContextOffset); }
+void TDWin::CmSetName() { EditNameAt(context_.offset); }
 
 void TDWin::CmToggleBreakPoint() {
-  document_.trace().regs().toggleBreakPoint(ContextOrigin);
+  document_.trace().regs().toggleBreakPoint(context_.origin);
   Repaint();
 }
 
@@ -262,13 +261,13 @@ void TDWin::CmToggleBreakPoint() {
 // The entry's type becomes 0 through the undoable byte change, which re-reads
 // the table: the mark goes and Undo brings it back.
 void TDWin::CmRemoveRelocation() {
-  if (document_.removeRelocation(ContextOffset)) Repaint();
+  if (document_.removeRelocation(context_.offset)) Repaint();
 }
 
 void TDWin::CmGotoRelocation() {
-  const uint32_t entry = document_.relocationEntryOffset(ContextOffset);
+  const uint32_t entry = document_.relocationEntryOffset(context_.offset);
   if (entry == kNone) return;
-  AddReturn(kReturnGoto, ContextOrigin);
+  AddReturn(kReturnGoto, context_.origin);
   GotoOffset(entry, 0);
 }
 
@@ -286,18 +285,13 @@ LRESULT TDWin::EvRButtonDown(WPARAM, LPARAM) {
   return 0;
 }
 
-TClickHit TDWin::ClickAt(int32_t x, int32_t y) const {
-  return classifyClick(View(), Screen.LineOffsets, Screen.LineSlots, {x, y, CharWidth, LineHeight},
-                       View().CursorLineStart);
-}
-
 LRESULT TDWin::EvLButtonUp(WPARAM, LPARAM lp) {
   ReleaseCapture();
   const bool mine = PressedButton == 0;
   PressedButton = -1;
   if (!mine || !document_.loaded()) return 0;
   const int32_t x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-  const TClickHit hit = ClickAt(x, y);
+  const TClickHit hit = listing_.ClickAt(View(), x, y);
   if (hit.area == ClickArea::None) return 0;
   TViewState& v = View();
   if (v.HexMode) {
@@ -320,9 +314,9 @@ LRESULT TDWin::EvLButtonUp(WPARAM, LPARAM lp) {
     v.CursorState = 0;
     Repaint();
   }
-  const int32_t spot = hotSpotAt(Screen.HotSpots, Screen.HotSpotCount, x, y, LineHeight);
-  if (spot >= 0 && (spot == HoverSpot || HoverSpot == -1)) {
-    const HotSpot h = Screen.HotSpots[spot];
+  const int32_t spot = listing_.SpotAt(x, y);
+  if (spot >= 0 && (spot == listing_.HoverSpot() || listing_.HoverSpot() == -1)) {
+    const HotSpot h = listing_.Screen().HotSpots[spot];
     switch (h.kind) {
       case kHotSpotMemory:
         OpenDumpWindow(h.target, h.target, 1, h.x, h.y);
@@ -337,10 +331,10 @@ LRESULT TDWin::EvLButtonUp(WPARAM, LPARAM lp) {
         GotoOffset(referenceTarget(document_.image(), h.target, h.kind, v.VirtualOffsets != 0), 0);
         return 0;
       default:
-        showMessage("未知的参考类型!", "TDWin::EvLButtonUp() : Ref error", MsgIcon::None, MsgButtons::Ok, hwnd_);
+        showMessage({"未知的参考类型!", "TDWin::EvLButtonUp() : Ref error"}, hwnd_);
     }
   }
-  if (hit.area == ClickArea::Mnemonic && hit.row < Screen.RowCount && Screen.Rows[hit.row].kind == RowKind::Code &&
+  if (hit.area == ClickArea::Mnemonic && hit.row < listing_.Screen().RowCount && listing_.Screen().Rows[hit.row].kind == RowKind::Code &&
       hit.lineEnd > hit.lineStart)
     EditInstruction(hit.lineStart);
   return 0;
@@ -352,26 +346,26 @@ LRESULT TDWin::EvRButtonUp(WPARAM, LPARAM lp) {
   PressedButton = -1;
   if (!mine || !document_.loaded()) return 0;
   const int32_t x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-  const TClickHit hit = ClickAt(x, y);
+  const TClickHit hit = listing_.ClickAt(View(), x, y);
   std::vector<TContextEntry> menu;
   if (hit.area == ClickArea::None) return 0;
   if (hit.area == ClickArea::AddressColumn) {
-    ContextRefKind = 0;
-    ContextOffset = ContextOrigin = hit.lineStart;
-    ContextX = CharWidth;
-    ContextY = int32_t(hit.row) * LineHeight;
+    context_.refKind = 0;
+    context_.offset = context_.origin = hit.lineStart;
+    context_.x = listing_.CharWidth();
+    context_.y = int32_t(hit.row) * listing_.LineHeight();
     menu = addressColumnMenu();
   } else if (hit.area == ClickArea::Byte || (View().HexMode && hit.area == ClickArea::Characters)) {
     if (uint64_t(hit.offset) + 3 >= View().FileSize) return 0;
     TBlockLock lock(document_.block());
     if (!lock.bytes()) {
-      showMessage(kFileLockText, "TDWin::EvRButtonUp() : Memory error", MsgIcon::None, MsgButtons::Ok, hwnd_);
+      showMessage({kFileLockText, "TDWin::EvRButtonUp() : Memory error"}, hwnd_);
       return 0;
     }
-    ContextRefKind = 0;
-    ContextOffset = ContextOrigin = hit.offset;
-    ContextX = x;
-    ContextY = y;
+    context_.refKind = 0;
+    context_.offset = context_.origin = hit.offset;
+    context_.x = x;
+    context_.y = y;
     const TImageInfo& image = document_.image();
     const TRelocationMarks* relocs = document_.relocationMarks();
     const uint32_t rva = image.offsetToRva(hit.offset);
@@ -381,15 +375,15 @@ LRESULT TDWin::EvRButtonUp(WPARAM, LPARAM lp) {
                     relocs && rva != kNone && relocs->isRelocated(rva) == 1,
                     guest.beyondFile(image.imageBase + word), guest.beyondFile(word));
   } else if (!View().HexMode) {
-    const int32_t spot = hotSpotAt(Screen.HotSpots, Screen.HotSpotCount, x, y, LineHeight);
-    if (spot < 0 || spot != HoverSpot) return 0;
-    const HotSpot& h = Screen.HotSpots[spot];
-    ContextRefKind = h.kind;
-    ContextOrigin = h.kind == kHotSpotMemory ? hit.lineStart : h.origin;
-    ContextOffset = h.target;
-    ContextValue = h.shown;
-    ContextX = h.x;
-    ContextY = h.y;
+    const int32_t spot = listing_.SpotAt(x, y);
+    if (spot < 0 || spot != listing_.HoverSpot()) return 0;
+    const HotSpot& h = listing_.Screen().HotSpots[spot];
+    context_.refKind = h.kind;
+    context_.origin = h.kind == kHotSpotMemory ? hit.lineStart : h.origin;
+    context_.offset = h.target;
+    context_.value = h.shown;
+    context_.x = h.x;
+    context_.y = h.y;
     menu = referenceMenu();
   } else {
     return 0;

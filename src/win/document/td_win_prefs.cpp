@@ -15,7 +15,7 @@ void TDWin::CmPreferences() {
   dialog.Execute();
   if (app_.Settings().Font_size != fontSize) {
     SetListingFont(app_.Settings().Font_size);
-    Screen.resize(WholeLines() + 1);
+    listing_.FitRows();
     SetScrollBar(TRUE);
   }
   // Also after a cancel: the background is repainted from its holder.
@@ -29,8 +29,8 @@ void TDWin::ApplyPreferences(const TPreferences& p) {
     ShowCodeReferences = p.ShowCodeReferences;
     Repaint();
   }
-  if (p.ScanMode != (ScanMode != 0)) {
-    ScanMode = p.ScanMode;
+  if (p.ScanMode != (ScanMode_ != 0)) {
+    ScanMode_ = p.ScanMode;
     if (document_.loaded()) StartCheckThread();
   }
 }

@@ -16,7 +16,7 @@ namespace ryx::win {
 namespace {
 
 // The loader's messages have no owner window.
-void warn(const TProjectMessage& m) { showMessage(m.text, m.caption, MsgIcon::Exclamation); }
+void warn(const TMessage& m) { showMessage(m); }
 
 }  // namespace
 
@@ -42,8 +42,8 @@ void TDWin::StopWorkers() {
 }
 
 void TDWin::CmFileLoadProject() {
-  if (TraceRunning || !CanClose()) return;
-  FileDialogRequest request = loadProjectRequest(FileName);
+  if (TraceRunning_ || !CanClose()) return;
+  FileDialogRequest request = loadProjectRequest(fileName_);
   request.owner = hwnd_;
   const FileDialogAnswer a = prompt().fileDialog(request);
   if (!a.confirmed) return;
@@ -52,7 +52,7 @@ void TDWin::CmFileLoadProject() {
 }
 
 void TDWin::startProjectLoad() {
-  if (TraceRunning || projectLoader_.running() || !CanClose()) return;
+  if (TraceRunning_ || projectLoader_.running() || !CanClose()) return;
   StopWorkers();
   document_.ProjectChanged = false;
   TDApp* app = &app_;
@@ -87,11 +87,10 @@ void TDWin::ApplyProject(const TProjectRead& read) {
   if (c.fileNameTooLong) warn(longFileNameMessage());
   TUnsafePath unsafe = TUnsafePath::Ask;
   for (;;) {
-    const TExecutableChoice choice = chooseProjectExecutable(c, FileName, canReadFile, unsafe);
+    const TExecutableChoice choice = chooseProjectExecutable(c, fileName_, canReadFile, unsafe);
     if (choice.step == TExecutableStep::Keep) break;
     if (choice.step == TExecutableStep::AskUnsafe) {
-      const TProjectMessage q = unsafePathQuestion(choice.path);
-      unsafe = showMessage(q.text, q.caption, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes
+      unsafe = showMessage(unsafePathQuestion(choice.path)) == MsgAnswer::Yes
                    ? TUnsafePath::Allow
                    : TUnsafePath::Skip;
       continue;
@@ -135,8 +134,7 @@ void TDWin::CmFileSaveProject() { SaveProjectCommand(); }
 
 bool TDWin::SaveProjectCommand() {
   if (WorkersActive()) {
-    const TProjectMessage m = projectBusyMessage();
-    showMessage(m.text, m.caption, MsgIcon::Information, MsgButtons::Ok, hwnd_);
+    showMessage(projectBusyMessage(), hwnd_);
     return false;
   }
   if (document_.ProjectFileName.empty()) return SaveProjectAs();
@@ -147,11 +145,10 @@ void TDWin::CmFileSaveProjectAs() { SaveProjectAs(); }
 
 bool TDWin::SaveProjectAs() {
   if (WorkersActive()) {
-    const TProjectMessage m = projectBusyMessage();
-    showMessage(m.text, m.caption, MsgIcon::Information, MsgButtons::Ok, hwnd_);
+    showMessage(projectBusyMessage(), hwnd_);
     return false;
   }
-  FileDialogRequest request = saveProjectAsRequest(FileName);
+  FileDialogRequest request = saveProjectAsRequest(fileName_);
   request.owner = hwnd_;
   const FileDialogAnswer a = prompt().fileDialog(request);
   if (!a.confirmed) return false;
@@ -161,10 +158,9 @@ bool TDWin::SaveProjectAs() {
 
 bool TDWin::SaveProject() {
   const std::string& path = document_.ProjectFileName;
-  const TProjectSaveFault fault = saveProjectFile(path, writeProject(projectOf(document_, FileName)), FileName);
+  const TProjectSaveFault fault = saveProjectFile(path, writeProject(projectOf(document_, fileName_)), fileName_);
   if (fault != TProjectSaveFault::None) {
-    const TProjectMessage m = projectSaveMessage(fault, path);
-    showMessage(m.text, m.caption, MsgIcon::Exclamation, MsgButtons::Ok, hwnd_);
+    showMessage(projectSaveMessage(fault, path), hwnd_);
     return false;
   }
   document_.ProjectChanged = false;

@@ -25,18 +25,17 @@ TResourceViewHost TDWin::ResourceViewHost() {
 void TDWin::CmShowResMenus() {
   if (!document_.loaded() || ResMenuDialog()) return;
   if (!document_.image().isPE) {
-    showMessage(resource_texts::kNotPe, resource_texts::kMenusRefused, MsgIcon::Information, MsgButtons::Ok, hwnd_);
+    showMessage({resource_texts::kNotPe, resource_texts::kMenusRefused, MsgIcon::Information}, hwnd_);
     return;
   }
-  resMenuDlg_ = std::make_unique<TShowResMenuDlg>(hwnd_, ResourceViewHost(), listingFont_);
+  resMenuDlg_ = std::make_unique<TShowResMenuDlg>(hwnd_, ResourceViewHost(), listing_.Font());
   resMenuDlg_->CreateModeless();
 }
 
 void TDWin::CmShowResStrings() {
   if (!document_.loaded() || ResStringDialog()) return;
   if (!document_.image().isPE) {
-    showMessage(resource_texts::kNotPe, resource_texts::kStringsRefused, MsgIcon::Information, MsgButtons::Ok,
-                hwnd_);
+    showMessage({resource_texts::kNotPe, resource_texts::kStringsRefused, MsgIcon::Information}, hwnd_);
     return;
   }
   resStringDlg_ = std::make_unique<TShowResStringDlg>(hwnd_, ResourceViewHost());

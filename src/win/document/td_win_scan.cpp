@@ -35,13 +35,13 @@ TScanCallbacks ScanCallbacks(TDApp& app, HWND listing) {
 
 void TDWin::ConnectScan() { document_.setScanCallbacks(ScanCallbacks(app_, hwnd_)); }
 
-void TDWin::StartCheckThread() { document_.startScan(TScanOptions{ScanMode != 0, instructionSetOf(app_.Settings())}); }
+void TDWin::StartCheckThread() { document_.startScan(TScanOptions{ScanMode_ != 0, instructionSetOf(app_.Settings())}); }
 
 void TDWin::StopCheckThread() { document_.stopScan(); }
 
 void TDWin::CmRescan() {
   // Without a file there is nothing to scan (and no buffer to lock).
-  if (!document_.loaded() || TraceRunning) return;
+  if (!document_.loaded() || TraceRunning_) return;
   // The imports dialog lists the tables the scan is about to rebuild.
   if (TImportsDlg* dialog = ImportsDialog()) dialog->CloseWindow(IDCANCEL);
   StartCheckThread();

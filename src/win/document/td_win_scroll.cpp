@@ -64,7 +64,7 @@ void TDWin::Scroll(ScrollCode code, int32_t thumbPosition) {
   }
   const TLineSources src = listing.sources();
   TScrollContext c;
-  c.wholeLines = WholeLines();
+  c.wholeLines = listing_.WholeLines();
   c.cursorFollows = app_.Settings().Cursor_follow_view != 0;
   c.src = &src;
   c.fmt = lineFormatOf(ListingView(), document_.image(), app_.Settings());
@@ -72,7 +72,7 @@ void TDWin::Scroll(ScrollCode code, int32_t thumbPosition) {
   TScrollOutcome out = scrollListing(View(), r, c);
   if (out.setRange) SetScrollRange(hwnd_, SB_VERT, 0, out.rangeMax, FALSE);
   if (out.setPosition) SetScrollPos(hwnd_, SB_VERT, out.position, TRUE);
-  if (!out.messageText.empty()) showMessage(out.messageText, out.messageCaption, MsgIcon::None, MsgButtons::Ok, hwnd_);
+  if (out.message) showMessage(*out.message, hwnd_);
   if (out.repaint) Repaint();
 }
 
@@ -100,8 +100,8 @@ LRESULT TDWin::EvKeyDown(WPARAM wp, LPARAM) {
     case KeyAction::ShiftTop:
       if (!document_.loaded()) break;
       ShiftTop(k.bytes);
-      if (View().CursorState && Screen.LineSlots >= 2)
-        pullCursorIntoView(View(), Screen.LineOffsets[Screen.LineSlots - 1], Screen.LineOffsets[Screen.LineSlots - 2]);
+      if (View().CursorState && listing_.Screen().LineSlots >= 2)
+        pullCursorIntoView(View(), listing_.Screen().LineOffsets[listing_.Screen().LineSlots - 1], listing_.Screen().LineOffsets[listing_.Screen().LineSlots - 2]);
       Repaint();
       break;
     case KeyAction::Command: Command(k.command); break;

@@ -40,7 +40,7 @@ void TDWin::SetupTraceCommands() {
 
 void TDWin::ShowTracePosition() {
   const int32_t position = View().TracePosition;
-  if (position >= 0 && Screen.traceLineNeedsScroll(uint32_t(position), View().TopOffset))
+  if (position >= 0 && listing_.Screen().traceLineNeedsScroll(uint32_t(position), View().TopOffset))
     MoveView(uint32_t(position), kTraceContextLines, false);
   RefreshFixRegDlg();
   RefreshApiLog();
@@ -70,7 +70,7 @@ void TDWin::CmClearBreakPoints() {
 void TDWin::CmTraceReset() {
   if (!document_.loaded()) return;
   // The next position update finds no listed line and scrolls.
-  Screen.RowCount = 0;
+  listing_.ForgetRows();
   CloseTraceVis();
   document_.traceReset(app_.Settings());
   ShowTracePosition();
@@ -99,7 +99,7 @@ void TDWin::CmTraceTlsCallback(uint32_t n) {
 }
 
 void TDWin::CmTraceTlsMore() {
-  showMessage("至手动去下一个 TLS 回调\n你可执行RET 使用说明...", "尚未实施!", MsgIcon::None, MsgButtons::Ok, hwnd_);
+  showMessage({"至手动去下一个 TLS 回调\n你可执行RET 使用说明...", "尚未实施!"}, hwnd_);
 }
 
 void TDWin::CmVisualTrace() {
@@ -135,22 +135,28 @@ void TDWin::RefreshApiLog() {
 
 bool TDWin::HasTracePoint() {
   if (document_.loaded() && View().TracePosition >= 0) return true;
-  showMessage(kNoTracePointText, "", MsgIcon::None, MsgButtons::Ok, hwnd_);
+  showMessage({kNoTracePointText, ""}, hwnd_);
   return false;
 }
 
 void TDWin::CmTraceCommand() {
-  if (TraceRunning || !HasTracePoint()) return;
+  if (TraceRunning_ || !HasTracePoint()) return;
   TPromptQuestions questions;
   const int result = document_.traceStep(true, questions);
   document_.traceException(result, false, questions);
   ShowTraceResult(result);
 }
 
+bool TDWin::StopRunningTrace() {
+  if (!TraceRunning_) return false;
+  StopTrace = 1;
+  return true;
+}
+
 void TDWin::CmTraceContinous() {
-  if (TraceRunning || !HasTracePoint()) return;
+  if (TraceRunning_ || !HasTracePoint()) return;
   app_.SetStatus(kTraceRunningText);
-  TraceRunning = 1;
+  TraceRunning_ = 1;
   StopTrace = 0;
   TPromptQuestions questions;
   int result = document_.traceStep(true, questions);
@@ -164,7 +170,7 @@ void TDWin::CmTraceContinous() {
       frame = GetTickCount();
     }
   }
-  TraceRunning = 0;
+  TraceRunning_ = 0;
   // A dispatched exception stops the run at the handler's first instruction.
   document_.traceException(result, true, questions);
   ShowTraceResult(result);

@@ -94,7 +94,7 @@ void TDWin::CmViewOffsProg() {
       if (document_.loaded())
         app_.SetOffsetText(document_.image().memoryAddressOf(View().CursorOffset));
       else
-        showMessage(kLockFailedText, kLockFailedCaption, MsgIcon::Exclamation, MsgButtons::Ok, hwnd_);
+        showMessage({kLockFailedText, kLockFailedCaption, MsgIcon::Exclamation}, hwnd_);
     }
     ShowAddressKind();
   }
@@ -135,7 +135,7 @@ void TDWin::CmModernInstructions() {
 }
 
 void TDWin::SetScrollBar(BOOL redrawRange) {
-  SetScrollRange(hwnd_, SB_VERT, 0, scrollRangeMax(View(), WholeLines()), redrawRange);
+  SetScrollRange(hwnd_, SB_VERT, 0, scrollRangeMax(View(), listing_.WholeLines()), redrawRange);
   SetScrollPos(hwnd_, SB_VERT, scrollPosition(View()), TRUE);
 }
 

@@ -7,9 +7,7 @@
 #include "core/listing/coloured_runs.h"
 #include "core/ui/prompt.h"
 #include "core/listing/listing_view.h"
-#include "win/document/td_win.h"
 #include "win/listing/listing_painter.h"
-#include "win/shell/app.h"
 
 namespace ryx::win {
 namespace {
@@ -19,9 +17,9 @@ constexpr DWORD kPreviewStyle = WS_POPUP | WS_BORDER;
 
 }  // namespace
 
-TDumpWin::TDumpWin(TDWin& document, const TDumpView& view, bool scrollable, const TDumpRect& place)
-    : document_(document), view_(view), scrollable_(scrollable) {
-  Attr.parent = document.GetHandle();
+TDumpWin::TDumpWin(const TDumpHost& host, const TDumpView& view, bool scrollable, const TDumpRect& place)
+    : host_(host), view_(view), scrollable_(scrollable) {
+  Attr.parent = host.parent;
   Attr.title = L"Dump Window - Press <TAB> to switch mode";
   Attr.style = scrollable ? kScrollableStyle : kPreviewStyle;
   Attr.exStyle = scrollable ? 0 : WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
@@ -55,7 +53,7 @@ void TDumpWin::SetupWindow() {
 
 void TDumpWin::SetScrollRange() {
   if (!scrollable_) return;
-  const TDumpScrollRange r = dumpScrollRange(view_, document_.Document().fileSize());
+  const TDumpScrollRange r = dumpScrollRange(view_, host_.document.fileSize());
   SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_POS, 0, r.max, 0, r.position, 0};
   SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
 }
@@ -86,7 +84,7 @@ LRESULT TDumpWin::EvPaint(WPARAM, LPARAM) {
   HDC dc = BeginPaint(hwnd_, &ps);
   PaintTo(dc);
   EndPaint(hwnd_, &ps);
-  const int32_t charWidth = std::max(1, document_.CharWidth);
+  const int32_t charWidth = std::max(1, host_.listing.CharWidth());
   const int32_t needed = int32_t(page_.widestColumns) * charWidth + 5;
   RECT client;
   GetClientRect(hwnd_, &client);
@@ -104,20 +102,20 @@ void TDumpWin::PaintTo(HDC dc) {
   GetClientRect(hwnd_, &client);
   SetBkColor(dc, kBackground);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
-  TDocument& doc = document_.Document();
+  TDocument& doc = host_.document;
   const TListingContext listing = doc.listing();
   if (!listing.ok()) {
     page_ = {};
-    showMessage("Unable to lock memory!!!", "TDumpWin::Paint() : Memory error", MsgIcon::None, MsgButtons::Ok, hwnd_);
+    showMessage({"Unable to lock memory!!!", "TDumpWin::Paint() : Memory error"}, hwnd_);
     return;
   }
   page_ = view_.guestMemory ? dumpMemoryPage(view_, doc.trace().guestBytes(listing.sources().image))
-                            : dumpPage(view_, listing.sources(), document_.CodeLineFormat());
+                            : dumpPage(view_, listing.sources(), host_.codeLineFormat());
 
-  const TColors& colors = document_.App().Settings().colors;
-  const int32_t charWidth = std::max(1, document_.CharWidth);
-  const int32_t lineHeight = std::max(1, document_.LineHeight);
-  HGDIOBJ oldFont = SelectObject(dc, document_.ListingFont());
+  const TColors& colors = host_.settings.colors;
+  const int32_t charWidth = std::max(1, host_.listing.CharWidth());
+  const int32_t lineHeight = std::max(1, host_.listing.LineHeight());
+  HGDIOBJ oldFont = SelectObject(dc, host_.listing.Font());
   TColourRun runs[kListingLineCapacity];
   for (size_t i = 0; i < page_.lines.size(); ++i) {
     const TDumpLine& line = page_.lines[i];
@@ -155,11 +153,11 @@ void TDumpWin::WidenTo(int32_t clientWidth) {
 }
 
 void TDumpWin::Move(DumpMove move, uint32_t thumb) {
-  TDocument& doc = document_.Document();
+  TDocument& doc = host_.document;
   TBlockLock lock(doc.block());
   if (!lock.bytes()) return;
   view_.topOffset = dumpMoved(view_, move, thumb, lock.bytes(), doc.fileSize(), doc.view.Bits == 16,
-                             instructionSetOf(document_.App().Settings()));
+                             instructionSetOf(host_.settings));
   SetScrollPos(hwnd_, SB_VERT, dumpScrollRange(view_, doc.fileSize()).position, TRUE);
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -198,7 +196,7 @@ LRESULT TDumpWin::EvVScroll(WPARAM wp, LPARAM) {
       // The message carries only 16 bits of the position.
       SCROLLINFO si = {sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
       if (!GetScrollInfo(hwnd_, SB_VERT, &si)) {
-        showMessage("GetScrollInfo didn't work...", "TDumpWin::EvVScroll()", MsgIcon::None, MsgButtons::Ok, hwnd_);
+        showMessage({"GetScrollInfo didn't work...", "TDumpWin::EvVScroll()"}, hwnd_);
         break;
       }
       Move(DumpMove::Thumb, uint32_t(std::max(0, si.nTrackPos)));

@@ -5,16 +5,28 @@
 // afresh, so patches and traced writes show at once. Opened on memory that
 // only the trace holds, it shows the trace's memory as hex rows.
 #pragma once
+#include <functional>
+
+#include "core/document/document.h"
 #include "core/dump/dump_view.h"
+#include "core/settings/settings.h"
+#include "win/listing/listing_pane.h"
 #include "win/ui/window.h"
 
 namespace ryx::win {
 
-class TDWin;
+// What a dump window reads from the listing window that opens it.
+struct TDumpHost {
+  HWND parent;
+  TDocument& document;
+  const TListingPane& listing;  // the font and its cells
+  const TSettings& settings;    // the colours and the instruction sets
+  std::function<TLineFormat()> codeLineFormat;
+};
 
 class TDumpWin : public TWindow {
  public:
-  TDumpWin(TDWin& document, const TDumpView& view, bool scrollable, const TDumpRect& place);
+  TDumpWin(const TDumpHost& host, const TDumpView& view, bool scrollable, const TDumpRect& place);
 
   // Creates and shows the window (the preview without activating it).
   bool Open();
@@ -57,7 +69,7 @@ class TDumpWin : public TWindow {
   void SetScrollRange();
   void WidenTo(int32_t clientWidth);
 
-  TDWin& document_;
+  TDumpHost host_;
   TDumpView view_;
   bool scrollable_;
   TDumpPage page_;

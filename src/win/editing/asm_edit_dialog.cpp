@@ -3,13 +3,12 @@
 #include "core/document/command_ids.h"
 #include "core/editing/instruction_assembly.h"
 #include "core/ui/prompt.h"
-#include "win/document/td_win.h"
 #include "win/editing/opcode_library.h"
 
 namespace ryx::win {
 
-TAsmEditDlg::TAsmEditDlg(TDWin& document, uint32_t offset, std::wstring libraryFolder)
-    : TDialog(document.GetHandle(), IDD_ASMEDIT),
+TAsmEditDlg::TAsmEditDlg(HWND parent, TDocument& document, uint32_t offset, std::wstring libraryFolder)
+    : TDialog(parent, IDD_ASMEDIT),
       document_(document),
       offset_(offset),
       libraryFolder_(std::move(libraryFolder)) {
@@ -17,7 +16,7 @@ TAsmEditDlg::TAsmEditDlg(TDWin& document, uint32_t offset, std::wstring libraryF
 }
 
 void TAsmEditDlg::SetupWindow() {
-  if (!document_.Document().loaded()) SetWindowTextW(hwnd_, L"错误: 无法至锁定内存!!!");
+  if (!document_.loaded()) SetWindowTextW(hwnd_, L"错误: 无法至锁定内存!!!");
   SendDlgItemMessageW(hwnd_, IDC_ASMEDIT_TEXT, EM_LIMITTEXT, kAssemblyTextLimit, 0);
 }
 
@@ -29,7 +28,7 @@ void TAsmEditDlg::CmOk() {
     showMessage(assemblerMissingMessage(), hwnd_);
     return;
   }
-  TDocument& doc = document_.Document();
+  TDocument& doc = document_;
   const uint32_t address = assemblyAddress(doc.image(), offset_, doc.view.VirtualOffsets != 0);
   // Room beyond the 64 bytes the call promises, so a library that writes
   // more than it may does not reach our stack before its answer is refused.
@@ -41,7 +40,7 @@ void TAsmEditDlg::CmOk() {
     return;
   }
   if (!doc.ChangeMemory(offset_, code, length)) {
-    showMessage(kInvalidChangeText, kInvalidChangeCaption, MsgIcon::Exclamation, MsgButtons::Ok, hwnd_);
+    showMessage({kInvalidChangeText, kInvalidChangeCaption, MsgIcon::Exclamation}, hwnd_);
     return;
   }
   CloseWindow(IDOK);

@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "core/document/document.h"
 #include "win/ui/dialog.h"
 
 namespace ryx::win {
 
-class TDWin;
-
 class TAsmEditDlg : public TDialog {
  public:
-  // libraryFolder: where opcode.dll is loaded from (the program's folder).
-  TAsmEditDlg(TDWin& document, uint32_t offset, std::wstring libraryFolder);
+  // parent: the listing window; libraryFolder: where opcode.dll is loaded
+  // from (the program's folder).
+  TAsmEditDlg(HWND parent, TDocument& document, uint32_t offset, std::wstring libraryFolder);
 
  protected:
   void SetupWindow() override;
@@ -23,7 +23,7 @@ class TAsmEditDlg : public TDialog {
  private:
   void CmOk();
 
-  TDWin& document_;
+  TDocument& document_;
   uint32_t offset_;
   std::wstring libraryFolder_;
 };

@@ -46,13 +46,13 @@ void TExportsDlg::Fill(size_t selection) {
   const TExportTables state = exportRows(document_.image(), document_.fileBytes(), rows);
   if (state == TExportTables::NoDirectory) {
     SetWindowTextW(hwnd_, Wide("错目录入口!").c_str());
-    showMessage("此程序不会导出任何函数!", "无法至显示出口的函数!", MsgIcon::Information, MsgButtons::Ok, hwnd_);
+    showMessage({"此程序不会导出任何函数!", "无法至显示出口的函数!", MsgIcon::Information}, hwnd_);
     return;
   }
   SetWindowTextW(hwnd_, Wide(state == TExportTables::Cut ? "错输出表格!" : "导出的函数").c_str());
   AddRows(list, TRowControl::ListBox, rows);
   if (state == TExportTables::Cut)
-    showMessage(kCutText, "无法至显示输出函数!", MsgIcon::Information, MsgButtons::Ok, hwnd_);
+    showMessage({kCutText, "无法至显示输出函数!", MsgIcon::Information}, hwnd_);
   if (rows.empty()) return;
   SelectRow(list, TRowControl::ListBox, selection < rows.size() ? selection : 0);
   ShowAddress();
@@ -80,7 +80,7 @@ void TExportsDlg::ShowAddress() {
 void TExportsDlg::CmGo() {
   uint32_t offset = 0;
   if (!Selected(offset)) {
-    showMessage("没有选择的功能!", "请首先选择一个项目!", MsgIcon::None, MsgButtons::Ok, hwnd_);
+    showMessage({"没有选择的功能!", "请首先选择一个项目!"}, hwnd_);
     return;
   }
   go_(offset);

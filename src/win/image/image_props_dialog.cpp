@@ -1,7 +1,6 @@
 #include "win/image/image_props_dialog.h"
 
 #include "core/document/command_ids.h"
-#include "core/image/pe_layout.h"
 #include "core/ui/prompt.h"
 #include "win/image/row_lists.h"
 #include "win/ui/text_convert.h"
@@ -35,7 +34,7 @@ void TImPropDlg::CheckChanged() {
 void TImPropDlg::Fill(bool refresh) {
   if (!document_.loaded()) {
     if (refresh)
-      showMessage(kLockFailed, "TImPropDlg::CheckChanged()", MsgIcon::None, MsgButtons::Ok, hwnd_);
+      showMessage({kLockFailed, "TImPropDlg::CheckChanged()"}, hwnd_);
     else
       SetWindowTextW(hwnd_, Wide("错误: 无法至锁定内存!!!").c_str());
     return;
@@ -65,7 +64,7 @@ uint32_t TImPropDlg::SelectedHeader() const {
 }
 
 bool TImPropDlg::Loaded(const char* caption) const {
-  if (!document_.loaded()) showMessage(kLockFailed, caption, MsgIcon::None, MsgButtons::Ok, hwnd_);
+  if (!document_.loaded()) showMessage({kLockFailed, caption}, hwnd_);
   return document_.loaded();
 }
 
@@ -88,9 +87,9 @@ void TImPropDlg::CmApply() {
     if (IsDlgButtonChecked(hwnd_, kSectionFlagBoxes[i]) == BST_CHECKED) ticked |= kSectionFlagBits[i];
   const uint32_t c = appliedCharacteristics(shownCharacteristics, ticked);
   if (c == shownCharacteristics) return;
-  const uint8_t bytes[4] = {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};
+  const TCharacteristicsPatch patch = characteristicsPatch(h, c);
   // The change raises the document's event, which refreshes this dialog.
-  document_.ChangeMemory(h + pe::kSectionCharacteristics, bytes, 4);
+  document_.ChangeMemory(patch.offset, patch.bytes, 4);
 }
 
 void TImPropDlg::CmGotoSection() {

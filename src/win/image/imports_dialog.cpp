@@ -44,7 +44,7 @@ void TImportsDlg::FillModules() {
   }
   if (state != TImportListState::Read) {
     SetWindowTextW(hwnd_, Wide("错目录入口!").c_str());
-    showMessage("此程序不会导入任何函数!?!", "无法至显示输入函数!", MsgIcon::Information, MsgButtons::Ok, hwnd_);
+    showMessage({"此程序不会导入任何函数!?!", "无法至显示输入函数!", MsgIcon::Information}, hwnd_);
     return;
   }
   directoryFound_ = true;
@@ -66,7 +66,7 @@ void TImportsDlg::FillFunctions() {
   {
     const ByteReader file = document_.fileBytes();
     if (!file.data()) {
-      showMessage("无法至锁定内存!", "TImportsDlg::EvModCBSelChange()", MsgIcon::None, MsgButtons::Ok, hwnd_);
+      showMessage({"无法至锁定内存!", "TImportsDlg::EvModCBSelChange()"}, hwnd_);
       return;
     }
     rows = importFunctions(image, file, modules_[size_t(module)], keepOrder == 0);

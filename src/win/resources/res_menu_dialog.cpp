@@ -55,8 +55,7 @@ void TShowResMenuDlg::fillMenuList() {
   switch (list.fault) {
     case TResourceFault::NoDirectory:
       SetCaption(hwnd_, resource_texts::kBadDirectory);
-      showMessage(resource_texts::kNoMenuResources, resource_texts::kCannotShowMenus, MsgIcon::Information,
-                  MsgButtons::Ok, hwnd_);
+      showMessage({resource_texts::kNoMenuResources, resource_texts::kCannotShowMenus, MsgIcon::Information}, hwnd_);
       break;
     case TResourceFault::NoEntries: SetCaption(hwnd_, resource_texts::kMenuRootEmpty); break;
     case TResourceFault::UnexpectedEnd: SetCaption(hwnd_, resource_texts::kUnexpectedEnd); break;

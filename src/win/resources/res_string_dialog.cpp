@@ -63,8 +63,7 @@ void TShowResStringDlg::fillStringList() {
     switch (table.fault) {
       case TResourceFault::NoDirectory:
         SetCaption(hwnd_, resource_texts::kBadDirectory);
-        showMessage(resource_texts::kNoStringResources, resource_texts::kCannotShowMenus, MsgIcon::Information,
-                    MsgButtons::Ok, hwnd_);
+        showMessage({resource_texts::kNoStringResources, resource_texts::kCannotShowMenus, MsgIcon::Information}, hwnd_);
         break;
       case TResourceFault::NoEntries: SetCaption(hwnd_, resource_texts::kStringRootEmpty); break;
       case TResourceFault::UnexpectedEnd: SetCaption(hwnd_, resource_texts::kUnexpectedEnd); break;
@@ -112,7 +111,7 @@ void TShowResStringDlg::findString() {
   int selected = int(SendMessageW(list, LB_GETCURSEL, 0, 0));
   int found = findStringLine(texts_, selected, Utf8(field));
   if (found < 0) {
-    showMessage(resource_texts::kNothingFound, "", MsgIcon::None, MsgButtons::Ok, hwnd_);
+    showMessage({resource_texts::kNothingFound, ""}, hwnd_);
     return;
   }
   SendMessageW(list, LB_SETCURSEL, WPARAM(found), 0);

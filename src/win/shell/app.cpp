@@ -25,7 +25,7 @@ TDApp::~TDApp() {
 void TDApp::InitMainWindow() {
   TProfileFile profile(startup_.iniPath);
   Greeting greeting = loadSettings(profile, settings_);
-  if (greeting != Greeting::None) showMessage(greetingText(greeting), greetingCaption(greeting));
+  if (greeting != Greeting::None) showMessage({greetingText(greeting), greetingCaption(greeting)});
 
   document_ = std::make_unique<TDWin>(*this, startup_.fileArg.c_str());
   Document = document_.get();
@@ -105,9 +105,7 @@ bool TDApp::ProcessAppMsg(MSG& msg) {
       ctrlDown_ = true;
       return false;
     case VK_ESCAPE:
-      if (!Document || !Document->TraceRunning) return false;
-      Document->StopTrace = 1;
-      return true;
+      return Document && Document->StopRunningTrace();
     case VK_F5: SendCommand(CM_TRACERUN); return true;
     case VK_F8: SendCommand(CM_TRACESTEP); return true;
     case VK_F11: SendCommand(CM_SETREGISTERS); return true;
@@ -129,13 +127,6 @@ void TDApp::SetModeButton(int index) {
     TButtonGadget* buttons[] = {Mode16Button, Mode32Button, HexButton};
     if (index < 0 || index > 2 || !Mode16Button || !Mode32Button || !HexButton) return;
     buttons[index]->SetButtonState(TButtonState::Down);
-  });
-}
-
-void TDApp::SetOffsetsButton(bool virtualOffsets) {
-  RunOnUiThread([this, virtualOffsets] {
-    if (!RawOffsetsButton || !VirtualOffsetsButton) return;
-    (virtualOffsets ? VirtualOffsetsButton : RawOffsetsButton)->SetButtonState(TButtonState::Down);
   });
 }
 

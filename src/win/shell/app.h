@@ -67,7 +67,6 @@ class TDApp : public TApplication {
 
   // Status helpers, for the user-interface thread and worker threads.
   void SetModeButton(int index);  // 0 16-bit, 1 32-bit, 2 hex
-  void SetOffsetsButton(bool virtualOffsets);
   void SetSizeText(uint32_t size);
   void SetOffsetText(uint32_t value);
   void SetValueText(uint32_t value, int hide);

@@ -19,7 +19,7 @@ int RunProgram(const char* rawCommandLine, int argc, char** argv) {
   DWORD n = GetModuleFileNameA(nullptr, modulePath, sizeof modulePath);
   std::string ini = n > 0 && n < sizeof modulePath ? formIniPath(modulePath) : "";
   if (ini.empty()) {
-    showMessage("路径是太长! 请放我进入\"较短的\" 目录;D", "路径缓冲区是太小的...对不起...");
+    showMessage({"路径是太长! 请放我进入\"较短的\" 目录;D", "路径缓冲区是太小的...对不起..."});
     setPrompt(nullptr);
     return 1;
   }

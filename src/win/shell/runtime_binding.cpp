@@ -9,7 +9,7 @@ namespace {
 template <class Fn>
 Fn Bind(HMODULE library, const char* name, const char* failure) {
   auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-  if (!fn) showMessage(failure, "导入错误!");
+  if (!fn) showMessage({failure, "导入错误!"});
   return fn;
 }
 
@@ -23,8 +23,7 @@ TRuntimeLibraries BindRuntimeFunctions() {
   TRuntimeLibraries libs;
   libs.user32 = LoadSystemLibrary(L"USER32.DLL");
   if (!libs.user32) {
-    showMessage("不能载入 USER32.DLL! 这究竟是?!?!? 奇怪...", "USER32.DLL 没发现??? 如何是有这个可能的??",
-                MsgIcon::Exclamation);
+    showMessage({"不能载入 USER32.DLL! 这究竟是?!?!? 奇怪...", "USER32.DLL 没发现??? 如何是有这个可能的??", MsgIcon::Exclamation});
   } else {
     pGetScrollInfo = Bind<GetScrollInfoFn>(libs.user32, "GetScrollInfo", "不能得到获取GetScrollInfo地址!!");
     pLoadImage = Bind<LoadImageFn>(libs.user32, "LoadImageA", "不能得到LoadImage地址!!");

@@ -126,7 +126,7 @@ void TRetComboGadget::PaintContents(HDC dc) {
   TabbedTextOutW(dc, b.left + 4, b.top + 3, text.c_str(), int(text.size()), 1, &tabStop, b.left + 4);
   SelectClipRgn(dc, nullptr);
   DeleteObject(clip);
-  if (last.error) showMessage(*last.error);
+  showError(last);
 }
 
 }  // namespace ryx::win

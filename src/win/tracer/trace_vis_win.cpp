@@ -122,7 +122,7 @@ LRESULT TTraceVisWin::EvVScroll(WPARAM wp, LPARAM) {
       info.cbSize = sizeof info;
       info.fMask = SIF_TRACKPOS;
       if (!pGetScrollInfo(hwnd_, SB_VERT, &info)) {
-        showMessage("函数GetScrolllnfo没工作...", "", MsgIcon::None, MsgButtons::Ok, hwnd_);
+        showMessage({"函数GetScrolllnfo没工作...", ""}, hwnd_);
         return 0;
       }
       row = info.nTrackPos;

@@ -53,10 +53,10 @@ bool AnsiFileName(const wchar_t* name, std::string& ansi) {
 
 }  // namespace
 
-MsgAnswer TWinPrompt::message(const MessageRequest& r) {
+MsgAnswer TWinPrompt::message(const TMessage& r, void* owner) {
   // No caption: the system's own ("Error" in its language).
   const std::wstring caption = Wide(r.caption);
-  int id = MessageBoxW(static_cast<HWND>(r.owner), Wide(r.text).c_str(), r.caption.empty() ? nullptr : caption.c_str(),
+  int id = MessageBoxW(static_cast<HWND>(owner), Wide(r.text).c_str(), r.caption.empty() ? nullptr : caption.c_str(),
                        IconFlags(r.icon) | ButtonFlags(r.buttons));
   switch (id) {
     case IDOK: return MsgAnswer::Ok;

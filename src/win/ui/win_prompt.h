@@ -6,7 +6,7 @@ namespace ryx::win {
 
 class TWinPrompt : public IPrompt {
  public:
-  MsgAnswer message(const MessageRequest& request) override;
+  MsgAnswer message(const TMessage& message, void* owner) override;
   FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
   ColorDialogAnswer colorDialog(const ColorDialogRequest& request) override;
 };

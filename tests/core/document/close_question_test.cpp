@@ -16,8 +16,9 @@ TEST(CloseQuestion, CaptionNamesWhatChanged) {
   for (const Case& c : cases) {
     TCloseQuestion q = closeQuestion(c.file, c.project);
     EXPECT_EQ(q.ask, c.ask) << c.caption;
-    EXPECT_EQ(q.caption, c.caption);
-    EXPECT_EQ(q.text, c.ask ? "你是否要保存?" : "");
+    EXPECT_EQ(q.question.caption, c.caption);
+    EXPECT_EQ(q.question.text, c.ask ? "你是否要保存?" : "");
+    if (c.ask) EXPECT_EQ(q.question.buttons, MsgButtons::YesNoCancel);
   }
 }
 

@@ -69,8 +69,23 @@ TEST(CommandStates, WithoutAFileWhatNeedsOneIsGreyed) {
   EXPECT_TRUE(usable(CM_SAVE, marks));
   EXPECT_TRUE(usable(CM_MODE16, marks));
   EXPECT_TRUE(usable(CM_AUTOSTRINGS, marks));
-  for (uint32_t command : {CM_GOTO, CM_SEARCH, CM_GOTOEP, CM_SAVEPROJECT, CM_TLSCALLBACK1, CM_TLSMORE})
+  for (uint32_t command : {CM_GOTO, CM_SEARCH, CM_GOTOEP, CM_SAVEPROJECT, CM_UNDO, CM_REDO, CM_TLSCALLBACK1, CM_TLSMORE})
     EXPECT_FALSE(usable(command, marks)) << command;
+}
+
+TEST(CommandStates, UndoAndRedoFollowTheHistory) {
+  test::PeBuilder b = test::standardImage();
+  test::TempDir dir;
+  TDocument d;
+  ASSERT_EQ(d.load(dir.write("prog.exe", std::string(b.bytes.begin(), b.bytes.end()))), LoadError::None);
+  const TCommandContext c{d, false};
+  const uint8_t nop = 0x90;
+  ASSERT_TRUE(d.ChangeMemory(0x400, &nop, 1));
+  EXPECT_TRUE(usable(CM_UNDO, c));
+  EXPECT_FALSE(usable(CM_REDO, c));
+  d.Undo();
+  EXPECT_FALSE(usable(CM_UNDO, c));
+  EXPECT_TRUE(usable(CM_REDO, c));
 }
 
 // The trace menu's callback entries 1 to 4 need that many callbacks, "more"

@@ -21,6 +21,10 @@ TScrollContext context(uint32_t lines, bool follow = false) {
   return c;
 }
 
+// The message box's text and caption, empty without one.
+std::string text(const TScrollOutcome& out) { return out.message ? out.message->text : ""; }
+std::string caption(const TScrollOutcome& out) { return out.message ? out.message->caption : ""; }
+
 TScrollRequest request(ScrollCode code, int32_t bar = 0) {
   TScrollRequest r;
   r.code = code;
@@ -87,8 +91,8 @@ TEST(ListingScroll, CodeRequestsMoveByLinesPagesAndPositions) {
     EXPECT_EQ(out.position, int32_t(c.expected)) << c.name;
     EXPECT_FALSE(out.setRange) << c.name;
     EXPECT_TRUE(out.repaint) << c.name;
-    EXPECT_EQ(out.messageText, c.r.track == TrackRead::Failed ? "GetScrollInfo 未工作..." : "") << c.name;
-    EXPECT_EQ(out.messageCaption, "") << c.name;
+    EXPECT_EQ(text(out), c.r.track == TrackRead::Failed ? "GetScrollInfo 未工作..." : "") << c.name;
+    EXPECT_EQ(caption(out), "") << c.name;
   }
 }
 
@@ -109,8 +113,8 @@ TEST(ListingScroll, CodeDragWithoutScrollInfoRunsOnTheScaledRange) {
 
   // Beyond the scaled range: a message and nothing else.
   out = scrollListing(v, track(TrackRead::Unbound, 50001, 10000), context(lines));
-  EXPECT_EQ(out.messageText, "thumbPos=00050001");
-  EXPECT_EQ(out.messageCaption, "THUMBPOS>50000!!!!!");
+  EXPECT_EQ(text(out), "thumbPos=00050001");
+  EXPECT_EQ(caption(out), "THUMBPOS>50000!!!!!");
   EXPECT_FALSE(out.repaint);
   EXPECT_FALSE(out.setPosition);
   EXPECT_EQ(v.TopOffset, 10000 * scale / 50000);
@@ -151,8 +155,8 @@ TEST(ListingScroll, HexRequestsMoveByRows) {
     EXPECT_EQ(out.position, int32_t(c.expected >> 4)) << c.name;
     EXPECT_TRUE(out.repaint) << c.name;
     const bool failed = c.r.track == TrackRead::Failed;
-    EXPECT_EQ(out.messageText, failed ? "GetScrollInfo 未工作 (2)" : "") << c.name;
-    EXPECT_EQ(out.messageCaption, failed ? "TdumpWin::EvVScroll()" : "") << c.name;
+    EXPECT_EQ(text(out), failed ? "GetScrollInfo 未工作 (2)" : "") << c.name;
+    EXPECT_EQ(caption(out), failed ? "TdumpWin::EvVScroll()" : "") << c.name;
   }
 }
 

@@ -67,7 +67,9 @@ TEST(FileSaveFailure, TheEnlargedSaveNamesThePieceThatFailed) {
   b.u32(0x80 + 0x50, 0x3000);  // SizeOfImage
   b.section(0, ".text", 0x1000, 0x1000, 0x400, 0x200);
   b.section(1, ".data", 0x2000, 0x300, 0x600, 0x400);
-  TEnlargedLayout layout = enlargedLayout(b.bytes.data(), uint32_t(b.bytes.size()), true);
+  TImageInfo info;
+  info.parse(b.bytes.data(), uint32_t(b.bytes.size()), "prog.exe");
+  TEnlargedLayout layout = enlargedLayout(b.bytes.data(), uint32_t(b.bytes.size()), info);
   ASSERT_FALSE(layout.refused);
   TempDir dir;
   std::string path = dir.write("prog.exe", "original");

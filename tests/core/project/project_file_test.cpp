@@ -131,7 +131,7 @@ TEST(ProjectFile, SavesToDiskAndReportsWhatCannotBeCreated) {
 
   const std::string folder = dir.file("missing") + "/sample.ryx";
   EXPECT_EQ(saveProjectFile(folder, bytes, "a.exe"), TProjectSaveFault::Create);
-  const TProjectMessage create = projectSaveMessage(TProjectSaveFault::Create, folder);
+  const TMessage create = projectSaveMessage(TProjectSaveFault::Create, folder);
   EXPECT_EQ(create.text, folder);
   EXPECT_EQ(create.caption, "文件错误: 不能创建文件:");
   EXPECT_EQ(projectSaveMessage(TProjectSaveFault::Write, folder).text, "文件错误当写入项目文件!");
@@ -150,7 +150,7 @@ TEST(ProjectFile, SavesToDiskAndReportsWhatCannotBeCreated) {
   }
   const TProjectRead missing = readProjectFile(dir.file("none.ryx"));
   ASSERT_TRUE(missing.error);
-  const TProjectMessage open = projectErrorMessage(*missing.error, dir.file("none.ryx"));
+  const TMessage open = projectErrorMessage(*missing.error, dir.file("none.ryx"));
   EXPECT_EQ(open.text, dir.file("none.ryx"));
   EXPECT_EQ(open.caption, "文件错误: 不能打开文件:");
 }
@@ -212,7 +212,7 @@ TEST(ProjectFile, WrongTagStopsAtItsSectionAndKeepsWhatCameBefore) {
   EXPECT_EQ(r.contents.sectionsStarted, 3u);
   EXPECT_EQ(r.contents.names.size(), 3u);
   EXPECT_FALSE(r.contents.traceState.empty());
-  const TProjectMessage m = projectErrorMessage(*r.error, "p.ryx");
+  const TMessage m = projectErrorMessage(*r.error, "p.ryx");
   char text[64];
   std::snprintf(text, sizeof text, "d=9 sec=3 so[sec]=%X", at);
   EXPECT_EQ(m.text, text);
@@ -246,7 +246,7 @@ TEST(ProjectFile, ShortReadMessageNamesSectionAndRecordsLeft) {
   const TProjectRead r = readBytes(bytes);
   ASSERT_TRUE(r.error);
   EXPECT_EQ(r.contents.names.size(), 1u);
-  const TProjectMessage m = projectErrorMessage(*r.error, "p.ryx");
+  const TMessage m = projectErrorMessage(*r.error, "p.ryx");
   EXPECT_EQ(m.text, "不能读取项目文件(1,1)!");
   EXPECT_EQ(m.caption, "文件错误");
 }

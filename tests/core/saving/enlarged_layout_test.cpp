@@ -31,8 +31,14 @@ PeBuilder twoSections() {
   return b;
 }
 
+TEnlargedLayout layoutOf(const std::vector<uint8_t>& bytes) {
+  TImageInfo info;
+  info.parse(bytes.data(), uint32_t(bytes.size()), "prog.exe");
+  return enlargedLayout(bytes.data(), uint32_t(bytes.size()), info);
+}
+
 std::vector<uint8_t> enlarge(const PeBuilder& b) {
-  TEnlargedLayout l = enlargedLayout(b.bytes.data(), uint32_t(b.bytes.size()), true);
+  TEnlargedLayout l = layoutOf(b.bytes);
   EXPECT_FALSE(l.refused) << l.refusal.text;
   return renderPlan(l.plan, b.bytes.data(), b.bytes.size());
 }
@@ -109,12 +115,12 @@ TEST(EnlargedLayout, ImagesItCannotLayOutAreRefusedWithTheirReason) {
     const char* caption;
   };
   const Case cases[] = {
-      {"no PE offset", [](PeBuilder& b) { b.u32(0x3C, 0); }, "不是PE?!?!?",
-       "TDWin::SaveFileAsSecEnlarged() : Strange assert result"},
-      {"no signature", [](PeBuilder& b) { b.text(kPe, "XX"); }, "不是PE?!?!?",
-       "TDWin::SaveFileAsSecEnlarged() : Strange assert result"},
-      {"headers cut off", [](PeBuilder& b) { b.u32(0x3C, 0xA10 - 0x8C); b.text(0xA10 - 0x8C, "PE"); }, "不是PE?!?!?",
-       "TDWin::SaveFileAsSecEnlarged() : Strange assert result"},
+      // The header model sees no PE header in these.
+      {"no PE offset", [](PeBuilder& b) { b.u32(0x3C, 0); }, "这仅适用于 PE 文件!", "不是PE 文件!"},
+      {"no signature", [](PeBuilder& b) { b.text(kPe, "XX"); }, "这仅适用于 PE 文件!", "不是PE 文件!"},
+      {"headers cut off", [](PeBuilder& b) { b.u32(0x3C, 0xA10 - 0x8C); b.text(0xA10 - 0x8C, "PE"); },
+       "这仅适用于 PE 文件!", "不是PE 文件!"},
+      {"a 64-bit header", [](PeBuilder& b) { b.u16(kPe + 0x18, 0x20B); }, "这仅适用于 PE 文件!", "不是PE 文件!"},
       {"zero file alignment", [](PeBuilder& b) { b.u32(kPe + 0x3C, 0); }, "文件对齐不可以是零!",
        "TDWin::SaveFileAsSecEnlarged(): File align is zero"},
       {"section table past the end", [](PeBuilder& b) { b.u16(kPe + 6, 0xFFFF); }, "节表超出文件末尾!", "不能扩展节!"},
@@ -142,7 +148,7 @@ TEST(EnlargedLayout, ImagesItCannotLayOutAreRefusedWithTheirReason) {
   for (const Case& c : cases) {
     PeBuilder b = twoSections();
     c.edit(b);
-    TEnlargedLayout l = enlargedLayout(b.bytes.data(), uint32_t(b.bytes.size()), true);
+    TEnlargedLayout l = layoutOf(b.bytes);
     ASSERT_TRUE(l.refused) << c.name;
     EXPECT_EQ(l.refusal.text, c.text) << c.name;
     EXPECT_EQ(l.refusal.caption, c.caption) << c.name;
@@ -153,12 +159,14 @@ TEST(EnlargedLayout, ImagesItCannotLayOutAreRefusedWithTheirReason) {
 TEST(EnlargedLayout, FilesWithoutPeHeaderAreRefusedFirst) {
   PeBuilder dos;
   dos.dos(2, 0, 0);
-  TEnlargedLayout l = enlargedLayout(dos.bytes.data(), uint32_t(dos.bytes.size()), false);
+  TEnlargedLayout l = layoutOf(dos.bytes);
   ASSERT_TRUE(l.refused);
   EXPECT_EQ(l.refusal.text, "这仅适用于 PE 文件!");
   EXPECT_EQ(l.refusal.caption, "不是PE 文件!");
   EXPECT_EQ(l.refusal.icon, MsgIcon::Information);
-  EXPECT_TRUE(enlargedLayout(nullptr, 0, true).refused);
+  TImageInfo none;
+  none.parse(nullptr, 0, "");
+  EXPECT_TRUE(enlargedLayout(nullptr, 0, none).refused);
 }
 
 }  // namespace
