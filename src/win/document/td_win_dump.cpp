@@ -113,7 +113,7 @@ void TDWin::DumpAtWord(GotoKind kind, bool data) {
   if (!t.found || t.offset >= document_.fileSize()) {
     TBlockLock lock(document_.block());
     if (lock.bytes() && document_.trace().guestBytes(lock.bytes()).beyondFile(address)) {
-      OpenDumpWindow(address, address, 1, ContextX, ContextY, true);
+      OpenDumpWindow(address, address, 1, context_.x, context_.y, true);
       return;
     }
   }
