@@ -84,8 +84,23 @@ void addX87(Index& index, uint8_t escape, int8_t reg, const X87Entry& e) {
   add(index, name, f, none);
 }
 
+// A VEX-only row whose operands are all general registers, memory and
+// immediates: the BMI instructions (not the mask moves, not vzeroupper).
+bool generalRegisterRow(const OpcodeEntry& row) {
+  const OpcodeEntry* rows = row.entryGroup ? row.entryGroup : &row;
+  bool any = false;
+  for (int n = 0; n < (row.entryGroup ? 8 : 1); ++n)
+    for (operand::Kind k : rows[n].operands) {
+      if (k != operand::None && k != operand::Gd && k != operand::Ed && k != operand::Bd && k != operand::Ib)
+        return false;
+      any |= k != operand::None;
+    }
+  return any;
+}
+
 // The later sets' rows whose operands are general registers, memory and
-// immediates (the integer instructions), with their prefix and escape bytes.
+// immediates (the integer instructions), with their prefix and escape bytes,
+// then the VEX-encoded ones.
 void addModernIntegerRows(Index& index) {
   static constexpr uint8_t kPrefixBytes[] = {0, 0x66, 0xF3, 0xF2};
   static constexpr uint8_t kEscapes[] = {0, 0x38, 0x3A};
@@ -101,6 +116,15 @@ void addModernIntegerRows(Index& index) {
     TAsmForm f = baseForm(true, r.opcode, r.row.hasModRM, r.row.size);
     f.mandatoryPrefix = kPrefixBytes[r.prefix];
     f.escape = kEscapes[r.map];
+    f.memoryOnly = r.form == kMemoryForm;
+    addRow(index, f, r.row);
+  }
+  for (uint32_t i = 0; i < all.count; ++i) {
+    const TModernRow& r = all.rows[i];
+    if (r.vex != VexUse::VexOnly || !generalRegisterRow(r.row)) continue;
+    TAsmForm f = baseForm(false, r.opcode, r.row.hasModRM, r.row.size);
+    f.mandatoryPrefix = kPrefixBytes[r.prefix];
+    f.vexMap = uint8_t(r.map + 1);
     f.memoryOnly = r.form == kMemoryForm;
     addRow(index, f, r.row);
   }

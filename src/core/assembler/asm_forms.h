@@ -21,6 +21,10 @@ struct TAsmForm {
   uint8_t mandatoryPrefix;  // 66, F2 or F3 before 0F; 0 none
   uint8_t escape;         // 38 or 3A after 0F; 0 none
   uint8_t opcode;
+  // VEX-encoded (the general-register BMI forms): the map field of the
+  // three-byte C4 form (2 = 0F 38, 3 = 0F 3A), with `mandatoryPrefix` as its
+  // pp field; 0 for the legacy encodings.
+  uint8_t vexMap;
   disasm::ModRMUse modrm;
   int8_t fixedReg;        // the ModRM reg field a group row names, or -1
   int8_t fixedRm;         // x87 forms named by the r/m field, or -1

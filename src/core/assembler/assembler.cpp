@@ -91,7 +91,8 @@ class Assembler {
     const bool x87 = !f.twoByte && f.opcode >= 0xD8 && f.opcode <= 0xDF;
     // No operand-size prefix on a branch of 32-bit code: it would cut EIP
     // to 16 bits. In 16-bit code it gives the branch a 32-bit displacement.
-    const bool sized = !(relative && !code16_) && !x87 && f.size != disasm::kByte;
+    // VEX forms refuse the operand-size prefix: their size is fixed.
+    const bool sized = !(relative && !code16_) && !x87 && !f.vexMap && f.size != disasm::kByte;
     int segments[1 + kMaxLineOperands] = {-1};
     int segmentCount = 1;
     for (int i = 0; i < line_->operandCount; ++i)
@@ -112,7 +113,7 @@ class Assembler {
   void build(const TAsmForm& f, bool omitted, const Choice& c) {
     const bool opSize16 = code16_ != c.sizePrefix;
     const bool addr16 = code16_ != c.addressPrefix;
-    int reg = f.fixedReg, rm = f.fixedRm;
+    int reg = f.fixedReg, rm = f.fixedRm, vvvv = 0;
     const TAsmOperand* memory = nullptr;
     Bytes tail;  // immediates, offsets and pointers after ModRM
     int relativeWidth = 0;
@@ -139,6 +140,10 @@ class Assembler {
           break;
         case op::G: case op::Gw: case op::Gd: case op::Sw: case op::Cr: case op::Dr: case op::Tr:
           if (!isReg || !setField(reg, o.reg.number)) return;
+          break;
+        case op::Bd:
+          if (!isReg) return;
+          vvvv = o.reg.number;
           break;
         case op::Z:
           if (!isReg || o.reg.number != (f.opcode & 7)) return;
@@ -187,7 +192,8 @@ class Assembler {
     if (c.segment >= 0) head.put(kSegmentPrefixes[c.segment], 1);
     if (c.sizePrefix) head.put(0x66, 1);
     if (c.addressPrefix) head.put(0x67, 1);
-    if (f.mandatoryPrefix) head.put(f.mandatoryPrefix, 1);
+    if (f.vexMap) putVex(head, f, vvvv);
+    if (f.mandatoryPrefix && !f.vexMap) head.put(f.mandatoryPrefix, 1);
     if (f.twoByte) head.put(0x0F, 1);
     if (f.escape) head.put(f.escape, 1);
     head.put(f.opcode, 1);
@@ -212,6 +218,15 @@ class Assembler {
       if (!b.put(e.disp, e.dispLength)) return;
       finish(b, tail, relativeWidth, target);
     }
+  }
+
+  // The three-byte VEX prefix as nasm writes it: R, X and B clear (stored
+  // inverted), the map; W and L 0, vvvv inverted, pp for the mandatory prefix.
+  static void putVex(Bytes& b, const TAsmForm& f, int vvvv) {
+    const uint8_t pp = f.mandatoryPrefix == 0x66 ? 1 : f.mandatoryPrefix == 0xF3 ? 2 : f.mandatoryPrefix == 0xF2 ? 3 : 0;
+    b.put(0xC4, 1);
+    b.put(0xE0u | f.vexMap, 1);
+    b.put(uint32_t(~vvvv & 15) << 3 | pp, 1);
   }
 
   // Appends the tail, fills the relative displacement and checks the result.

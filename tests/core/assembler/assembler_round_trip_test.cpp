@@ -49,16 +49,18 @@ uint32_t decodeAt(const uint8_t* p, const uint8_t* base, uint32_t address, TInst
   return length;
 }
 
-// The assembler takes the integer instructions; the vector registers' ones
-// (MMX, SSE, AVX) are listed, not retyped.
+// The assembler takes the integer instructions, VEX-encoded ones (BMI)
+// included; the vector registers' ones (MMX, SSE, AVX) are listed, not
+// retyped.
 bool retypable(const TInstruction& insn) {
-  if (!insn.valid || insn.vex) return false;
+  if (!insn.valid) return false;
   using namespace disasm::operand;
   for (int i = 0; i < insn.operandCount; ++i) {
     const uint8_t form = insn.operands[i].form;
     if ((form >= P && form <= Wx) || form >= Xmm0) return false;  // a vector register, or memory in its place
+    if (insn.vex && form != Gd && form != Ed && form != Bd && form != Ib) return false;
   }
-  return true;
+  return insn.operandCount > 0 || !insn.vex;
 }
 
 struct Retyped {
@@ -163,6 +165,24 @@ INSTANTIATE_TEST_SUITE_P(WineDlls, AssemblerRoundTripTest,
                            return name.substr(0, name.find('.'));
                          });
 
+// Retypes the instruction at the start of `bytes` (with room after it), and
+// records whether it comes back longer than it was.
+void retypeBytes(const uint8_t* bytes, bool code16, RoundTrip& r) {
+  const uint32_t address = code16 ? 0x1000 : 0x401000;
+  TInstruction insn;
+  char text[400];
+  const uint32_t length = decodeAt(bytes, bytes, address, insn, text, code16);
+  if (!retypable(insn)) return;
+  ++r.instructions;
+  const std::string where = std::string(code16 ? "16" : "32") + "-bit '" + text + "': ";
+  const std::optional<Retyped> again = retype(text, insn, address, code16, where, r);
+  if (!again) return;
+  // A word-size branch in 32-bit code: the processor would cut EIP to 16
+  // bits, so the shown target is encoded at full width.
+  const bool cutBranch = !code16 && insn.branch() && insn.opSize == 1;
+  if (again->assembly.length > length && !cutBranch) r.fail(where + "longer than the original");
+}
+
 // Every opcode of both maps and the x87 escapes, with ModRM bytes of every
 // mod and the prefixes the decoder knows, in 32- and 16-bit code: each
 // valid decoding retypes.
@@ -184,25 +204,30 @@ TEST(AssemblerRoundTripTest, EveryOpcodeBothModes) {
             bytes[n++] = modrm;
             const uint8_t tail[] = {0x25, 0x80, 0x11, 0xF2, 0x33, 0x44, 0x05, 0x66};
             for (uint8_t b : tail) bytes[n++] = b;
-            const uint32_t address = code16 ? 0x1000 : 0x401000;
-            TInstruction insn;
-            char text[400];
-            const uint32_t length = decodeAt(bytes, bytes, address, insn, text, code16);
-            if (!retypable(insn)) continue;
-            ++r.instructions;
-            const std::string where = std::string(code16 ? "16" : "32") + "-bit '" + text + "': ";
-            const std::optional<Retyped> again = retype(text, insn, address, code16, where, r);
-            if (!again) continue;
-            // A word-size branch in 32-bit code: the processor would cut
-            // EIP to 16 bits, so the shown target is encoded at full width.
-            const bool cutBranch = !code16 && insn.branch() && insn.opSize == 1;
-            if (again->assembly.length > length && !cutBranch) r.fail(where + "longer than the original");
+            retypeBytes(bytes, code16, r);
           }
         }
       }
     }
   }
   expectClean(r, 10000);
+}
+
+// The VEX-encoded integer instructions: every opcode of the 0F 38 and 0F 3A
+// maps with each mandatory prefix, vvvv and W, register and memory ModRM
+// bytes, in 32- and 16-bit code.
+TEST(AssemblerRoundTripTest, EveryVexIntegerFormBothModes) {
+  const uint8_t modrms[] = {0x01, 0x46, 0x14, 0xC1, 0xD9, 0xEC};
+  RoundTrip r;
+  for (bool code16 : {false, true})
+    for (uint8_t map : {0xE2, 0xE3})
+      for (int op = 0xF0; op < 0x100; ++op)
+        for (uint8_t wvvvvpp : {0x60, 0x61, 0x62, 0x63, 0x78, 0x7B, 0x40, 0xC2, 0x53})
+          for (uint8_t modrm : modrms) {
+            uint8_t bytes[48] = {0xC4, map, wvvvvpp, uint8_t(op), modrm, 0x85, 0x00, 0x10, 0x40, 0x00, 0x1F};
+            retypeBytes(bytes, code16, r);
+          }
+  expectClean(r, 300);
 }
 
 TEST(AssemblerRoundTripTest, WholeInstallation) {

@@ -156,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"ret FFFFFFFF", "no form of 'ret'"}, Refusal{"ret 10000", "no form of 'ret'"},
                       Refusal{"mov ax,FFFFFFFF", "no form of 'mov'"}, Refusal{"mov al,FFFFFF80", "no form of 'mov'"},
                       Refusal{"shl eax,101", "no form of 'shl'"}, Refusal{"int 103", "no form of 'int'"},
-                      Refusal{"enter 10000,0", "no form of 'enter'"}, Refusal{"mov eax,[bx+FFFFFFFC]", "no form"}));
+                      Refusal{"enter 10000,0", "no form of 'enter'"}, Refusal{"mov eax,[bx+FFFFFFFC]", "no form"},
+                      // The VEX forms: dword registers only, no legacy prefix, a byte count.
+                      Refusal{"andn ax,bx,cx", "no form of 'andn'"}, Refusal{"lock andn eax,ebx,ecx", "no form of 'andn'"},
+                      Refusal{"blsr eax,word ptr [ecx]", "no form of 'blsr'"}, Refusal{"rorx eax,ecx,100", "no form of 'rorx'"},
+                      Refusal{"shlx eax,ecx,05", "no form of 'shlx'"}));
 
 TEST(AssemblerBufferTest, WritesOnlyTheCode) {
   uint8_t code[kAssemblyBufferSize];

@@ -85,7 +85,23 @@ INSTANTIATE_TEST_SUITE_P(
         Pair{"mov al,byte ptr [d0010]", "mov al,[0x10]", 16, 0}, Pair{"les bx,word ptr [d0000]", "les bx,[0]", 16, 0},
         Pair{"int 21", "int 0x21", 16, 0}, Pair{"movsw", "movsw", 16, 0},
         Pair{"mov eax,dword ptr [ebx]", "mov eax,[ebx]", 16, 0}, Pair{"jmp 0200", "jmp 0x200", 16, 0x100},
-        Pair{"jz 0110", "jz short 0x110", 16, 0x100}, Pair{"call 0300", "call 0x300", 16, 0x100}));
+        Pair{"jz 0110", "jz short 0x110", 16, 0x100}, Pair{"call 0300", "call 0x300", 16, 0x100},
+        // BMI1, BMI2 (the three-byte VEX form, vvvv as second or third
+        // operand, the group F3 by the reg field) and ADX.
+        Pair{"andn eax,ebx,ecx", "andn eax,ebx,ecx", 32, 0}, Pair{"andn eax,ebx,dword ptr [ecx]", "andn eax,ebx,[ecx]", 32, 0},
+        Pair{"bextr eax,dword ptr [esi+08],edx", "bextr eax,[esi+8],edx", 32, 0},
+        Pair{"blsi eax,ecx", "blsi eax,ecx", 32, 0}, Pair{"blsmsk edi,dword ptr [ebp-04]", "blsmsk edi,[ebp-4]", 32, 0},
+        Pair{"blsr esp,eax", "blsr esp,eax", 32, 0}, Pair{"bzhi eax,ecx,edx", "bzhi eax,ecx,edx", 32, 0},
+        Pair{"mulx eax,ebx,dword ptr [esi+08]", "mulx eax,ebx,[esi+8]", 32, 0},
+        Pair{"pdep edx,ecx,dword ptr [4*eax+00401000]", "pdep edx,ecx,[eax*4+0x401000]", 32, 0},
+        Pair{"pext ecx,ebx,eax", "pext ecx,ebx,eax", 32, 0}, Pair{"rorx eax,ecx,05", "rorx eax,ecx,5", 32, 0},
+        Pair{"rorx eax,dword ptr [ecx],1F", "rorx eax,[ecx],0x1f", 32, 0},
+        Pair{"sarx eax,dword ptr [ecx],edx", "sarx eax,[ecx],edx", 32, 0}, Pair{"shlx eax,ecx,edi", "shlx eax,ecx,edi", 32, 0},
+        Pair{"shrx ebp,esp,ecx", "shrx ebp,esp,ecx", 32, 0}, Pair{"adcx eax,ecx", "adcx eax,ecx", 32, 0},
+        Pair{"adox eax,dword ptr [ecx]", "adox eax,[ecx]", 32, 0},
+        Pair{"andn eax,ebx,dword ptr [bx+si]", "andn eax,ebx,[bx+si]", 16, 0},
+        Pair{"andn eax,ebx,dword ptr [ecx]", "andn eax,ebx,[ecx]", 16, 0},
+        Pair{"shrx eax,ecx,edx", "shrx eax,ecx,edx", 16, 0}));
 
 }  // namespace
 }  // namespace ryx
