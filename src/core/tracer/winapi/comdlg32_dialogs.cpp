@@ -4,6 +4,7 @@
 #include "core/tracer/winapi/api_table.h"
 
 #include <iterator>
+#include <string>
 
 namespace ryx::winapi {
 namespace {
@@ -14,6 +15,20 @@ void cancelled(TApiCall& c) { c.waits(0); }
 
 void noPrinter(TApiCall& c) {
   c.process.dialogError = kNoDefaultPrinter;
+  c.returns(0);
+}
+
+// GetFileTitle: the name after the path's last separator; 0 once copied,
+// the size it needs when the buffer is short, -1 for an unreadable path.
+void fileTitle(TApiCall& c, bool wide) {
+  constexpr uint32_t kMaxPath = 32768;
+  std::string path;
+  if (!(wide ? c.wideText(c.arg(0), path, kMaxPath) : c.text(c.arg(0), path, kMaxPath))) return c.returns(0xFFFFFFFF);
+  const size_t cut = path.find_last_of("\\/:");
+  const std::string title = cut == std::string::npos ? path : path.substr(cut + 1);
+  const uint32_t needed = uint32_t(title.size() + 1);
+  if (c.arg(2) < needed) return c.returns(needed);
+  c.copyText(c.arg(1), c.arg(2), title, wide);
   c.returns(0);
 }
 
@@ -30,6 +45,8 @@ const TApiFunction kFunctions[] = {
     {"PrintDlgW", noPrinter, "p"},
     {"PageSetupDlgA", noPrinter, "p"},
     {"PageSetupDlgW", noPrinter, "p"},
+    {"GetFileTitleA", [](TApiCall& c) { fileTitle(c, false); }, "psd"},
+    {"GetFileTitleW", [](TApiCall& c) { fileTitle(c, true); }, "pwd"},
     {"CommDlgExtendedError", [](TApiCall& c) { c.returns(c.process.dialogError); }, ""},
 };
 

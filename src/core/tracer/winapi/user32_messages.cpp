@@ -1,6 +1,7 @@
 // user32's messages, menus and window texts once the windows exist: the
 // windows have no procedures the emulated Windows runs, so a message sent
-// is answered 0 and a posted one is accepted; menu items keep no state.
+// is answered 0 and a posted one is accepted; menu items and window texts
+// keep no state.
 #include "core/tracer/winapi/api_table.h"
 
 #include <iterator>
@@ -40,6 +41,11 @@ const TApiFunction kFunctions[] = {
     {"DefWindowProcW", zero, "pddd"},
     {"SetWindowTextA", one, "ps"},
     {"SetWindowTextW", one, "pw"},
+    // Window texts are not kept: every window's text reads back empty.
+    {"GetWindowTextLengthA", zero, "p"},
+    {"GetWindowTextLengthW", zero, "p"},
+    {"GetWindowTextA", [](TApiCall& c) { c.returns(c.copyText(c.arg(1), c.arg(2), "", false)); }, "ppd"},
+    {"GetWindowTextW", [](TApiCall& c) { c.returns(c.copyText(c.arg(1), c.arg(2), "", true)); }, "ppd"},
     {"SetDlgItemTextA", one, "pds"},
     {"SetDlgItemTextW", one, "pdw"},
     {"GetWindowLongA", zero, "pd"},

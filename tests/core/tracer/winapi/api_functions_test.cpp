@@ -242,6 +242,23 @@ TEST_F(ApiTexts, TheSandboxAnswersWithFixedFacts) {
   EXPECT_EQ(call("iphlpapi.dll", "GetAdaptersAddresses", {0, 0, 0, kOut, kOut + 4}), 232u);
 }
 
+// Window texts are not kept, so they read back empty; a file's title is
+// what follows the path's last separator, or the size a short buffer needs.
+TEST_F(ApiTexts, WindowTextsAndFileTitles) {
+  TApiCall c(regs, target, target.bytes.data(), *regs.process());
+  c.put32(kOut, 0xFFFFFFFF);
+  EXPECT_EQ(call("user32.dll", "GetWindowTextLengthW", {0x1000}), 0u);
+  EXPECT_EQ(call("user32.dll", "GetWindowTextW", {0x1000, kOut, 10}), 0u);
+  EXPECT_EQ(out(kOut), 0xFFFF0000u) << "an empty text, terminated";
+  const uint32_t path = put(kText, "C:\\notes\\todo.txt", true);
+  EXPECT_EQ(call("comdlg32.dll", "GetFileTitleW", {path, kOut, 20}), 0u);
+  EXPECT_EQ(out(kOut), 0x006F0074u);  // "to"
+  EXPECT_EQ(call("comdlg32.dll", "GetFileTitleW", {path, kOut, 3}), 9u);
+  EXPECT_EQ(call("comdlg32.dll", "GetFileTitleA", {put(kText, "readme", false), kOut, 20}), 0u);
+  EXPECT_EQ(out(kOut), 0x64616572u);  // "read"
+  EXPECT_EQ(call("comdlg32.dll", "GetFileTitleW", {kBad, kOut, 20}), 0xFFFFFFFFu);
+}
+
 // stdcall functions the import libraries do not list remove a dword per
 // argument; C functions of stdcall modules remove none.
 TEST(ApiTable, ArgumentBytesByConvention) {
