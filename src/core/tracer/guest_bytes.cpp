@@ -13,6 +13,8 @@ const uint8_t* TGuestBytes::at(uint32_t address) const {
   if (!regs_.emulating()) return fileByte(address);
   if (regs_.inStack(address, 1)) return regs_.stackMemory() + (address - regs_.stackLow());
   if (const uint8_t* p = fileByte(address)) return p;
+  const uint32_t header = target_.headerOffset(address - target_.imageBase());
+  if (fileBytes_ && header < target_.fileSize()) return fileBytes_ + header;
   return regs_.traceMemory().at(address, 1);
 }
 

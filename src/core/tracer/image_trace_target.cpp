@@ -1,5 +1,7 @@
 #include "core/tracer/image_trace_target.h"
 
+#include <algorithm>
+
 #include "core/image/pe_layout.h"
 
 namespace ryx {
@@ -10,6 +12,14 @@ namespace {
 constexpr uint32_t kNameBuffer = 81;
 
 }  // namespace
+
+uint32_t TImageTraceTarget::headerOffset(uint32_t rva) const {
+  if (!image_.isPE) return kNone;
+  uint32_t end = std::min(image_.fileSize, image_.minVirtualAddress);
+  for (const TSection& s : image_.sections)
+    if (s.rawSize) end = std::min(end, s.rawPointer);
+  return rva < end ? rva : kNone;
+}
 
 bool TImageTraceTarget::isDll() const { return image_.isPE && (image_.fields.fileCharacteristics & pe::kImageFileDll); }
 

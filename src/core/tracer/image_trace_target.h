@@ -21,6 +21,7 @@ class TImageTraceTarget : public ITraceTarget {
   uint32_t imageEnd() const override { return image_.imageEnd; }
   uint32_t fileSize() const override { return image_.fileSize; }
   uint32_t rvaToOffset(uint32_t rva) const override { return image_.rvaToOffset(rva, true); }
+  uint32_t headerOffset(uint32_t rva) const override;
   uint32_t offsetToAddress(uint32_t offset) const override { return image_.offsetToAddress(offset); }
   uint32_t entryAddress() const override { return image_.entryAddress; }
   uint16_t dosCS() const override { return image_.dosCS; }

@@ -235,6 +235,18 @@ bool TStepEngine::TInstructionStep::translate(uint32_t guest, bool fsPrefix, boo
       host = kSandboxFile + off;
       return true;
     }
+    // The headers are the file's bytes at the image base, read-only.
+    const uint32_t rva = guest - imageBase_;
+    const uint32_t header = r_.emulating() ? t_.headerOffset(rva) : kNone32;
+    if (header != kNone32 && rva + (width - 1) >= rva && t_.headerOffset(rva + (width - 1)) != kNone32) {
+      if (isWrite) {
+        r_.recordFault(guest, isWrite, imageBase_);
+        return false;
+      }
+      if (r_.traceVis) r_.traceVis->setMemoryAccessed(header, false, width);
+      host = kSandboxFile + header;
+      return true;
+    }
     if (r_.traceMemory().sandboxOf(guest, width, host)) return true;
   }
   r_.recordFault(guest, isWrite, imageBase_);

@@ -21,6 +21,11 @@ class ITraceTarget {
   virtual uint32_t fileSize() const = 0;
   // File offset of an RVA, headers allowed; 0xFFFFFFFF for none.
   virtual uint32_t rvaToOffset(uint32_t rva) const = 0;
+  // File offset of a header byte the loader maps at the image base, up to
+  // the first section's RVA and the first raw data, for an RVA that
+  // rvaToOffset leaves out (a section without raw data hides the headers
+  // there); 0xFFFFFFFF for none.
+  virtual uint32_t headerOffset(uint32_t rva) const = 0;
   // Memory address of a file offset; 0xFFFFFFFF for none.
   virtual uint32_t offsetToAddress(uint32_t offset) const = 0;
 

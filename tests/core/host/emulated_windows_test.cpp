@@ -56,6 +56,17 @@ TEST(EmulatedWindows, CRuntimeProgramsEndAsTheirNativeBuildsDo) {
   }
 }
 
+// A section without raw data (.bss) must not hide the headers at the image
+// base: the program compares them with its own image and exits with 42.
+TEST(EmulatedWindows, TheHeadersAreReadableAtTheImageBase) {
+  TDocument d;
+  ASSERT_EQ(d.load(fixture("header_read.exe")), LoadError::None);
+  EXPECT_EQ(runToEnd(d, TSettings()), kTraceProgramEnded);
+  ASSERT_NE(d.trace().regs().process(), nullptr);
+  EXPECT_EQ(d.trace().regs().process()->exitCode, 42u);
+  EXPECT_FALSE(d.FileChanged);
+}
+
 TEST(EmulatedWindows, WithTheSettingOffTheRuntimeIsOutOfReach) {
   TDocument d;
   ASSERT_EQ(d.load(fixture("emulated_crt.exe")), LoadError::None);

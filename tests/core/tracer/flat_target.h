@@ -46,6 +46,7 @@ class TFlatTarget : public ITraceTarget {
   uint32_t imageEnd() const override { return kSize; }
   uint32_t fileSize() const override { return fileBytes; }
   uint32_t rvaToOffset(uint32_t rva) const override { return rva < fileBytes ? rva : 0xFFFFFFFF; }
+  uint32_t headerOffset(uint32_t) const override { return 0xFFFFFFFF; }
   uint32_t offsetToAddress(uint32_t offset) const override {
     return offset < fileBytes ? offset + kBase : 0xFFFFFFFF;
   }

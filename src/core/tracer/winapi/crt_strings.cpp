@@ -102,6 +102,9 @@ const TApiFunction kFunctions[] = {
        if (!c.process.locale) c.process.locale = c.newText("C");
        c.returns(c.process.locale);
      }, "ds"},
+    // The "C" locale's facts: no code page, one byte a character.
+    {"___lc_codepage_func", zero, ""},
+    {"___mb_cur_max_func", [](TApiCall& c) { c.returns(1); }, ""},
     {"srand", [](TApiCall& c) { c.process.random = c.arg(0); }, "d"},
     {"rand", [](TApiCall& c) {
        // The C runtime's own generator, so that a seed gives its numbers.

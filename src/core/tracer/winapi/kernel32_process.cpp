@@ -32,11 +32,20 @@ std::string moduleName(TApiCall& c, uint32_t at, bool wide) {
   return name;
 }
 
+// libgcc's DLL is never loaded here: MinGW's start-up asks for it and,
+// without it, registers the program's frame tables with its own static
+// unwinder, which then finds them when an exception is thrown.
+bool isGccRuntime(const std::string& name) {
+  std::string lower;
+  for (char ch : name) lower += char(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  return lower.rfind("libgcc_s", 0) == 0;
+}
+
 void moduleHandle(TApiCall& c, bool wide) {
   const uint32_t at = c.arg(0);
   if (at == 0) return c.returns(c.target().imageBase());
   const std::string name = moduleName(c, at, wide);
-  c.returns(name.empty() ? 0 : c.target().findOrAddModule(name));
+  c.returns(name.empty() || isGccRuntime(name) ? 0 : c.target().findOrAddModule(name));
   if (!c.eax) c.lastError(kErrorModNotFound);
 }
 

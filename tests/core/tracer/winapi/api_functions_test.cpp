@@ -235,6 +235,11 @@ TEST_F(ApiTexts, TheSandboxAnswersWithFixedFacts) {
   EXPECT_EQ(call("secur32.dll", "GetUserNameExW", {2, kOut + 8, kOut}), 1u);
   EXPECT_EQ(out(kOut), 11u);
   EXPECT_EQ(call("secur32.dll", "GetUserNameExW", {2, kBad, kOut}), 0u);
+  // libgcc's DLL is not loaded: MinGW's start-up then gives its frame
+  // tables to the program's own unwinder.
+  EXPECT_EQ(call("kernel32.dll", "GetModuleHandleA", {put(kText, "libgcc_s_dw2-1.dll", false)}), 0u);
+  EXPECT_EQ(call("kernel32.dll", "GetLastError", {}), 126u);
+  EXPECT_NE(call("kernel32.dll", "GetModuleHandleW", {put(kText, "KERNEL32.dll", true)}), 0u);
   // Networking without adapters.
   EXPECT_EQ(call("ws2_32.dll", "WSAStartup", {0x0202, kOut}), 0u);
   EXPECT_EQ(out(kOut), 0x02020202u);
