@@ -139,6 +139,27 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F, 0x5B, _66, kW0, R, Row("vcvtps2dq", M, y, V, W)),
     one(kMap0F, 0x5B, _F3, kW0, S, Row("vcvttps2dq", M, y, V, W)),
     one(kMap0F, 0xE6, _F3, kW0, B, Row("vcvtdq2pd", M, h, V, W)),
+    // Unsigned and quadword conversions: same-width and widening forms.
+    one(kMap0F, 0x79, _n, kW0, R, Row("vcvtps2udq", M, y, V, W)),
+    one(kMap0F, 0x78, _n, kW0, S, Row("vcvttps2udq", M, y, V, W)),
+    one(kMap0F, 0x7A, _F2, kW0, R, Row("vcvtudq2ps", M, y, V, W)),
+    one(kMap0F, 0x7B, _66, kW1, R, Row("vcvtpd2qq", M, y, V, W)),
+    one(kMap0F, 0x7A, _66, kW1, S, Row("vcvttpd2qq", M, y, V, W)),
+    one(kMap0F, 0x79, _66, kW1, R, Row("vcvtpd2uqq", M, y, V, W)),
+    one(kMap0F, 0x78, _66, kW1, S, Row("vcvttpd2uqq", M, y, V, W)),
+    one(kMap0F, 0xE6, _F3, kW1, R, Row("vcvtqq2pd", M, y, V, W)),
+    one(kMap0F, 0x7A, _F3, kW1, R, Row("vcvtuqq2pd", M, y, V, W)),
+    one(kMap0F, 0x7B, _66, kW0, R, Row("vcvtps2qq", M, h, V, W)),
+    one(kMap0F, 0x7A, _66, kW0, S, Row("vcvttps2qq", M, h, V, W)),
+    one(kMap0F, 0x79, _66, kW0, R, Row("vcvtps2uqq", M, h, V, W)),
+    one(kMap0F, 0x78, _66, kW0, S, Row("vcvttps2uqq", M, h, V, W)),
+    one(kMap0F, 0x7A, _F3, kW0, B, Row("vcvtudq2pd", M, h, V, W)),
+    nds(kMap0F, 0x7B, _F3, kW0, ER | kScalarRow, Row("vcvtusi2ss", M, x, V, Ed)),
+    nds(kMap0F, 0x7B, _F2, kW0, kScalarRow, Row("vcvtusi2sd", M, x, V, Ed)),
+    one(kMap0F, 0x78, _F3, kW0, SAE | kScalarRow, Row("vcvttss2usi", M, d, Gd, W)),
+    one(kMap0F, 0x78, _F2, kW0, SAE | kScalarRow, Row("vcvttsd2usi", M, q, Gd, W)),
+    one(kMap0F, 0x79, _F3, kW0, ER | kScalarRow, Row("vcvtss2usi", M, d, Gd, W)),
+    one(kMap0F, 0x79, _F2, kW0, ER | kScalarRow, Row("vcvtsd2usi", M, q, Gd, W)),
 
     // Integer arithmetic and logic, 0F 60 ... 0F FE.
 #define RYX_INTEGER(op, name, wField, features) nds(kMap0F, op, _66, wField, features, Row(name, M, y, V, W))
@@ -239,11 +260,29 @@ constexpr TEvexRow kRows[] = {
     RYX_38(0x7E, "vpermt2d", kW0, B), RYX_38(0x7E, "vpermt2q", kW1, B),
     RYX_38(0x7F, "vpermt2ps", kW0, B), RYX_38(0x7F, "vpermt2pd", kW1, B),
     RYX_38(0x8D, "vpermw", kW1, 0),
+    RYX_38(0x14, "vprorvd", kW0, B), RYX_38(0x14, "vprorvq", kW1, B),
+    RYX_38(0x15, "vprolvd", kW0, B), RYX_38(0x15, "vprolvq", kW1, B),
+    RYX_38(0x2C, "vscalefps", kW0, R), RYX_38(0x2C, "vscalefpd", kW1, R),
 #undef RYX_38
     one(kMap0F38, 0x1C, _66, kWIG, 0, Row("vpabsb", M, y, V, W)),
     one(kMap0F38, 0x1D, _66, kWIG, 0, Row("vpabsw", M, y, V, W)),
     one(kMap0F38, 0x1E, _66, kW0, B, Row("vpabsd", M, y, V, W)),
     one(kMap0F38, 0x1F, _66, kW1, B, Row("vpabsq", M, y, V, W)),
+    one(kMap0F38, 0x42, _66, kW0, S, Row("vgetexpps", M, y, V, W)),
+    one(kMap0F38, 0x42, _66, kW1, S, Row("vgetexppd", M, y, V, W)),
+    one(kMap0F38, 0x4C, _66, kW0, B, Row("vrcp14ps", M, y, V, W)),
+    one(kMap0F38, 0x4C, _66, kW1, B, Row("vrcp14pd", M, y, V, W)),
+    one(kMap0F38, 0x4E, _66, kW0, B, Row("vrsqrt14ps", M, y, V, W)),
+    one(kMap0F38, 0x4E, _66, kW1, B, Row("vrsqrt14pd", M, y, V, W)),
+    // Scalar forms of the exponent, scale and reciprocal rows.
+#define RYX_SCALAR(map, op, name, features)                                               \
+  nds(map, op, _66, kW0, features | kScalarRow, Row("v" name "ss", M, d, V, W)), \
+      nds(map, op, _66, kW1, features | kScalarRow, Row("v" name "sd", M, q, V, W))
+    RYX_SCALAR(kMap0F38, 0x43, "getexp", SAE), RYX_SCALAR(kMap0F38, 0x2D, "scalef", ER),
+    RYX_SCALAR(kMap0F38, 0x4D, "rcp14", 0), RYX_SCALAR(kMap0F38, 0x4F, "rsqrt14", 0),
+#undef RYX_SCALAR
+    one(kMap0F38, 0x2A, _F3, kW1, 0, Row("vpbroadcastmb2q", M, y, V, KR), kRegisterForm),
+    one(kMap0F38, 0x3A, _F3, kW0, 0, Row("vpbroadcastmw2d", M, y, V, KR), kRegisterForm),
     one(kMap0F38, 0x44, _66, kW0, B, Row("vplzcntd", M, y, V, W)),
     one(kMap0F38, 0x44, _66, kW1, B, Row("vplzcntq", M, y, V, W)),
     one(kMap0F38, 0xC4, _66, kW0, B, Row("vpconflictd", M, y, V, W)),
@@ -335,6 +374,22 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F3A, 0x05, _66, kW1, B, Row("vpermilpd", M, y, V, W, Ib)),
     one(kMap0F3A, 0x08, _66, kW0, S, Row("vrndscaleps", M, y, V, W, Ib)),
     one(kMap0F3A, 0x09, _66, kW1, S, Row("vrndscalepd", M, y, V, W, Ib)),
+    nds(kMap0F3A, 0x0A, _66, kW0, SAE | kScalarRow, Row("vrndscaless", M, d, V, W, Ib)),
+    nds(kMap0F3A, 0x0B, _66, kW1, SAE | kScalarRow, Row("vrndscalesd", M, q, V, W, Ib)),
+    // Mantissa, range, fix-up, reduction and class tests, packed and scalar.
+#define RYX_IMMEDIATE(op, name, packedAt, packed, scalarAt, scalar)                                     \
+  row(kMap0F3A, op, _66, kW0, packedAt, packed, Row("v" name "ps", M, y, V, W, Ib)),                    \
+      row(kMap0F3A, op, _66, kW1, packedAt, packed, Row("v" name "pd", M, y, V, W, Ib)),                \
+      row(kMap0F3A, op + 1, _66, kW0, scalarAt, scalar | kScalarRow, Row("v" name "ss", M, d, V, W, Ib)), \
+      row(kMap0F3A, op + 1, _66, kW1, scalarAt, scalar | kScalarRow, Row("v" name "sd", M, q, V, W, Ib))
+    RYX_IMMEDIATE(0x26, "getmant", 0, S, 2, SAE), RYX_IMMEDIATE(0x50, "range", 2, S, 2, SAE),
+    RYX_IMMEDIATE(0x54, "fixupimm", 2, S, 2, SAE), RYX_IMMEDIATE(0x56, "reduce", 0, S, 2, SAE),
+#undef RYX_IMMEDIATE
+    one(kMap0F3A, 0x66, _66, kW0, B, Row("vfpclassps", M, y, KG, W, Ib)),
+    one(kMap0F3A, 0x66, _66, kW1, B, Row("vfpclasspd", M, y, KG, W, Ib)),
+    one(kMap0F3A, 0x67, _66, kW0, kScalarRow, Row("vfpclassss", M, d, KG, W, Ib)),
+    one(kMap0F3A, 0x67, _66, kW1, kScalarRow, Row("vfpclasssd", M, q, KG, W, Ib)),
+    nds(kMap0F3A, 0x42, _66, kW0, 0, Row("vdbpsadbw", M, y, V, W, Ib)),
     nds(kMap0F3A, 0x0F, _66, kWIG, 0, Row("vpalignr", M, y, V, W, Ib)),
     nds(kMap0F3A, 0x25, _66, kW0, B, Row("vpternlogd", M, y, V, W, Ib)),
     nds(kMap0F3A, 0x25, _66, kW1, B, Row("vpternlogq", M, y, V, W, Ib)),

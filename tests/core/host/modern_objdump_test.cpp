@@ -35,7 +35,8 @@ std::string fixture(const std::string& name) { return std::string(RYX_BINARY_DIR
 // words "single"/"double"; objdump's pclmulqdq selectors spelt as
 // mnemonics, which we write as the immediate; objdump's "{evex}" before an
 // EVEX form that has a VEX form too; a broadcast memory operand, which
-// objdump writes "dword bcst [eax]" and we "dword ptr [eax]{1to16}".
+// objdump writes "dword bcst [eax]" and we "dword ptr [eax]{1to16}" (objdump
+// keeps the {1to16} where no vector register shows the length: vfpclassps).
 std::string normalised(std::string s, bool ours, bool code16) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   s = std::regex_replace(s, std::regex(" <[^>]*>"), "");
@@ -46,7 +47,9 @@ std::string normalised(std::string s, bool ours, bool code16) {
     s = std::regex_replace(s, std::regex("single ptr"), "dword ptr");
     s = std::regex_replace(s, std::regex("double ptr"), "qword ptr");
     s = std::regex_replace(s, std::regex("\\b([1248])\\*([a-z]+[0-9]*)"), "$2*$1");
-    s = std::regex_replace(s, std::regex("(word) ptr ([^,]*\\])\\{1to[0-9]+\\}"), "$1 bcst $2");
+    const bool lengthShown = std::regex_search(s, std::regex("\\b[xyz]mm[0-9]"));
+    s = std::regex_replace(s, std::regex("(word) ptr ([^,]*\\])(\\{1to[0-9]+\\})"),
+                           lengthShown ? "$1 bcst $2" : "$1 bcst $2$3");
   } else {
     s = std::regex_replace(s, std::regex("^\\{evex\\} "), "");
     s = std::regex_replace(s, std::regex("(ptr |,|^[a-z0-9]+ )ds:(0x[0-9a-f]+)"), "$1[$2]");
