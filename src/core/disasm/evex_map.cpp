@@ -16,7 +16,7 @@ constexpr MandatoryPrefix _n = kNoPrefix, _66 = kPrefix66, _F3 = kPrefixF3, _F2 
 constexpr SizeClass w = kWord, d = kDword, q = kQword, o = kXmmword, yw = kYmmword, y = kVector, h = kHalfVector,
                     qu = kQuarterVector, e = kEighthVector;
 constexpr uint8_t B = kBroadcast, R = kRounding | kBroadcast, S = kSae | kBroadcast, ER = kRounding, SAE = kSae;
-constexpr uint8_t kScalarRow = kScalar;
+constexpr uint8_t kScalarRow = kScalar, kXmmOnly = kOnly128 | kScalar;
 
 constexpr TEvexRow row(uint8_t map, uint8_t op, MandatoryPrefix p, EvexW w, uint8_t at, uint8_t features, const Row& r,
                        ModForm form = kAnyForm) {
@@ -125,13 +125,14 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F, 0x2F, _n, kW0, SAE | kScalarRow, Row("vcomiss", M, d, V, W)),
     one(kMap0F, 0x2F, _66, kW1, SAE | kScalarRow, Row("vcomisd", M, q, V, W)),
 
-    // Conversions.
-    nds(kMap0F, 0x2A, _F3, kW0, ER | kScalarRow, Row("vcvtsi2ss", M, x, V, Ed)),
-    nds(kMap0F, 0x2A, _F2, kW0, kScalarRow, Row("vcvtsi2sd", M, x, V, Ed)),
-    one(kMap0F, 0x2C, _F3, kW0, SAE | kScalarRow, Row("vcvttss2si", M, d, Gd, W)),
-    one(kMap0F, 0x2C, _F2, kW0, SAE | kScalarRow, Row("vcvttsd2si", M, q, Gd, W)),
-    one(kMap0F, 0x2D, _F3, kW0, ER | kScalarRow, Row("vcvtss2si", M, d, Gd, W)),
-    one(kMap0F, 0x2D, _F2, kW0, ER | kScalarRow, Row("vcvtsd2si", M, q, Gd, W)),
+    // Conversions. EVEX.W1, which names 64-bit general registers elsewhere,
+    // is ignored in 32- and 16-bit code.
+    nds(kMap0F, 0x2A, _F3, kWIG, ER | kScalarRow, Row("vcvtsi2ss", M, x, V, Ed)),
+    nds(kMap0F, 0x2A, _F2, kWIG, kScalarRow, Row("vcvtsi2sd", M, x, V, Ed)),
+    one(kMap0F, 0x2C, _F3, kWIG, SAE | kScalarRow, Row("vcvttss2si", M, d, Gd, W)),
+    one(kMap0F, 0x2C, _F2, kWIG, SAE | kScalarRow, Row("vcvttsd2si", M, q, Gd, W)),
+    one(kMap0F, 0x2D, _F3, kWIG, ER | kScalarRow, Row("vcvtss2si", M, d, Gd, W)),
+    one(kMap0F, 0x2D, _F2, kWIG, ER | kScalarRow, Row("vcvtsd2si", M, q, Gd, W)),
     one(kMap0F, 0x5A, _n, kW0, S, Row("vcvtps2pd", M, h, V, W)),
     nds(kMap0F, 0x5A, _F3, kW0, SAE | kScalarRow, Row("vcvtss2sd", M, d, V, W)),
     nds(kMap0F, 0x5A, _F2, kW1, ER | kScalarRow, Row("vcvtsd2ss", M, q, V, W)),
@@ -164,12 +165,12 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F, 0x7A, _F2, kW1, R, Row("vcvtuqq2ps", M, y, Vx, W)),
     one(kMap0F38, 0x13, _66, kW0, SAE, Row("vcvtph2ps", M, h, V, W)),
     one(kMap0F3A, 0x1D, _66, kW0, SAE, Row("vcvtps2ph", M, h, W, V, Ib)),
-    nds(kMap0F, 0x7B, _F3, kW0, ER | kScalarRow, Row("vcvtusi2ss", M, x, V, Ed)),
-    nds(kMap0F, 0x7B, _F2, kW0, kScalarRow, Row("vcvtusi2sd", M, x, V, Ed)),
-    one(kMap0F, 0x78, _F3, kW0, SAE | kScalarRow, Row("vcvttss2usi", M, d, Gd, W)),
-    one(kMap0F, 0x78, _F2, kW0, SAE | kScalarRow, Row("vcvttsd2usi", M, q, Gd, W)),
-    one(kMap0F, 0x79, _F3, kW0, ER | kScalarRow, Row("vcvtss2usi", M, d, Gd, W)),
-    one(kMap0F, 0x79, _F2, kW0, ER | kScalarRow, Row("vcvtsd2usi", M, q, Gd, W)),
+    nds(kMap0F, 0x7B, _F3, kWIG, ER | kScalarRow, Row("vcvtusi2ss", M, x, V, Ed)),
+    nds(kMap0F, 0x7B, _F2, kWIG, kScalarRow, Row("vcvtusi2sd", M, x, V, Ed)),
+    one(kMap0F, 0x78, _F3, kWIG, SAE | kScalarRow, Row("vcvttss2usi", M, d, Gd, W)),
+    one(kMap0F, 0x78, _F2, kWIG, SAE | kScalarRow, Row("vcvttsd2usi", M, q, Gd, W)),
+    one(kMap0F, 0x79, _F3, kWIG, ER | kScalarRow, Row("vcvtss2usi", M, d, Gd, W)),
+    one(kMap0F, 0x79, _F2, kWIG, ER | kScalarRow, Row("vcvtsd2usi", M, q, Gd, W)),
 
     // Integer arithmetic and logic, 0F 60 ... 0F FE.
 #define RYX_INTEGER(op, name, wField, features) nds(kMap0F, op, _66, wField, features, Row(name, M, y, V, W))
@@ -321,7 +322,7 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F38, 0x79, _66, kW0, 0, Row("vpbroadcastw", M, w, V, Wx)),
     one(kMap0F38, 0x7A, _66, kW0, 0, Row("vpbroadcastb", M, x, V, Rd), kRegisterForm),
     one(kMap0F38, 0x7B, _66, kW0, 0, Row("vpbroadcastw", M, x, V, Rd), kRegisterForm),
-    one(kMap0F38, 0x7C, _66, kW0, 0, Row("vpbroadcastd", M, x, V, Rd), kRegisterForm),
+    one(kMap0F38, 0x7C, _66, kWIG, 0, Row("vpbroadcastd", M, x, V, Rd), kRegisterForm),
     one(kMap0F38, 0x88, _66, kW0, kElementScale, Row("vexpandps", M, y, V, W)),
     one(kMap0F38, 0x88, _66, kW1, kElementScale, Row("vexpandpd", M, y, V, W)),
     one(kMap0F38, 0x89, _66, kW0, kElementScale, Row("vpexpandd", M, y, V, W)),
@@ -400,6 +401,16 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F3A, 0x67, _66, kW0, kScalarRow, Row("vfpclassss", M, d, KG, W, Ib)),
     one(kMap0F3A, 0x67, _66, kW1, kScalarRow, Row("vfpclasssd", M, q, KG, W, Ib)),
     nds(kMap0F3A, 0x42, _66, kW0, 0, Row("vdbpsadbw", M, y, V, W, Ib)),
+    // Elements into and out of general registers and memory: 128 bits only.
+    nds(kMap0F, 0xC4, _66, kWIG, kXmmOnly, Row("vpinsrw", M, w, V, Rd, Ib)),
+    one(kMap0F, 0xC5, _66, kWIG, kXmmOnly, Row("vpextrw", M, x, Gd, U, Ib), kRegisterForm),
+    one(kMap0F3A, 0x14, _66, kWIG, kXmmOnly, Row("vpextrb", M, b, Rd, V, Ib)),
+    one(kMap0F3A, 0x15, _66, kWIG, kXmmOnly, Row("vpextrw", M, w, Rd, V, Ib)),
+    one(kMap0F3A, 0x16, _66, kW0, kXmmOnly, Row("vpextrd", M, x, Ed, V, Ib)),
+    one(kMap0F3A, 0x17, _66, kWIG, kXmmOnly, Row("vextractps", M, x, Ed, V, Ib)),
+    nds(kMap0F3A, 0x20, _66, kWIG, kXmmOnly, Row("vpinsrb", M, b, V, Rd, Ib)),
+    nds(kMap0F3A, 0x21, _66, kW0, kXmmOnly, Row("vinsertps", M, d, V, W, Ib)),
+    nds(kMap0F3A, 0x22, _66, kW0, kXmmOnly, Row("vpinsrd", M, x, V, Ed, Ib)),
     nds(kMap0F3A, 0x0F, _66, kWIG, 0, Row("vpalignr", M, y, V, W, Ib)),
     nds(kMap0F3A, 0x25, _66, kW0, B, Row("vpternlogd", M, y, V, W, Ib)),
     nds(kMap0F3A, 0x25, _66, kW1, B, Row("vpternlogq", M, y, V, W, Ib)),
