@@ -401,16 +401,6 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F3A, 0x67, _66, kW0, kScalarRow, Row("vfpclassss", M, d, KG, W, Ib)),
     one(kMap0F3A, 0x67, _66, kW1, kScalarRow, Row("vfpclasssd", M, q, KG, W, Ib)),
     nds(kMap0F3A, 0x42, _66, kW0, 0, Row("vdbpsadbw", M, y, V, W, Ib)),
-    // Elements into and out of general registers and memory: 128 bits only.
-    nds(kMap0F, 0xC4, _66, kWIG, kXmmOnly, Row("vpinsrw", M, w, V, Rd, Ib)),
-    one(kMap0F, 0xC5, _66, kWIG, kXmmOnly, Row("vpextrw", M, x, Gd, U, Ib), kRegisterForm),
-    one(kMap0F3A, 0x14, _66, kWIG, kXmmOnly, Row("vpextrb", M, b, Rd, V, Ib)),
-    one(kMap0F3A, 0x15, _66, kWIG, kXmmOnly, Row("vpextrw", M, w, Rd, V, Ib)),
-    one(kMap0F3A, 0x16, _66, kW0, kXmmOnly, Row("vpextrd", M, x, Ed, V, Ib)),
-    one(kMap0F3A, 0x17, _66, kWIG, kXmmOnly, Row("vextractps", M, x, Ed, V, Ib)),
-    nds(kMap0F3A, 0x20, _66, kWIG, kXmmOnly, Row("vpinsrb", M, b, V, Rd, Ib)),
-    nds(kMap0F3A, 0x21, _66, kW0, kXmmOnly, Row("vinsertps", M, d, V, W, Ib)),
-    nds(kMap0F3A, 0x22, _66, kW0, kXmmOnly, Row("vpinsrd", M, x, V, Ed, Ib)),
     nds(kMap0F3A, 0x0F, _66, kWIG, 0, Row("vpalignr", M, y, V, W, Ib)),
     nds(kMap0F3A, 0x25, _66, kW0, B, Row("vpternlogd", M, y, V, W, Ib)),
     nds(kMap0F3A, 0x25, _66, kW1, B, Row("vpternlogq", M, y, V, W, Ib)),
@@ -434,6 +424,16 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F3A, 0x1B, _66, kW1, 0, Row("vextractf64x4", M, yw, Wy, V, Ib)),
     one(kMap0F3A, 0x3B, _66, kW0, 0, Row("vextracti32x8", M, yw, Wy, V, Ib)),
     one(kMap0F3A, 0x3B, _66, kW1, 0, Row("vextracti64x4", M, yw, Wy, V, Ib)),
+    // Elements into and out of general registers and memory: 128 bits only.
+    nds(kMap0F, 0xC4, _66, kWIG, kXmmOnly, Row("vpinsrw", M, w, V, Rd, Ib)),
+    one(kMap0F, 0xC5, _66, kWIG, kXmmOnly, Row("vpextrw", M, x, Gd, U, Ib), kRegisterForm),
+    one(kMap0F3A, 0x14, _66, kWIG, kXmmOnly, Row("vpextrb", M, b, Rd, V, Ib)),
+    one(kMap0F3A, 0x15, _66, kWIG, kXmmOnly, Row("vpextrw", M, w, Rd, V, Ib)),
+    one(kMap0F3A, 0x16, _66, kW0, kXmmOnly, Row("vpextrd", M, x, Ed, V, Ib)),
+    one(kMap0F3A, 0x17, _66, kWIG, kXmmOnly, Row("vextractps", M, x, Ed, V, Ib)),
+    nds(kMap0F3A, 0x20, _66, kWIG, kXmmOnly, Row("vpinsrb", M, b, V, Rd, Ib)),
+    nds(kMap0F3A, 0x21, _66, kW0, kXmmOnly, Row("vinsertps", M, d, V, W, Ib)),
+    nds(kMap0F3A, 0x22, _66, kW0, kXmmOnly, Row("vpinsrd", M, x, V, Ed, Ib)),
 };
 
 constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
