@@ -76,8 +76,9 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F, 0x29, _66, kW1, 0, Row("vmovapd", M, y, W, V)),
     one(kMap0F, 0x2B, _n, kW0, 0, Row("vmovntps", M, y, Mx, V), kMemoryForm),
     one(kMap0F, 0x2B, _66, kW1, 0, Row("vmovntpd", M, y, Mx, V), kMemoryForm),
-    one(kMap0F, 0x6E, _66, kW0, kScalarRow, Row("vmovd", M, x, V, Ed)),
-    one(kMap0F, 0x7E, _66, kW0, kScalarRow, Row("vmovd", M, x, Ed, V)),
+    // EVEX.W1 (vmovq with a 64-bit register elsewhere) is ignored here.
+    one(kMap0F, 0x6E, _66, kWIG, kScalarRow, Row("vmovd", M, x, V, Ed)),
+    one(kMap0F, 0x7E, _66, kWIG, kScalarRow, Row("vmovd", M, x, Ed, V)),
     one(kMap0F, 0x7E, _F3, kW1, kScalarRow, Row("vmovq", M, q, V, W)),
     one(kMap0F, 0xD6, _66, kW1, kScalarRow, Row("vmovq", M, q, W, V)),
     one(kMap0F, 0x6F, _66, kW0, 0, Row("vmovdqa32", M, y, V, W)),
