@@ -37,7 +37,7 @@ bool evexRow(DisasmContext& c, uint8_t& op, const OpcodeEntry*& row, uint8_t& vv
       return false;
     }
   }
-  if (length == 3) return false;
+  if (length == 3 || (length && (r->features & kOnly128))) return false;
   out.vectorLength = uint8_t(length);
   out.vexL = length != 0;
   c.wide = length && !(r->features & kScalar);

@@ -16,7 +16,7 @@ constexpr MandatoryPrefix _n = kNoPrefix, _66 = kPrefix66, _F3 = kPrefixF3, _F2 
 constexpr SizeClass w = kWord, d = kDword, q = kQword, o = kXmmword, yw = kYmmword, y = kVector, h = kHalfVector,
                     qu = kQuarterVector, e = kEighthVector;
 constexpr uint8_t B = kBroadcast, R = kRounding | kBroadcast, S = kSae | kBroadcast, ER = kRounding, SAE = kSae;
-constexpr uint8_t kScalarRow = kScalar;
+constexpr uint8_t kScalarRow = kScalar, kXmmOnly = kOnly128 | kScalar;
 
 constexpr TEvexRow row(uint8_t map, uint8_t op, MandatoryPrefix p, EvexW w, uint8_t at, uint8_t features, const Row& r,
                        ModForm form = kAnyForm) {
@@ -76,8 +76,9 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F, 0x29, _66, kW1, 0, Row("vmovapd", M, y, W, V)),
     one(kMap0F, 0x2B, _n, kW0, 0, Row("vmovntps", M, y, Mx, V), kMemoryForm),
     one(kMap0F, 0x2B, _66, kW1, 0, Row("vmovntpd", M, y, Mx, V), kMemoryForm),
-    one(kMap0F, 0x6E, _66, kW0, kScalarRow, Row("vmovd", M, x, V, Ed)),
-    one(kMap0F, 0x7E, _66, kW0, kScalarRow, Row("vmovd", M, x, Ed, V)),
+    // EVEX.W1 (vmovq with a 64-bit register elsewhere) is ignored here.
+    one(kMap0F, 0x6E, _66, kWIG, kScalarRow, Row("vmovd", M, x, V, Ed)),
+    one(kMap0F, 0x7E, _66, kWIG, kScalarRow, Row("vmovd", M, x, Ed, V)),
     one(kMap0F, 0x7E, _F3, kW1, kScalarRow, Row("vmovq", M, q, V, W)),
     one(kMap0F, 0xD6, _66, kW1, kScalarRow, Row("vmovq", M, q, W, V)),
     one(kMap0F, 0x6F, _66, kW0, 0, Row("vmovdqa32", M, y, V, W)),
@@ -125,13 +126,14 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F, 0x2F, _n, kW0, SAE | kScalarRow, Row("vcomiss", M, d, V, W)),
     one(kMap0F, 0x2F, _66, kW1, SAE | kScalarRow, Row("vcomisd", M, q, V, W)),
 
-    // Conversions.
-    nds(kMap0F, 0x2A, _F3, kW0, ER | kScalarRow, Row("vcvtsi2ss", M, x, V, Ed)),
-    nds(kMap0F, 0x2A, _F2, kW0, kScalarRow, Row("vcvtsi2sd", M, x, V, Ed)),
-    one(kMap0F, 0x2C, _F3, kW0, SAE | kScalarRow, Row("vcvttss2si", M, d, Gd, W)),
-    one(kMap0F, 0x2C, _F2, kW0, SAE | kScalarRow, Row("vcvttsd2si", M, q, Gd, W)),
-    one(kMap0F, 0x2D, _F3, kW0, ER | kScalarRow, Row("vcvtss2si", M, d, Gd, W)),
-    one(kMap0F, 0x2D, _F2, kW0, ER | kScalarRow, Row("vcvtsd2si", M, q, Gd, W)),
+    // Conversions. EVEX.W1, which names 64-bit general registers elsewhere,
+    // is ignored in 32- and 16-bit code.
+    nds(kMap0F, 0x2A, _F3, kWIG, ER | kScalarRow, Row("vcvtsi2ss", M, x, V, Ed)),
+    nds(kMap0F, 0x2A, _F2, kWIG, kScalarRow, Row("vcvtsi2sd", M, x, V, Ed)),
+    one(kMap0F, 0x2C, _F3, kWIG, SAE | kScalarRow, Row("vcvttss2si", M, d, Gd, W)),
+    one(kMap0F, 0x2C, _F2, kWIG, SAE | kScalarRow, Row("vcvttsd2si", M, q, Gd, W)),
+    one(kMap0F, 0x2D, _F3, kWIG, ER | kScalarRow, Row("vcvtss2si", M, d, Gd, W)),
+    one(kMap0F, 0x2D, _F2, kWIG, ER | kScalarRow, Row("vcvtsd2si", M, q, Gd, W)),
     one(kMap0F, 0x5A, _n, kW0, S, Row("vcvtps2pd", M, h, V, W)),
     nds(kMap0F, 0x5A, _F3, kW0, SAE | kScalarRow, Row("vcvtss2sd", M, d, V, W)),
     nds(kMap0F, 0x5A, _F2, kW1, ER | kScalarRow, Row("vcvtsd2ss", M, q, V, W)),
@@ -139,6 +141,37 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F, 0x5B, _66, kW0, R, Row("vcvtps2dq", M, y, V, W)),
     one(kMap0F, 0x5B, _F3, kW0, S, Row("vcvttps2dq", M, y, V, W)),
     one(kMap0F, 0xE6, _F3, kW0, B, Row("vcvtdq2pd", M, h, V, W)),
+    // Unsigned and quadword conversions: same-width and widening forms.
+    one(kMap0F, 0x79, _n, kW0, R, Row("vcvtps2udq", M, y, V, W)),
+    one(kMap0F, 0x78, _n, kW0, S, Row("vcvttps2udq", M, y, V, W)),
+    one(kMap0F, 0x7A, _F2, kW0, R, Row("vcvtudq2ps", M, y, V, W)),
+    one(kMap0F, 0x7B, _66, kW1, R, Row("vcvtpd2qq", M, y, V, W)),
+    one(kMap0F, 0x7A, _66, kW1, S, Row("vcvttpd2qq", M, y, V, W)),
+    one(kMap0F, 0x79, _66, kW1, R, Row("vcvtpd2uqq", M, y, V, W)),
+    one(kMap0F, 0x78, _66, kW1, S, Row("vcvttpd2uqq", M, y, V, W)),
+    one(kMap0F, 0xE6, _F3, kW1, R, Row("vcvtqq2pd", M, y, V, W)),
+    one(kMap0F, 0x7A, _F3, kW1, R, Row("vcvtuqq2pd", M, y, V, W)),
+    one(kMap0F, 0x7B, _66, kW0, R, Row("vcvtps2qq", M, h, V, W)),
+    one(kMap0F, 0x7A, _66, kW0, S, Row("vcvttps2qq", M, h, V, W)),
+    one(kMap0F, 0x79, _66, kW0, R, Row("vcvtps2uqq", M, h, V, W)),
+    one(kMap0F, 0x78, _66, kW0, S, Row("vcvttps2uqq", M, h, V, W)),
+    one(kMap0F, 0x7A, _F3, kW0, B, Row("vcvtudq2pd", M, h, V, W)),
+    // Narrowing conversions: the destination is half as wide as the source.
+    one(kMap0F, 0x5A, _66, kW1, R, Row("vcvtpd2ps", M, y, Vx, W)),
+    one(kMap0F, 0xE6, _F2, kW1, R, Row("vcvtpd2dq", M, y, Vx, W)),
+    one(kMap0F, 0xE6, _66, kW1, S, Row("vcvttpd2dq", M, y, Vx, W)),
+    one(kMap0F, 0x79, _n, kW1, R, Row("vcvtpd2udq", M, y, Vx, W)),
+    one(kMap0F, 0x78, _n, kW1, S, Row("vcvttpd2udq", M, y, Vx, W)),
+    one(kMap0F, 0x5B, _n, kW1, R, Row("vcvtqq2ps", M, y, Vx, W)),
+    one(kMap0F, 0x7A, _F2, kW1, R, Row("vcvtuqq2ps", M, y, Vx, W)),
+    one(kMap0F38, 0x13, _66, kW0, SAE, Row("vcvtph2ps", M, h, V, W)),
+    one(kMap0F3A, 0x1D, _66, kW0, SAE, Row("vcvtps2ph", M, h, W, V, Ib)),
+    nds(kMap0F, 0x7B, _F3, kWIG, ER | kScalarRow, Row("vcvtusi2ss", M, x, V, Ed)),
+    nds(kMap0F, 0x7B, _F2, kWIG, kScalarRow, Row("vcvtusi2sd", M, x, V, Ed)),
+    one(kMap0F, 0x78, _F3, kWIG, SAE | kScalarRow, Row("vcvttss2usi", M, d, Gd, W)),
+    one(kMap0F, 0x78, _F2, kWIG, SAE | kScalarRow, Row("vcvttsd2usi", M, q, Gd, W)),
+    one(kMap0F, 0x79, _F3, kWIG, ER | kScalarRow, Row("vcvtss2usi", M, d, Gd, W)),
+    one(kMap0F, 0x79, _F2, kWIG, ER | kScalarRow, Row("vcvtsd2usi", M, q, Gd, W)),
 
     // Integer arithmetic and logic, 0F 60 ... 0F FE.
 #define RYX_INTEGER(op, name, wField, features) nds(kMap0F, op, _66, wField, features, Row(name, M, y, V, W))
@@ -239,11 +272,29 @@ constexpr TEvexRow kRows[] = {
     RYX_38(0x7E, "vpermt2d", kW0, B), RYX_38(0x7E, "vpermt2q", kW1, B),
     RYX_38(0x7F, "vpermt2ps", kW0, B), RYX_38(0x7F, "vpermt2pd", kW1, B),
     RYX_38(0x8D, "vpermw", kW1, 0),
+    RYX_38(0x14, "vprorvd", kW0, B), RYX_38(0x14, "vprorvq", kW1, B),
+    RYX_38(0x15, "vprolvd", kW0, B), RYX_38(0x15, "vprolvq", kW1, B),
+    RYX_38(0x2C, "vscalefps", kW0, R), RYX_38(0x2C, "vscalefpd", kW1, R),
 #undef RYX_38
     one(kMap0F38, 0x1C, _66, kWIG, 0, Row("vpabsb", M, y, V, W)),
     one(kMap0F38, 0x1D, _66, kWIG, 0, Row("vpabsw", M, y, V, W)),
     one(kMap0F38, 0x1E, _66, kW0, B, Row("vpabsd", M, y, V, W)),
     one(kMap0F38, 0x1F, _66, kW1, B, Row("vpabsq", M, y, V, W)),
+    one(kMap0F38, 0x42, _66, kW0, S, Row("vgetexpps", M, y, V, W)),
+    one(kMap0F38, 0x42, _66, kW1, S, Row("vgetexppd", M, y, V, W)),
+    one(kMap0F38, 0x4C, _66, kW0, B, Row("vrcp14ps", M, y, V, W)),
+    one(kMap0F38, 0x4C, _66, kW1, B, Row("vrcp14pd", M, y, V, W)),
+    one(kMap0F38, 0x4E, _66, kW0, B, Row("vrsqrt14ps", M, y, V, W)),
+    one(kMap0F38, 0x4E, _66, kW1, B, Row("vrsqrt14pd", M, y, V, W)),
+    // Scalar forms of the exponent, scale and reciprocal rows.
+#define RYX_SCALAR(map, op, name, features)                                               \
+  nds(map, op, _66, kW0, features | kScalarRow, Row("v" name "ss", M, d, V, W)), \
+      nds(map, op, _66, kW1, features | kScalarRow, Row("v" name "sd", M, q, V, W))
+    RYX_SCALAR(kMap0F38, 0x43, "getexp", SAE), RYX_SCALAR(kMap0F38, 0x2D, "scalef", ER),
+    RYX_SCALAR(kMap0F38, 0x4D, "rcp14", 0), RYX_SCALAR(kMap0F38, 0x4F, "rsqrt14", 0),
+#undef RYX_SCALAR
+    one(kMap0F38, 0x2A, _F3, kW1, 0, Row("vpbroadcastmb2q", M, y, V, KR), kRegisterForm),
+    one(kMap0F38, 0x3A, _F3, kW0, 0, Row("vpbroadcastmw2d", M, y, V, KR), kRegisterForm),
     one(kMap0F38, 0x44, _66, kW0, B, Row("vplzcntd", M, y, V, W)),
     one(kMap0F38, 0x44, _66, kW1, B, Row("vplzcntq", M, y, V, W)),
     one(kMap0F38, 0xC4, _66, kW0, B, Row("vpconflictd", M, y, V, W)),
@@ -272,7 +323,7 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F38, 0x79, _66, kW0, 0, Row("vpbroadcastw", M, w, V, Wx)),
     one(kMap0F38, 0x7A, _66, kW0, 0, Row("vpbroadcastb", M, x, V, Rd), kRegisterForm),
     one(kMap0F38, 0x7B, _66, kW0, 0, Row("vpbroadcastw", M, x, V, Rd), kRegisterForm),
-    one(kMap0F38, 0x7C, _66, kW0, 0, Row("vpbroadcastd", M, x, V, Rd), kRegisterForm),
+    one(kMap0F38, 0x7C, _66, kWIG, 0, Row("vpbroadcastd", M, x, V, Rd), kRegisterForm),
     one(kMap0F38, 0x88, _66, kW0, kElementScale, Row("vexpandps", M, y, V, W)),
     one(kMap0F38, 0x88, _66, kW1, kElementScale, Row("vexpandpd", M, y, V, W)),
     one(kMap0F38, 0x89, _66, kW0, kElementScale, Row("vpexpandd", M, y, V, W)),
@@ -335,6 +386,22 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F3A, 0x05, _66, kW1, B, Row("vpermilpd", M, y, V, W, Ib)),
     one(kMap0F3A, 0x08, _66, kW0, S, Row("vrndscaleps", M, y, V, W, Ib)),
     one(kMap0F3A, 0x09, _66, kW1, S, Row("vrndscalepd", M, y, V, W, Ib)),
+    nds(kMap0F3A, 0x0A, _66, kW0, SAE | kScalarRow, Row("vrndscaless", M, d, V, W, Ib)),
+    nds(kMap0F3A, 0x0B, _66, kW1, SAE | kScalarRow, Row("vrndscalesd", M, q, V, W, Ib)),
+    // Mantissa, range, fix-up, reduction and class tests, packed and scalar.
+#define RYX_IMMEDIATE(op, name, packedAt, packed, scalarAt, scalar)                                     \
+  row(kMap0F3A, op, _66, kW0, packedAt, packed, Row("v" name "ps", M, y, V, W, Ib)),                    \
+      row(kMap0F3A, op, _66, kW1, packedAt, packed, Row("v" name "pd", M, y, V, W, Ib)),                \
+      row(kMap0F3A, op + 1, _66, kW0, scalarAt, scalar | kScalarRow, Row("v" name "ss", M, d, V, W, Ib)), \
+      row(kMap0F3A, op + 1, _66, kW1, scalarAt, scalar | kScalarRow, Row("v" name "sd", M, q, V, W, Ib))
+    RYX_IMMEDIATE(0x26, "getmant", 0, S, 2, SAE), RYX_IMMEDIATE(0x50, "range", 2, S, 2, SAE),
+    RYX_IMMEDIATE(0x54, "fixupimm", 2, S, 2, SAE), RYX_IMMEDIATE(0x56, "reduce", 0, S, 2, SAE),
+#undef RYX_IMMEDIATE
+    one(kMap0F3A, 0x66, _66, kW0, B, Row("vfpclassps", M, y, KG, W, Ib)),
+    one(kMap0F3A, 0x66, _66, kW1, B, Row("vfpclasspd", M, y, KG, W, Ib)),
+    one(kMap0F3A, 0x67, _66, kW0, kScalarRow, Row("vfpclassss", M, d, KG, W, Ib)),
+    one(kMap0F3A, 0x67, _66, kW1, kScalarRow, Row("vfpclasssd", M, q, KG, W, Ib)),
+    nds(kMap0F3A, 0x42, _66, kW0, 0, Row("vdbpsadbw", M, y, V, W, Ib)),
     nds(kMap0F3A, 0x0F, _66, kWIG, 0, Row("vpalignr", M, y, V, W, Ib)),
     nds(kMap0F3A, 0x25, _66, kW0, B, Row("vpternlogd", M, y, V, W, Ib)),
     nds(kMap0F3A, 0x25, _66, kW1, B, Row("vpternlogq", M, y, V, W, Ib)),
@@ -358,6 +425,16 @@ constexpr TEvexRow kRows[] = {
     one(kMap0F3A, 0x1B, _66, kW1, 0, Row("vextractf64x4", M, yw, Wy, V, Ib)),
     one(kMap0F3A, 0x3B, _66, kW0, 0, Row("vextracti32x8", M, yw, Wy, V, Ib)),
     one(kMap0F3A, 0x3B, _66, kW1, 0, Row("vextracti64x4", M, yw, Wy, V, Ib)),
+    // Elements into and out of general registers and memory: 128 bits only.
+    nds(kMap0F, 0xC4, _66, kWIG, kXmmOnly, Row("vpinsrw", M, w, V, Rd, Ib)),
+    one(kMap0F, 0xC5, _66, kWIG, kXmmOnly, Row("vpextrw", M, x, Gd, U, Ib), kRegisterForm),
+    one(kMap0F3A, 0x14, _66, kWIG, kXmmOnly, Row("vpextrb", M, b, Rd, V, Ib)),
+    one(kMap0F3A, 0x15, _66, kWIG, kXmmOnly, Row("vpextrw", M, w, Rd, V, Ib)),
+    one(kMap0F3A, 0x16, _66, kW0, kXmmOnly, Row("vpextrd", M, x, Ed, V, Ib)),
+    one(kMap0F3A, 0x17, _66, kWIG, kXmmOnly, Row("vextractps", M, x, Ed, V, Ib)),
+    nds(kMap0F3A, 0x20, _66, kWIG, kXmmOnly, Row("vpinsrb", M, b, V, Rd, Ib)),
+    nds(kMap0F3A, 0x21, _66, kW0, kXmmOnly, Row("vinsertps", M, d, V, W, Ib)),
+    nds(kMap0F3A, 0x22, _66, kW0, kXmmOnly, Row("vpinsrd", M, x, V, Ed, Ib)),
 };
 
 constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];

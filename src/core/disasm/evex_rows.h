@@ -15,7 +15,8 @@ enum EvexFeature : uint8_t {
   kRounding = 2,   // with register operands: a rounding mode {rn-sae} ...
   kSae = 4,        // with register operands: {sae}
   kScalar = 8,     // a scalar row: its registers are xmm whatever EVEX.L'L says
-  kElementScale = 16  // a one-byte displacement counts elements, not vectors (vexpandps)
+  kElementScale = 16,  // a one-byte displacement counts elements, not vectors (vexpandps)
+  kOnly128 = 32        // EVEX.L'L must be 0 (vpinsrb, vpextrw, vinsertps)
 };
 
 enum EvexW : uint8_t { kW0 = 0, kW1 = 1, kWIG = 2 };

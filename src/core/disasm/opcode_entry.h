@@ -86,7 +86,7 @@ enum Kind : uint8_t {
   W = 42,     // xmm (ymm by VEX.L and a vector size class) register or memory from r/m
   U = 43,     // as W, never memory
   H = 44,     // xmm (ymm by VEX.L) register from VEX.vvvv
-  Vx = 45,    // xmm register from the reg field whatever VEX.L says
+  Vx = 45,    // xmm register from the reg field whatever VEX.L says; ymm beside EVEX's 512 bits
   Wx = 46,    // xmm register or memory whatever VEX.L says
   Gd = 47,    // dword register from the reg field
   Ed = 48,    // dword register or memory from r/m

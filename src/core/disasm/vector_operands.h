@@ -101,7 +101,7 @@ inline bool decodeVectorOperand(DisasmContext& c, operand::Kind kind, const TOpe
   switch (kind) {
     case P: vectorRegister(o, OperandType::Mmx, reg, 0); break;
     case V: vectorRegister(o, OperandType::Vector, reg, wide); break;
-    case Vx: vectorRegister(o, OperandType::Vector, reg, 0); break;
+    case Vx: vectorRegister(o, OperandType::Vector, reg, wide == 2 ? 1 : 0); break;  // vcvtpd2ps ymm0,zmm1
     case H: vectorRegister(o, OperandType::Vector, c.out.vexRegister, wide); break;
     case Xmm0: vectorRegister(o, OperandType::Vector, 0, 0); break;
     case Lx: vectorRegister(o, OperandType::Vector, c.in.u8() >> 4 & 7, wide); break;

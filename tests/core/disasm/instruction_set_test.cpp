@@ -72,13 +72,19 @@ INSTANTIATE_TEST_SUITE_P(Encodings, InstructionSetTest, ::testing::Values(
     SetCase{"62 F2 7D 49 88 40 01", false, "bound esi,edx", "vexpandps zmm0{k1},zmmword ptr [eax+{M1}00000004]"},
     SetCase{"C5 F8 92 C8", false, "lds   edi,eax", "kmovw k1,eax"},
     SetCase{"C4 E1 F8 90 08", false, "les   esp,ecx", "kmovq k1,qword ptr [eax]"},
+    // A narrowing conversion's destination: ymm beside zmm, else xmm.
+    SetCase{"62 F1 FD 48 5A C1", false, "bound esi,ecx", "vcvtpd2ps ymm0,zmm1"},
+    SetCase{"62 F1 FD 28 5A C1", false, "bound esi,ecx", "vcvtpd2ps xmm0,ymm1"},
+    SetCase{"62 F3 75 08 20 C0 09", false, "bound esi,ebx", "vpinsrb xmm0,xmm1,eax,09"},
     // EVEX refused: zeroing without a mask, b where the row has no use for
-    // it, a reserved bit, V' clear, L'L 3, prefixes before it.
+    // it, a reserved bit, V' clear, L'L 3, a 128-bit-only row at 512 bits,
+    // prefixes before it.
     SetCase{"62 F1 74 88 58 C2", false, "bound esi,ecx", "db    62"},
     SetCase{"62 F1 74 18 28 C2", false, "bound esi,ecx", "db    62"},
     SetCase{"62 F9 74 48 58 C2", false, "bound edi,ecx", "db    62"},
     SetCase{"62 F1 74 40 58 C2", false, "bound esi,ecx", "db    62"},
     SetCase{"62 F1 74 68 58 C2", false, "bound esi,ecx", "db    62"},
+    SetCase{"62 F3 75 48 20 C0 09", false, "bound esi,ebx", "db    62"},
     SetCase{"66 62 F1 74 48 58 C2", false, "bound si,cx", "db    66"},
     // Compare predicates in the mnemonic where objdump names them.
     SetCase{"0F C2 C1 02", false, "db    0F", "cmpleps xmm0,xmm1"},

@@ -35,8 +35,11 @@ std::string fixture(const std::string& name) { return std::string(RYX_BINARY_DIR
 // words "single"/"double"; objdump's pclmulqdq selectors spelt as
 // mnemonics, which we write as the immediate; objdump's "{evex}" before an
 // EVEX form that has a VEX form too; a broadcast memory operand, which
-// objdump writes "dword bcst [eax]" and we "dword ptr [eax]{1to16}".
-std::string normalised(std::string s, bool ours, bool code16) {
+// objdump writes "dword bcst [eax]" and we "dword ptr [eax]{1to16}"; objdump
+// adds the {1to16} only where the registers leave the vector length open
+// (vfpclassps k1, vcvtpd2ps xmm0), and ours keeps it exactly there
+// (`theirsCounted`).
+std::string normalised(std::string s, bool ours, bool code16, bool theirsCounted = false) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   s = std::regex_replace(s, std::regex(" <[^>]*>"), "");
   s = std::regex_replace(s, std::regex("\\s+"), " ");
@@ -46,7 +49,8 @@ std::string normalised(std::string s, bool ours, bool code16) {
     s = std::regex_replace(s, std::regex("single ptr"), "dword ptr");
     s = std::regex_replace(s, std::regex("double ptr"), "qword ptr");
     s = std::regex_replace(s, std::regex("\\b([1248])\\*([a-z]+[0-9]*)"), "$2*$1");
-    s = std::regex_replace(s, std::regex("(word) ptr ([^,]*\\])\\{1to[0-9]+\\}"), "$1 bcst $2");
+    s = std::regex_replace(s, std::regex("(word) ptr ([^,]*\\])(\\{1to[0-9]+\\})"),
+                           theirsCounted ? "$1 bcst $2$3" : "$1 bcst $2");
   } else {
     s = std::regex_replace(s, std::regex("^\\{evex\\} "), "");
     s = std::regex_replace(s, std::regex("(ptr |,|^[a-z0-9]+ )ds:(0x[0-9a-f]+)"), "$1[$2]");
@@ -121,7 +125,8 @@ void compare(const uint8_t* image, uint32_t size, bool code16, const std::vector
     }
     if (q == p && std::strcmp(text, classic) == 0) continue;  // the classic tables' text, tested elsewhere
     ++t.modern;
-    const std::string theirs = normalised(o.text, false, code16), mine = normalised(text, true, code16);
+    const std::string theirs = normalised(o.text, false, code16);
+    const std::string mine = normalised(text, true, code16, theirs.find("{1to") != std::string::npos);
     if (mine != theirs) {
       ++t.textsWrong;
       t.fault(std::string(where) + "'" + theirs + "' | ours '" + mine + "'");
