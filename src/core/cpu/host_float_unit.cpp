@@ -202,6 +202,31 @@ int x87Compare(const TExtended& a, const TExtended& b, uint16_t& flags) {
 
 namespace {
 
+// Guest operands sit at any byte: they move as integers, which neither
+// assumes alignment nor touches a signalling NaN's bits.
+__attribute__((target("sse2"))) __m128d loadDouble(const uint8_t* p) {
+  long long bits;
+  std::memcpy(&bits, p, 8);
+  return _mm_castsi128_pd(_mm_set_epi64x(0, bits));
+}
+
+__attribute__((target("sse2"))) __m128 loadSingle(const uint8_t* p) {
+  int32_t bits;
+  std::memcpy(&bits, p, 4);
+  return _mm_castsi128_ps(_mm_cvtsi32_si128(bits));
+}
+
+__attribute__((target("sse2"))) void storeDouble(uint8_t* p, __m128d value) {
+  alignas(16) uint8_t lanes[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_castpd_si128(value));
+  std::memcpy(p, lanes, 8);
+}
+
+__attribute__((target("sse2"))) void storeSingle(uint8_t* p, __m128 value) {
+  const int32_t bits = _mm_cvtsi128_si32(_mm_castps_si128(value));
+  std::memcpy(p, &bits, 4);
+}
+
 // The guest's MXCSR on the host's SSE unit, every exception masked.
 class TGuestMxcsr {
  public:
@@ -252,8 +277,8 @@ __attribute__((target("sse2"))) uint32_t sseOperate(TSseOperation operation, boo
   int32_t integer;
   std::memcpy(&integer, b, 4);
   if (isDouble) {
-    const __m128d x = _mm_load_sd(reinterpret_cast<const double*>(a));
-    const __m128d y = _mm_load_sd(reinterpret_cast<const double*>(b));
+    const __m128d x = loadDouble(a);
+    const __m128d y = loadDouble(b);
     __m128d r = _mm_setzero_pd();
     switch (operation) {
       case TSseOperation::Add: r = _mm_add_sd(x, y); break;
@@ -267,7 +292,7 @@ __attribute__((target("sse2"))) uint32_t sseOperate(TSseOperation operation, boo
       case TSseOperation::ToOtherWidth: {
         const __m128 single = _mm_cvtsd_ss(_mm_setzero_ps(), y);
         const uint32_t flags = guard.flags();
-        _mm_store_ss(reinterpret_cast<float*>(out), single);
+        storeSingle(out, single);
         return flags;
       }
       case TSseOperation::FromInt32: r = _mm_cvtsi32_sd(_mm_setzero_pd(), integer); break;
@@ -280,11 +305,11 @@ __attribute__((target("sse2"))) uint32_t sseOperate(TSseOperation operation, boo
       }
     }
     const uint32_t flags = guard.flags();
-    _mm_store_sd(reinterpret_cast<double*>(out), r);
+    storeDouble(out, r);
     return flags;
   }
-  const __m128 x = _mm_load_ss(reinterpret_cast<const float*>(a));
-  const __m128 y = _mm_load_ss(reinterpret_cast<const float*>(b));
+  const __m128 x = loadSingle(a);
+  const __m128 y = loadSingle(b);
   __m128 r = _mm_setzero_ps();
   switch (operation) {
     case TSseOperation::Add: r = _mm_add_ss(x, y); break;
@@ -298,7 +323,7 @@ __attribute__((target("sse2"))) uint32_t sseOperate(TSseOperation operation, boo
     case TSseOperation::ToOtherWidth: {
       const __m128d wide = _mm_cvtss_sd(_mm_setzero_pd(), y);
       const uint32_t flags = guard.flags();
-      _mm_store_sd(reinterpret_cast<double*>(out), wide);
+      storeDouble(out, wide);
       return flags;
     }
     case TSseOperation::FromInt32: r = _mm_cvtsi32_ss(_mm_setzero_ps(), integer); break;
@@ -311,7 +336,7 @@ __attribute__((target("sse2"))) uint32_t sseOperate(TSseOperation operation, boo
     }
   }
   const uint32_t flags = guard.flags();
-  _mm_store_ss(reinterpret_cast<float*>(out), r);
+  storeSingle(out, r);
   return flags;
 }
 
@@ -320,16 +345,16 @@ __attribute__((target("sse2"))) int sseCompare(bool isDouble, bool ordered, cons
   TGuestMxcsr guard(mxcsr);
   volatile int less, equal, unordered;
   if (isDouble) {
-    const __m128d x = _mm_load_sd(reinterpret_cast<const double*>(a));
-    const __m128d y = _mm_load_sd(reinterpret_cast<const double*>(b));
+    const __m128d x = loadDouble(a);
+    const __m128d y = loadDouble(b);
     // The comparison itself raises the guest's exceptions: COMISD signals on
     // any NaN, UCOMISD on a signalling one.
     equal = ordered ? _mm_comieq_sd(x, y) : _mm_ucomieq_sd(x, y);
     less = _mm_ucomilt_sd(x, y);
     unordered = _mm_movemask_pd(_mm_cmpunord_sd(x, y)) & 1;
   } else {
-    const __m128 x = _mm_load_ss(reinterpret_cast<const float*>(a));
-    const __m128 y = _mm_load_ss(reinterpret_cast<const float*>(b));
+    const __m128 x = loadSingle(a);
+    const __m128 y = loadSingle(b);
     equal = ordered ? _mm_comieq_ss(x, y) : _mm_ucomieq_ss(x, y);
     less = _mm_ucomilt_ss(x, y);
     unordered = _mm_movemask_ps(_mm_cmpunord_ss(x, y)) & 1;
